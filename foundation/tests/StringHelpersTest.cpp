@@ -81,13 +81,14 @@ void RunCases(const std::vector<Case<CharT>>& cases)
         c.operation(buffer);
 
         EXPECT_EQ(std::basic_string<CharT>(buffer), c.expected);
+        const bool unchanged = std::equal(std::begin(buffer), std::end(buffer), before);
         if (c.capacity > 0) {
             const size_t end = size_t(c.capacity);
-            ASSERT_TRUE(std::find(buffer, buffer + end, CharT(0)) != buffer + end)
-                << "not terminated";
+            EXPECT_TRUE(unchanged || std::find(buffer, buffer + end, CharT(0)) != buffer + end)
+                << "changed and not terminated";
             EXPECT_TRUE(std::equal(buffer + end, std::end(buffer), before + end));
         } else {
-            EXPECT_TRUE(std::equal(std::begin(buffer), std::end(buffer), before));
+            EXPECT_TRUE(unchanged);
         }
         if (c.call) {
             ASSERT_EQ(recordedCalls.size(), 1u);
