@@ -61,6 +61,19 @@ void Append(CharT* destination, const CharT* source, int capacity, LPCWSTR helpe
         Report(source, wide, capacity, -1, helperName);
 }
 
+template <typename CharT>
+void Print(CharT* destination, int capacity, const CharT* format, va_list args,
+           size_t (*formatToBuffer)(CharT*, size_t, const CharT*, va_list), LPCWSTR helperName)
+{
+    constexpr int wide = sizeof(CharT) == sizeof(WCHAR);
+    if (capacity <= 0 || destination == nullptr) {
+        Report(format, wide, capacity, -1, helperName);
+        return;
+    }
+    if (formatToBuffer(destination, size_t(capacity), format, args) >= size_t(capacity))
+        Report(format, wide, capacity, -1, helperName);
+}
+
 } // namespace
 
 void vh_strcpyW(LPWSTR destination, int capacity, LPCWSTR source)
@@ -100,28 +113,16 @@ void vh_strcatA(LPSTR destination, LPCSTR source, int capacity)
 
 void vh_snprintfW(LPWSTR destination, int capacity, LPCWSTR format, ...)
 {
-    if (capacity <= 0 || destination == nullptr) {
-        Report(format, 1, capacity, -1, u"vh_snprintfW");
-        return;
-    }
     va_list args;
     va_start(args, format);
-    const size_t needed = WideFormatToBuffer(destination, size_t(capacity), format, args);
+    Print(destination, capacity, format, args, &WideFormatToBuffer, u"vh_snprintfW");
     va_end(args);
-    if (needed >= size_t(capacity))
-        Report(format, 1, capacity, -1, u"vh_snprintfW");
 }
 
 void vh_snprintfA(LPSTR destination, int capacity, LPCSTR format, ...)
 {
-    if (capacity <= 0 || destination == nullptr) {
-        Report(format, 0, capacity, -1, u"vh_snprintfA");
-        return;
-    }
     va_list args;
     va_start(args, format);
-    const size_t needed = NarrowFormatToBuffer(destination, size_t(capacity), format, args);
+    Print(destination, capacity, format, args, &NarrowFormatToBuffer, u"vh_snprintfA");
     va_end(args);
-    if (needed >= size_t(capacity))
-        Report(format, 0, capacity, -1, u"vh_snprintfA");
 }
