@@ -45,7 +45,7 @@ void SmtpTestServer::SetUser(const std::string& user, const std::string& passwor
     m_password = password;
 }
 
-bool SmtpTestServer::WriteConfiguration(const TestCertificates& certificates)
+bool SmtpTestServer::WriteConfiguration()
 {
     const bool root = geteuid() == 0;
     const std::string self = getpwuid(geteuid()) ? getpwuid(geteuid())->pw_name : "root";
@@ -62,8 +62,8 @@ bool SmtpTestServer::WriteConfiguration(const TestCertificates& certificates)
          << "local_interfaces = <; 127.0.0.1\n"
          << "daemon_smtp_ports = " << m_port << "\n"
          << "tls_advertise_hosts = *\n"
-         << "tls_certificate = " << certificates.ServerCert() << "\n"
-         << "tls_privatekey = " << certificates.ServerKey() << "\n"
+         << "tls_certificate = " << m_folder << "/tls/server.crt\n"
+         << "tls_privatekey = " << m_folder << "/tls/server.key\n"
          << "auth_advertise_hosts = *\n"
          << "host_lookup = \n"
          << "rfc1413_hosts = \n"
@@ -103,18 +103,21 @@ bool SmtpTestServer::Start(const TestCertificates& certificates)
     m_folder = pattern;
     fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec |
                                   fs::perms::group_read | fs::perms::others_read);
-    for (const char* sub : {"/spool", "/log", "/maildir"}) {
+    for (const char* sub : {"/spool", "/log", "/maildir", "/tls"})
         fs::create_directories(m_folder + sub);
-        if (geteuid() == 0) {
-            const passwd* owner = getpwnam(kDeliveryUser);
-            const group* group = getgrnam(kDeliveryGroup);
+    // exim reads its certificate as the unprivileged user, so it gets its own copy.
+    fs::copy_file(certificates.ServerCert(), m_folder + "/tls/server.crt");
+    fs::copy_file(certificates.ServerKey(), m_folder + "/tls/server.key");
+    if (geteuid() == 0) {
+        const passwd* owner = getpwnam(kDeliveryUser);
+        const group* group = getgrnam(kDeliveryGroup);
+        for (const char* sub : {"/spool", "/log", "/maildir", "/tls", "/tls/server.crt", "/tls/server.key"})
             if (owner && group)
                 [[maybe_unused]] int changed = chown((m_folder + sub).c_str(), owner->pw_uid, group->gr_gid);
-        }
     }
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_port = FreeLoopbackPort();
-        if (!WriteConfiguration(certificates))
+        if (!WriteConfiguration())
             return false;
         if (!m_process.Start({"exim4", "-C", m_folder + "/exim.conf", "-bdf", "-odi"}, m_folder + "/console.log"))
             return false;

@@ -35,7 +35,7 @@ public:
     std::string LogText() const;
 
 private:
-    bool WriteConfiguration(const TestCertificates& certificates);
+    bool WriteConfiguration();
 
     std::string m_user = "sender";
     std::string m_password = "secret";
