@@ -20,6 +20,7 @@ $sudo apt-get update -qq
 guard=""
 if [ ! -e /usr/sbin/policy-rc.d ]; then
   guard=/usr/sbin/policy-rc.d
+  trap '$sudo rm -f "$guard"' EXIT
   printf '#!/bin/sh\nexit 101\n' | $sudo tee "$guard" >/dev/null
   $sudo chmod 755 "$guard"
 fi
