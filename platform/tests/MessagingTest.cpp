@@ -228,8 +228,6 @@ TEST(Messaging, TimersFireUntilKilled)
     hwnd = window.Handle();
     EXPECT_EQ(SetTimer(hwnd, 3, 20), 3u);
     ASSERT_TRUE(SpinUntil([&] { return ticks == 3; }));
-    QElapsedTimer settle;
-    settle.start();
     SpinUntil([] { return false; }, 120);
     EXPECT_EQ(ticks, 3);
     EXPECT_FALSE(KillTimer(hwnd, 3));
@@ -417,7 +415,8 @@ TEST_F(CrossProcess, MalformedRequestsAndForeignUsersAreRefused)
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), path.size());
 
-    // Connects, sends the bytes and gives what came back (-1 on a failed connect).
+    // Connects, sends the bytes and gives the number of bytes that came back (-1 when the
+    // connection failed).
     auto exchange = [&](const QByteArray& bytes) -> int {
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
@@ -427,9 +426,10 @@ TEST_F(CrossProcess, MalformedRequestsAndForeignUsersAreRefused)
         send(fd, bytes.constData(), bytes.size(), MSG_NOSIGNAL);
         shutdown(fd, SHUT_WR);
         char reply[64];
+        // A refusing server closes without reading, which may reset the connection.
         const int got = static_cast<int>(recv(fd, reply, sizeof(reply), MSG_WAITALL));
         close(fd);
-        return got;
+        return std::max(got, 0);
     };
 
     WireRequest post {};
