@@ -26,6 +26,17 @@ DWORD TickCount()
     return static_cast<DWORD>(clock.elapsed());
 }
 
+MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG record;
+    record.hwnd = hwnd;
+    record.message = message;
+    record.wParam = wParam;
+    record.lParam = lParam;
+    record.time = TickCount();
+    return record;
+}
+
 bool IsOwnProcess(HWND hwnd)
 {
     return WindowTable::TagOf(hwnd) == WindowTable::Instance().ProcessTag();
@@ -40,15 +51,9 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             qCWarning(lcWindowTable) << "message" << Qt::hex << message << "cannot be sent to another process";
         return 0;
     }
-    MSG record;
-    record.hwnd = hwnd;
-    record.message = message;
-    record.wParam = wParam;
-    record.lParam = lParam;
-    record.time = TickCount();
     if (entry->queue->IsOwnedByCallingThread())
         return entry->procedure(message, wParam, lParam);
-    return entry->queue->Send(record);
+    return entry->queue->Send(MakeMessage(hwnd, message, wParam, lParam));
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -60,13 +65,7 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     const auto entry = WindowTable::Instance().Find(hwnd);
     if (!entry)
         return FALSE;
-    MSG record;
-    record.hwnd = hwnd;
-    record.message = message;
-    record.wParam = wParam;
-    record.lParam = lParam;
-    record.time = TickCount();
-    return entry->queue->Post(record) ? TRUE : FALSE;
+    return entry->queue->Post(MakeMessage(hwnd, message, wParam, lParam)) ? TRUE : FALSE;
 }
 
 BOOL IsWindow(HWND hwnd)
@@ -106,12 +105,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC callback)
             if (WindowTable::Instance().Find(hwnd))
                 callback(hwnd, WM_TIMER, id, TickCount());
         } else {
-            MSG record;
-            record.hwnd = hwnd;
-            record.message = WM_TIMER;
-            record.wParam = id;
-            record.time = TickCount();
-            WindowTable::Instance().Deliver(record);
+            WindowTable::Instance().Deliver(MakeMessage(hwnd, WM_TIMER, id, 0));
         }
         t_firingTimer = nullptr;
     });
@@ -153,11 +147,7 @@ LRESULT DispatchMessage(const MSG* message)
 
 void PostQuitMessage(int exitCode)
 {
-    MSG record;
-    record.message = WM_QUIT;
-    record.wParam = static_cast<WPARAM>(exitCode);
-    record.time = TickCount();
-    ThreadMessageQueue::Current()->Post(record);
+    ThreadMessageQueue::Current()->Post(MakeMessage(0, WM_QUIT, static_cast<WPARAM>(exitCode), 0));
 }
 
 int RunMessageLoop()

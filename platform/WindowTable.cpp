@@ -7,18 +7,24 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <cstdlib>
+
 Q_LOGGING_CATEGORY(lcWindowTable, "calvoro.messages")
 
 WindowTable& WindowTable::Instance()
 {
-    static WindowTable table;
-    return table;
+    // Never destroyed: windows held by other static objects may go after it would.
+    static WindowTable* const table = new WindowTable;
+    return *table;
 }
 
-WindowTable::~WindowTable()
+void WindowTable::StopServing()
 {
-    // Stop serving other processes before the entries go.
-    m_server.reset();
+    std::unique_ptr<WindowMessageServer> server;
+    {
+        std::lock_guard lock(m_mutex);
+        server = std::move(m_server);
+    }
 }
 
 UINT WindowTable::ProcessTag()
@@ -26,7 +32,10 @@ UINT WindowTable::ProcessTag()
     std::lock_guard lock(m_mutex);
     if (m_tag == 0) {
         m_server = WindowMessageServer::Open(&m_tag);
-        if (!m_server) {
+        if (m_server) {
+            // The socket goes with the process's normal end.
+            std::atexit([] { Instance().StopServing(); });
+        } else {
             // No socket: this process still needs handles, it is just not reachable.
             m_tag = 1 + QRandomGenerator::global()->bounded(TagOf(0xFFFFFFFFu));
         }

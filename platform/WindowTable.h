@@ -33,7 +33,8 @@ public:
     static UINT TagOf(HWND hwnd) { return hwnd >> TAG_SHIFT; }
 
     static WindowTable& Instance();
-    ~WindowTable();
+    // Closes the message socket (at exit).
+    void StopServing();
 
     HWND Add(WindowProcedure procedure, const QString& title);
     void Remove(HWND hwnd);
