@@ -8,13 +8,24 @@ constexpr UINT CP_ACP = 0;
 constexpr UINT CP_UTF8 = 65001;
 
 // 1250 for Central European languages, 1251 for Cyrillic, 1252 (the default) for the
-// rest. CALVORO_CODEPAGE in the environment overrides the choice made from the locale.
+// rest, chosen from the locale (LC_ALL, LC_CTYPE, LANG) unless SetSystemCodePage chose
+// one. CALVORO_CODEPAGE in the environment overrides both.
 UINT GetACP();
-// Chooses the page for the installed language (language file name or locale).
-void SetSystemCodePage(UINT codePage);
+// Sets the page for the installed language; false (and no change) for a page that is not
+// a supported single-byte page.
+bool SetSystemCodePage(UINT codePage);
+// The page for a locale or language name such as "pl_PL.UTF-8", "sr@latin" or "ru".
+UINT CodePageForLanguage(std::string_view language);
+// The single-byte pages with tables, and CP_UTF8.
 bool IsSupportedCodePage(UINT codePage);
 
 // Conversions through a single-byte page (CP_ACP means the system page) or CP_UTF8.
+// A page without a table converts as the system page.
 WideString CodePageToWide(std::string_view bytes, UINT codePage = CP_ACP);
 // Characters the page cannot hold become '?'.
 std::string WideToCodePage(WideStringView text, UINT codePage = CP_ACP);
+
+// One byte or one unit through a single-byte page, without allocating (for the
+// formatters). CP_UTF8 and pages without a table convert as the system page.
+WCHAR CodePageByteToWide(unsigned char byte, UINT codePage = CP_ACP);
+char WideToCodePageByte(WCHAR unit, UINT codePage = CP_ACP);

@@ -23,6 +23,7 @@ WideString Utf8ToWide(std::string_view text);
 // Case-insensitive comparison of the ASCII letters, as the platform's lstrcmpi does for
 // the names it compares (keys, value names, extensions).
 int WideCompareNoCase(WideStringView a, WideStringView b);
+// Upper and lower case of every letter, not only the ASCII ones.
 WideString WideToUpper(WideStringView text);
 WideString WideToLower(WideStringView text);
 

@@ -1,0 +1,534 @@
+#include "platform/RegistryStore.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+constexpr size_t kMaxKeyNameLength = 255;
+
+const char* const kSchema =
+    "CREATE TABLE IF NOT EXISTS reg_keys("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " parent INTEGER NOT NULL,"
+    " name TEXT NOT NULL COLLATE NOCASE,"
+    " UNIQUE(parent, name));"
+    "CREATE TABLE IF NOT EXISTS reg_values("
+    " key INTEGER NOT NULL,"
+    " name TEXT NOT NULL COLLATE NOCASE,"
+    " type INTEGER NOT NULL,"
+    " data BLOB NOT NULL,"
+    " UNIQUE(key, name));"
+    "INSERT OR IGNORE INTO reg_keys(id, parent, name) VALUES(1, 0, '');";
+
+std::u16string LowerAscii(WideStringView text)
+{
+    std::u16string lower(text);
+    for (auto& c : lower)
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+    return lower;
+}
+
+} // namespace
+
+// A cached prepared statement, reset and unbound when the scope ends.
+class RegistryStore::Statement {
+public:
+    explicit Statement(sqlite3_stmt* statement) : m_statement(statement) {}
+    ~Statement()
+    {
+        if (m_statement) {
+            sqlite3_reset(m_statement);
+            sqlite3_clear_bindings(m_statement);
+        }
+    }
+    sqlite3_stmt* operator*() const { return m_statement; }
+    void Bind(int index, int64_t value) { sqlite3_bind_int64(m_statement, index, value); }
+    void Bind(int index, WideStringView text)
+    {
+        sqlite3_bind_text16(m_statement, index, text.data(), int(text.size() * sizeof(char16_t)),
+                            SQLITE_TRANSIENT);
+    }
+    void BindBlob(int index, const BYTE* data, DWORD size)
+    {
+        static const BYTE empty = 0;
+        sqlite3_bind_blob(m_statement, index, size ? data : &empty, int(size), SQLITE_TRANSIENT);
+    }
+    int Step() { return sqlite3_step(m_statement); }
+    int64_t Int(int column) const { return sqlite3_column_int64(m_statement, column); }
+    WideString Text(int column) const
+    {
+        auto text = static_cast<const char16_t*>(sqlite3_column_text16(m_statement, column));
+        const int bytes = sqlite3_column_bytes16(m_statement, column);
+        return text ? WideString(text, size_t(bytes) / sizeof(char16_t)) : WideString();
+    }
+    std::string Blob(int column) const
+    {
+        auto data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+        const int bytes = sqlite3_column_bytes(m_statement, column);
+        return data ? std::string(data, size_t(bytes)) : std::string();
+    }
+
+private:
+    sqlite3_stmt* m_statement;
+};
+
+RegistryStore::RegistryStore(std::string path, bool writeAheadLog)
+    : m_path(std::move(path)), m_writeAheadLog(writeAheadLog)
+{
+}
+
+RegistryStore::~RegistryStore()
+{
+    for (auto& [sql, statement] : m_statements)
+        sqlite3_finalize(statement);
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+LONG RegistryStore::Fail(int sqliteResult, bool writing)
+{
+    const int primary = sqliteResult & 0xff;
+    switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ERROR_TIMEOUT;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return ERROR_ACCESS_DENIED;
+    case SQLITE_FULL:
+        return ERROR_HANDLE_DISK_FULL;
+    case SQLITE_NOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        if (!m_reported) {
+            m_reported = true;
+            std::fprintf(stderr,
+                         "calvoro: the settings store %s is damaged (%s); settings fall back to "
+                         "their defaults.\n",
+                         m_path.c_str(), sqlite3_errstr(sqliteResult));
+        }
+        return ERROR_REGISTRY_CORRUPT;
+    default:
+        return writing ? ERROR_CANTWRITE : ERROR_CANTREAD;
+    }
+}
+
+LONG RegistryStore::EnsureOpen()
+{
+    if (m_db)
+        return ERROR_SUCCESS;
+    if (m_unusable)
+        return ERROR_CANTOPEN;
+
+    std::error_code ignored;
+    const std::filesystem::path file(m_path);
+    if (file.has_parent_path() && !std::filesystem::exists(file.parent_path(), ignored)) {
+        std::filesystem::create_directories(file.parent_path(), ignored);
+        ::chmod(file.parent_path().c_str(), 0700);
+    }
+    const bool existed = std::filesystem::exists(file, ignored);
+
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(m_path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        // A store of the installation may be readable only.
+        sqlite3_close(db);
+        db = nullptr;
+        rc = sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        if (!existed)
+            ::chmod(m_path.c_str(), 0600);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        const char* setup = m_writeAheadLog ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=67108864;"
+                                            : "PRAGMA synchronous=NORMAL;";
+        rc = sqlite3_exec(db, setup, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+        if ((rc & 0xff) == SQLITE_READONLY)
+            rc = sqlite3_exec(db, "SELECT count(*) FROM reg_keys", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        const int primary = rc & 0xff;
+        if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) {
+            // Opening again will not help: say so once and let every caller take its default.
+            m_unusable = true;
+            if (!m_reported) {
+                m_reported = true;
+                std::fprintf(stderr,
+                             "calvoro: the settings store %s cannot be opened (%s); settings fall "
+                             "back to their defaults.\n",
+                             m_path.c_str(), sqlite3_errstr(rc));
+            }
+        }
+        sqlite3_close(db);
+        return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? ERROR_TIMEOUT : ERROR_CANTOPEN;
+    }
+    m_db = db;
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::Prepare(const char* sql, sqlite3_stmt** statement)
+{
+    if (LONG rc = EnsureOpen())
+        return rc;
+    auto found = m_statements.find(sql);
+    if (found != m_statements.end()) {
+        *statement = found->second;
+        return ERROR_SUCCESS;
+    }
+    const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
+    if (rc != SQLITE_OK)
+        return Fail(rc, false);
+    m_statements.emplace(sql, *statement);
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::Transaction(const char* sql)
+{
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? ERROR_SUCCESS : Fail(rc, true);
+}
+
+void RegistryStore::ForgetPaths()
+{
+    m_pathCache.clear();
+}
+
+LONG RegistryStore::ChildKey(int64_t parent, WideStringView name, bool create, int64_t* keyId,
+                             bool* created)
+{
+    if (name.size() > kMaxKeyNameLength)
+        return ERROR_INVALID_PARAMETER;
+    sqlite3_stmt* raw = nullptr;
+    if (LONG rc = Prepare("SELECT id FROM reg_keys WHERE parent = ?1 AND name = ?2", &raw))
+        return rc;
+    {
+        Statement select(raw);
+        select.Bind(1, parent);
+        select.Bind(2, name);
+        const int rc = select.Step();
+        if (rc == SQLITE_ROW) {
+            *keyId = select.Int(0);
+            return ERROR_SUCCESS;
+        }
+        if (rc != SQLITE_DONE)
+            return Fail(rc, false);
+    }
+    if (!create)
+        return ERROR_FILE_NOT_FOUND;
+    if (LONG rc = Prepare("INSERT INTO reg_keys(parent, name) VALUES(?1, ?2)", &raw))
+        return rc;
+    Statement insert(raw);
+    insert.Bind(1, parent);
+    insert.Bind(2, name);
+    const int rc = insert.Step();
+    if (rc != SQLITE_DONE)
+        return Fail(rc, true);
+    *keyId = sqlite3_last_insert_rowid(m_db);
+    if (created)
+        *created = true;
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::OpenKey(int64_t parent, WideStringView path, bool create, int64_t* keyId,
+                            bool* created)
+{
+    std::lock_guard lock(m_mutex);
+    if (created)
+        *created = false;
+    if (LONG rc = EnsureOpen())
+        return rc;
+
+    std::u16string cacheKey;
+    for (char digit : std::to_string(parent))
+        cacheKey += char16_t(digit);
+    cacheKey += u'|';
+    cacheKey += LowerAscii(path);
+    auto cached = m_pathCache.find(cacheKey);
+    if (cached != m_pathCache.end() && !create) {
+        // Opening trusts the cache: a key that another process has deleted since shows as
+        // empty at the first read and refuses the first write (ERROR_KEY_DELETED).
+        *keyId = cached->second;
+        return ERROR_SUCCESS;
+    }
+    if (cached != m_pathCache.end()) {
+        sqlite3_stmt* raw = nullptr;
+        if (LONG rc = Prepare("SELECT 1 FROM reg_keys WHERE id = ?1", &raw))
+            return rc;
+        Statement check(raw);
+        check.Bind(1, cached->second);
+        if (check.Step() == SQLITE_ROW) {
+            *keyId = cached->second;
+            return ERROR_SUCCESS;
+        }
+        m_pathCache.erase(cached);
+    }
+
+    bool inTransaction = false;
+    if (create) {
+        if (LONG rc = Transaction("BEGIN IMMEDIATE"))
+            return rc;
+        inTransaction = true;
+    }
+    int64_t current = parent;
+    LONG result = ERROR_SUCCESS;
+    size_t start = 0;
+    while (start <= path.size() && result == ERROR_SUCCESS) {
+        size_t end = path.find(u'\\', start);
+        if (end == WideStringView::npos)
+            end = path.size();
+        const WideStringView part = path.substr(start, end - start);
+        if (!part.empty())
+            result = ChildKey(current, part, create, &current, created);
+        start = end + 1;
+    }
+    if (inTransaction) {
+        if (result == ERROR_SUCCESS)
+            result = Transaction("COMMIT");
+        if (result != ERROR_SUCCESS)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (result == ERROR_SUCCESS) {
+        *keyId = current;
+        m_pathCache.emplace(std::move(cacheKey), current);
+    }
+    return result;
+}
+
+LONG RegistryStore::KeyExists(int64_t keyId)
+{
+    std::lock_guard lock(m_mutex);
+    sqlite3_stmt* raw = nullptr;
+    if (LONG rc = Prepare("SELECT 1 FROM reg_keys WHERE id = ?1", &raw))
+        return rc;
+    Statement check(raw);
+    check.Bind(1, keyId);
+    const int rc = check.Step();
+    if (rc == SQLITE_ROW)
+        return ERROR_SUCCESS;
+    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Fail(rc, false);
+}
+
+LONG RegistryStore::QueryValue(int64_t keyId, WideStringView name, DWORD* type, std::string* data)
+{
+    std::lock_guard lock(m_mutex);
+    sqlite3_stmt* raw = nullptr;
+    if (LONG rc = Prepare("SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2", &raw))
+        return rc;
+    Statement select(raw);
+    select.Bind(1, keyId);
+    select.Bind(2, name);
+    const int rc = select.Step();
+    if (rc == SQLITE_DONE)
+        return ERROR_FILE_NOT_FOUND;
+    if (rc != SQLITE_ROW)
+        return Fail(rc, false);
+    *type = DWORD(select.Int(0));
+    *data = select.Blob(1);
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::SetValue(int64_t keyId, WideStringView name, DWORD type, const BYTE* data,
+                             DWORD cbData)
+{
+    std::lock_guard lock(m_mutex);
+    sqlite3_stmt* raw = nullptr;
+    // The key may have been deleted by another process since it was opened.
+    if (LONG rc = Prepare("INSERT INTO reg_values(key, name, type, data)"
+                          " SELECT ?1, ?2, ?3, ?4 WHERE EXISTS (SELECT 1 FROM reg_keys WHERE id = ?1)"
+                          " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data",
+                          &raw))
+        return rc;
+    Statement upsert(raw);
+    upsert.Bind(1, keyId);
+    upsert.Bind(2, name);
+    upsert.Bind(3, int64_t(type));
+    upsert.BindBlob(4, data, cbData);
+    const int rc = upsert.Step();
+    if (rc != SQLITE_DONE)
+        return Fail(rc, true);
+    return sqlite3_changes(m_db) > 0 ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
+LONG RegistryStore::DeleteValue(int64_t keyId, WideStringView name)
+{
+    std::lock_guard lock(m_mutex);
+    sqlite3_stmt* raw = nullptr;
+    if (LONG rc = Prepare("DELETE FROM reg_values WHERE key = ?1 AND name = ?2", &raw))
+        return rc;
+    Statement remove(raw);
+    remove.Bind(1, keyId);
+    remove.Bind(2, name);
+    const int rc = remove.Step();
+    if (rc != SQLITE_DONE)
+        return Fail(rc, true);
+    return sqlite3_changes(m_db) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+LONG RegistryStore::DeleteKeyIds(const char* selectIds, int64_t keyId)
+{
+    const std::string values = std::string("DELETE FROM reg_values WHERE key IN (") + selectIds + ")";
+    const std::string keys = std::string("DELETE FROM reg_keys WHERE id IN (") + selectIds + ")";
+    for (const std::string* sql : {&values, &keys}) {
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, sql->c_str(), -1, &statement, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_int64(statement, 1, keyId);
+            rc = sqlite3_step(statement);
+        }
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE)
+            return Fail(rc, true);
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::DeleteKey(int64_t parent, WideStringView path)
+{
+    int64_t keyId = 0;
+    if (LONG rc = OpenKey(parent, path, false, &keyId, nullptr))
+        return rc;
+    std::lock_guard lock(m_mutex);
+    if (keyId == kRootKey)
+        return ERROR_ACCESS_DENIED;
+    if (LONG rc = Transaction("BEGIN IMMEDIATE"))
+        return rc;
+    sqlite3_stmt* raw = nullptr;
+    LONG result = Prepare("SELECT 1 FROM reg_keys WHERE parent = ?1 LIMIT 1", &raw);
+    if (result == ERROR_SUCCESS) {
+        Statement children(raw);
+        children.Bind(1, keyId);
+        const int rc = children.Step();
+        if (rc == SQLITE_ROW)
+            result = ERROR_ACCESS_DENIED;
+        else if (rc != SQLITE_DONE)
+            result = Fail(rc, false);
+    }
+    if (result == ERROR_SUCCESS)
+        result = DeleteKeyIds("?1", keyId);
+    if (result == ERROR_SUCCESS)
+        result = Transaction("COMMIT");
+    if (result != ERROR_SUCCESS)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    ForgetPaths();
+    return result;
+}
+
+LONG RegistryStore::DeleteTree(int64_t parent, WideStringView path)
+{
+    int64_t keyId = 0;
+    if (LONG rc = OpenKey(parent, path, false, &keyId, nullptr))
+        return rc;
+    std::lock_guard lock(m_mutex);
+    const bool keepKey = path.empty() || keyId == kRootKey;
+    if (LONG rc = Transaction("BEGIN IMMEDIATE"))
+        return rc;
+    LONG result = DeleteKeyIds("WITH RECURSIVE tree(id) AS (SELECT id FROM reg_keys WHERE parent = ?1"
+                               " UNION ALL SELECT k.id FROM reg_keys k JOIN tree t ON k.parent = t.id)"
+                               " SELECT id FROM tree",
+                               keyId);
+    if (result == ERROR_SUCCESS)
+        result = keepKey ? ERROR_SUCCESS : DeleteKeyIds("?1", keyId);
+    if (result == ERROR_SUCCESS && keepKey) {
+        sqlite3_stmt* raw = nullptr;
+        result = Prepare("DELETE FROM reg_values WHERE key = ?1", &raw);
+        if (result == ERROR_SUCCESS) {
+            Statement values(raw);
+            values.Bind(1, keyId);
+            const int rc = values.Step();
+            if (rc != SQLITE_DONE)
+                result = Fail(rc, true);
+        }
+    }
+    if (result == ERROR_SUCCESS)
+        result = Transaction("COMMIT");
+    if (result != ERROR_SUCCESS)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    ForgetPaths();
+    return result;
+}
+
+LONG RegistryStore::EnumKey(int64_t keyId, DWORD index, WideString* name)
+{
+    std::lock_guard lock(m_mutex);
+    sqlite3_stmt* raw = nullptr;
+    if (LONG rc = Prepare("SELECT name FROM reg_keys WHERE parent = ?1 AND id <> ?1"
+                          " ORDER BY name LIMIT 1 OFFSET ?2",
+                          &raw))
+        return rc;
+    Statement select(raw);
+    select.Bind(1, keyId);
+    select.Bind(2, int64_t(index));
+    const int rc = select.Step();
+    if (rc == SQLITE_DONE)
+        return ERROR_NO_MORE_ITEMS;
+    if (rc != SQLITE_ROW)
+        return Fail(rc, false);
+    *name = select.Text(0);
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::EnumValue(int64_t keyId, DWORD index, WideString* name, DWORD* type,
+                              std::string* data)
+{
+    std::lock_guard lock(m_mutex);
+    sqlite3_stmt* raw = nullptr;
+    if (LONG rc = Prepare("SELECT name, type, data FROM reg_values WHERE key = ?1"
+                          " ORDER BY rowid LIMIT 1 OFFSET ?2",
+                          &raw))
+        return rc;
+    Statement select(raw);
+    select.Bind(1, keyId);
+    select.Bind(2, int64_t(index));
+    const int rc = select.Step();
+    if (rc == SQLITE_DONE)
+        return ERROR_NO_MORE_ITEMS;
+    if (rc != SQLITE_ROW)
+        return Fail(rc, false);
+    *name = select.Text(0);
+    *type = DWORD(select.Int(1));
+    *data = select.Blob(2);
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::CountChildren(int64_t keyId, DWORD* subKeys, DWORD* values)
+{
+    std::lock_guard lock(m_mutex);
+    sqlite3_stmt* raw = nullptr;
+    if (LONG rc = Prepare("SELECT (SELECT count(*) FROM reg_keys WHERE parent = ?1 AND id <> ?1),"
+                          " (SELECT count(*) FROM reg_values WHERE key = ?1)",
+                          &raw))
+        return rc;
+    Statement select(raw);
+    select.Bind(1, keyId);
+    const int rc = select.Step();
+    if (rc != SQLITE_ROW)
+        return Fail(rc, false);
+    if (subKeys)
+        *subKeys = DWORD(select.Int(0));
+    if (values)
+        *values = DWORD(select.Int(1));
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::Flush()
+{
+    std::lock_guard lock(m_mutex);
+    if (LONG rc = EnsureOpen())
+        return rc;
+    if (!m_writeAheadLog)
+        return ERROR_SUCCESS;
+    const int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY ? ERROR_SUCCESS : Fail(rc, true);
+}

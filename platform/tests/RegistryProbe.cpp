@@ -1,0 +1,33 @@
+// A second process for the registry tests:
+//   registry_probe write NAME VALUE     writes one text value under the product key
+//   registry_probe read NAME DEFAULT    prints the number stored under NAME (or DEFAULT)
+//   registry_probe fill PREFIX COUNT    writes PREFIX0 .. PREFIX<COUNT-1>
+#include "foundation/RegistryAccess.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    if (argc < 4)
+        return 2;
+    const auto key = CALVORO_MAIN_KEY;
+    const std::u16string name = QString::fromUtf8(argv[2]).toStdU16String();
+    if (!std::strcmp(argv[1], "write"))
+        return WriteRegString(name.c_str(), QString::fromUtf8(argv[3]), key, HKEY_CURRENT_USER) ? 0 : 1;
+    if (!std::strcmp(argv[1], "read")) {
+        std::printf("%d\n", int(ReadRegInt(name.c_str(), std::atoi(argv[3]), key, HKEY_CURRENT_USER)));
+        return 0;
+    }
+    if (!std::strcmp(argv[1], "fill")) {
+        const int count = std::atoi(argv[3]);
+        for (int i = 0; i < count; ++i) {
+            const std::u16string valueName = (QString::fromUtf8(argv[2]) + QString::number(i)).toStdU16String();
+            if (!WriteRegInt(valueName.c_str(), i, key, HKEY_CURRENT_USER))
+                return 1;
+        }
+        return 0;
+    }
+    return 2;
+}
