@@ -227,13 +227,16 @@ BOOL DeleteFolderTree(LPCWSTR folder)
 
 BOOL MakeFileWritable(const QString& path)
 {
+    // The owner's write bit plays the part of the read-only attribute.
     const QString file = Normalised(path);
-    if (access(QFile::encodeName(file).constData(), F_OK) != 0)
+    const QFileInfo info(file);
+    if (!info.exists())
         return FALSE;
-    if (access(QFile::encodeName(file).constData(), R_OK | W_OK) == 0)
+    const QFileDevice::Permissions normal = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions current = info.permissions();
+    if ((current & normal) == normal)
         return TRUE;
-    const QFileDevice::Permissions normal = QFile::permissions(file) | QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    return QFile::setPermissions(file, normal) ? TRUE : FALSE;
+    return QFile::setPermissions(file, current | normal) ? TRUE : FALSE;
 }
 
 BOOL ForceDeleteFile(const QString& path)
