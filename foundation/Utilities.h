@@ -59,8 +59,11 @@ QStringList BuildBrowserArguments(const QString& commandTemplate, const QString&
 // opened only when they are http, https, ftp or mailto. FALSE when nothing was started.
 BOOL OpenUrl(LPCWSTR url, HWND owner, int show, BOOL fromMail = FALSE);
 
-// The alert sound, unless the main-key value "BEEP_STOP" is set.
+// The alert sound, unless the main-key value "BEEP_STOP" is set: three tones of 20 ms at
+// 500, 700 and 900 Hz through the sound player (PlaySoundDyn), else the desktop's beep.
 void PlayAlertBeep();
+// Those tones as a WAV file (16-bit mono PCM, 22050 Hz).
+QByteArray AlertTonesWave();
 // The user's own phrase for a language line when custom agent texts are on, else the
 // language line. The text stays valid until the next call.
 LPCWSTR GetAgentPhrase(int lineId);
