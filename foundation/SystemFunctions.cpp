@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -55,8 +56,14 @@ BOOL InternetCanonicalizeUrlDyn(LPCWSTR url, LPWSTR buffer, LPDWORD length, DWOR
     QString text = QString::fromUtf16(url);
     if (!(flags & ICU_NO_META)) {
         QUrl parsed(text);
-        if (parsed.isValid() && !parsed.scheme().isEmpty())
-            text = parsed.adjusted(QUrl::NormalizePathSegments).toString(QUrl::PrettyDecoded);
+        if (parsed.isValid() && !parsed.scheme().isEmpty() && parsed.path().startsWith(u'/')) {
+            const QString path = parsed.path();
+            QString clean = QDir::cleanPath(path);
+            if (path.endsWith(u'/') && !clean.endsWith(u'/'))
+                clean += u'/';
+            parsed.setPath(clean);
+            text = parsed.toString(QUrl::PrettyDecoded);
+        }
     }
     if (flags & ICU_DECODE)
         text = DecodePercent(text);
