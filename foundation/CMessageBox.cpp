@@ -266,8 +266,10 @@ bool CMessageBox::ShowPicture()
     if (!QFile::exists(resource)) {
         // Loading the module registers its resources; a module stays loaded for the run.
         const QString folder = GetRegString(u"PATH", CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-        QLibrary module(folder + QLatin1Char('/') + m_pictureModule);
-        module.load();
+        if (!folder.isEmpty()) {
+            QLibrary module(folder + QLatin1Char('/') + m_pictureModule);
+            module.load();
+        }
     }
     if (!QFile::exists(resource))
         return false;
