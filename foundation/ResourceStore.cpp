@@ -6,14 +6,17 @@
 
 #include <cstring>
 
+QString ResourcePath(UINT id, const QString& type, const QString& module)
+{
+    return QStringLiteral(":/%1/%2/%3").arg(module, type).arg(id);
+}
+
 bool ReadResource(WORD id, LPCWSTR type, HINSTANCE module, QByteArray& bytes)
 {
     if (!type || !*type)
         return false;
-    const QString name = QStringLiteral(":/%1/%2/%3")
-                             .arg(QString::fromUtf16(module ? module : kMainProgramResources),
-                                  QString::fromUtf16(type), QString::number(id));
-    QFile resource(name);
+    QFile resource(ResourcePath(id, QString::fromUtf16(type),
+                                QString::fromUtf16(module ? module : kMainProgramResources)));
     if (!resource.open(QIODevice::ReadOnly))
         return false;
     bytes = resource.readAll();

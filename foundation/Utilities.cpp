@@ -7,6 +7,7 @@
 #include "foundation/StringHelpers.h"
 #include "foundation/SystemFunctions.h"
 #include "platform/Clock.h"
+#include "platform/DialogService.h"
 #include "platform/CodePage.h"
 #include "platform/WideText.h"
 
@@ -21,7 +22,9 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -158,6 +161,21 @@ COleDateTime ParseDateTimeText(LPCWSTR text, BOOL fromGmt)
     const COleDateTime parsed(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
     // The zone's offset at that date, so a summer date read in winter lands right.
     return fromGmt ? parsed.UtcToLocal() : parsed;
+}
+
+QString FormatLastError(BOOL quiet)
+{
+    const int error = errno;
+    if (error == 0)
+        return QString();
+    QString text = QString::fromLocal8Bit(std::strerror(error));
+    if (error == EACCES || error == EPERM) {
+        text += QStringLiteral("\r\n") + QString::fromUtf16(GetLangText(444));
+        text.replace(QStringLiteral("\r\n\r\n"), QStringLiteral("\r\n"));
+    }
+    if (!quiet)
+        DialogService::MessageBox(text, QString::fromUtf16(GetLangText(45)), MB_ICONERROR | MB_OK);
+    return text;
 }
 
 DWORD Crc32(const char* data, int length)

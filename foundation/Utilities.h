@@ -37,6 +37,11 @@ QString GetWeekdayName(int dayOfWeek, BOOL shortName, int maxChars);
 // time. Invalid when the text does not hold six numbers or they make no date.
 COleDateTime ParseDateTimeText(LPCWSTR text, BOOL fromGmt);
 
+// The system's text for the thread's last error (errno); for a refused access followed by
+// CR LF and language line 444. Unless quiet it is also shown in an error box (dialog
+// service) captioned with language line 45. Empty when there is no error.
+QString FormatLastError(BOOL quiet);
+
 // The standard reflected CRC-32.
 DWORD Crc32(const char* data, int length);
 
