@@ -46,6 +46,13 @@ std::string ToCodePage(const QString& text)
     return WideToCodePage(text.toStdU16String());
 }
 
+// A decimal number from the server; digits beyond the 32-bit range wrap instead of
+// overflowing.
+int ToInt(const char* text)
+{
+    return int32_t(uint32_t(uint64_t(std::strtoll(text, nullptr, 10))));
+}
+
 bool UsableCredential(const std::string& text)
 {
     return text.size() <= kMaxCredentialBytes && text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
@@ -216,11 +223,11 @@ BOOL CPop3Connection::ReadStatReply(int* count, int* size)
     const size_t second = text.find_first_of(" \t", first + 1);
     if (second == std::string::npos)
         return FALSE;
-    m_messageCount = std::atoi(text.c_str() + first + 1);
+    m_messageCount = ToInt(text.c_str() + first + 1);
     if (count)
         *count = m_messageCount;
     if (size)
-        *size = std::atoi(text.c_str() + second + 1);
+        *size = ToInt(text.c_str() + second + 1);
     return TRUE;
 }
 
@@ -297,7 +304,7 @@ void CPop3Connection::ParsePop3ListLines(const std::string& text, std::map<int, 
             line.pop_back();
         if (std::sscanf(line.c_str(), "%15s %1000s", first.data(), second.data()) != 2)
             break;
-        map[std::atoi(first.data())] = second.data();
+        map[ToInt(first.data())] = second.data();
         start = end + 1;
     }
 }
@@ -383,7 +390,7 @@ int CPop3Connection::GetMessageSize(int number, int* size)
     if (found == m_list.end())
         return -1;
     if (size)
-        *size = std::atoi(found->second.c_str());
+        *size = ToInt(found->second.c_str());
     return 1;
 }
 
