@@ -58,15 +58,21 @@ double Time(Check check)
     return Median(runs);
 }
 
-// Our check: every identifier we remember is still on the server, nothing is new.
-bool OurCheck(uint16_t port, const std::string& user, const std::vector<std::string>& known)
+EmailAccountSettings Account(uint16_t port, const std::string& user)
 {
     EmailAccountSettings account;
     account.sPOP3server = "127.0.0.1";
     account.iPort = port;
     account.sLogin = QString::fromStdString(user);
     account.POP3_passwd = "secret";
+    return account;
+}
+
+// Our check: every identifier we remember is still on the server, nothing is new.
+bool OurCheck(uint16_t port, const std::string& user, const std::vector<std::string>& known)
+{
     CPop3Connection pop(30000);
+    const EmailAccountSettings account = Account(port, user);
     int count = 0, size = 0;
     if (!pop.ConnectAndLogin(account) || !pop.Stat(&count, &size) || !pop.ListUids())
         return false;
@@ -78,12 +84,8 @@ bool OurCheck(uint16_t port, const std::string& user, const std::vector<std::str
 
 std::vector<std::string> KnownUids(uint16_t port, const std::string& user)
 {
-    EmailAccountSettings account;
-    account.sPOP3server = "127.0.0.1";
-    account.iPort = port;
-    account.sLogin = QString::fromStdString(user);
-    account.POP3_passwd = "secret";
     CPop3Connection pop(30000);
+    const EmailAccountSettings account = Account(port, user);
     std::vector<std::string> uids;
     int count = 0;
     if (!pop.ConnectAndLogin(account) || !pop.Stat(&count, nullptr))
