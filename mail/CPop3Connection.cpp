@@ -2,6 +2,7 @@
 
 #include "foundation/CSslSocket.h"
 #include "platform/CodePage.h"
+#include "platform/Messaging.h"
 #include "platform/WinSock.h"
 
 #include <zlib.h>
@@ -543,10 +544,16 @@ BOOL CPop3Connection::Disconnect(BOOL bUpdateReply, BOOL bAbort)
     return ok;
 }
 
+void CPop3Connection::SetProgressWindow(HWND window, UINT message)
+{
+    m_progressWindow = window;
+    m_progressMessage = message;
+}
+
 void CPop3Connection::PostProgress(int bytes)
 {
-    if (m_progress)
-        m_progress(bytes);
+    if (m_progressWindow && IsWindow(m_progressWindow))
+        PostMessage(m_progressWindow, m_progressMessage, 0, LPARAM(bytes));
 }
 
 void CPop3Connection::Cancel()
