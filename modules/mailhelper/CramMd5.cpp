@@ -22,7 +22,7 @@ CramMd5::Digest CramMd5::HmacMd5(std::string_view text, std::string_view key)
 {
     // A null key pointer means "the previous key" to OpenSSL, so an empty key still
     // points somewhere.
-    static const unsigned char kEmpty = 0;
+    static const char kEmpty = 0;
     Digest digest{};
     unsigned int length = 0;
     HMAC(EVP_md5(), key.empty() ? &kEmpty : key.data(), static_cast<int>(key.size()),
