@@ -16,4 +16,13 @@ sudo=""
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
+# The mail servers' packages must not leave system daemons running: tests start their own.
+guard=""
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+  guard=/usr/sbin/policy-rc.d
+  trap '$sudo rm -f "$guard"' EXIT
+  printf '#!/bin/sh\nexit 101\n' | $sudo tee "$guard" >/dev/null
+  $sudo chmod 755 "$guard"
+fi
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+[ -z "$guard" ] || $sudo rm -f "$guard"

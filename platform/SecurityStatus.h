@@ -1,0 +1,28 @@
+#pragma once
+// Status values of the TLS layer, as the security provider interface numbers them, so the
+// kept status of a TLS socket compares against the names callers know.
+#include "platform/WinTypes.h"
+
+using SECURITY_STATUS = int32_t;
+
+constexpr SECURITY_STATUS SEC_E_OK = 0;
+constexpr SECURITY_STATUS SEC_I_CONTINUE_NEEDED = 0x00090312;
+constexpr SECURITY_STATUS SEC_I_INCOMPLETE_CREDENTIALS = 0x00090320;
+constexpr SECURITY_STATUS SEC_I_RENEGOTIATE = 0x00090321;
+constexpr SECURITY_STATUS SEC_E_INSUFFICIENT_MEMORY = int32_t(0x80090300u);
+constexpr SECURITY_STATUS SEC_E_INTERNAL_ERROR = int32_t(0x80090304u);
+constexpr SECURITY_STATUS SEC_E_INVALID_TOKEN = int32_t(0x80090308u);
+constexpr SECURITY_STATUS SEC_E_NO_CREDENTIALS = int32_t(0x8009030Eu);
+constexpr SECURITY_STATUS SEC_E_MESSAGE_ALTERED = int32_t(0x8009030Fu);
+constexpr SECURITY_STATUS SEC_E_INCOMPLETE_MESSAGE = int32_t(0x80090318u);
+constexpr SECURITY_STATUS SEC_E_WRONG_PRINCIPAL = int32_t(0x80090322u);
+constexpr SECURITY_STATUS SEC_E_UNTRUSTED_ROOT = int32_t(0x80090325u);
+constexpr SECURITY_STATUS SEC_E_ILLEGAL_MESSAGE = int32_t(0x80090326u);
+constexpr SECURITY_STATUS SEC_E_CERT_UNKNOWN = int32_t(0x80090327u);
+constexpr SECURITY_STATUS SEC_E_CERT_EXPIRED = int32_t(0x80090328u);
+constexpr SECURITY_STATUS SEC_E_ENCRYPT_FAILURE = int32_t(0x80090329u);
+constexpr SECURITY_STATUS SEC_E_DECRYPT_FAILURE = int32_t(0x80090330u);
+constexpr SECURITY_STATUS SEC_E_ALGORITHM_MISMATCH = int32_t(0x80090331u);
+
+// The peer closed the connection in the middle of the handshake.
+constexpr LONG ERROR_VC_DISCONNECTED = 240;
