@@ -22,31 +22,39 @@ bool CAutoSizeCheckBox::IsDisabledItself() const
 {
     // A box inside a disabled dialog is not disabled by its own choice; only an explicit
     // disable counts, so disabling the whole window never clears the user's answer.
-    return testAttribute(Qt::WA_Disabled);
+    return testAttribute(Qt::WA_ForceDisabled);
 }
 
 BOOL CAutoSizeCheckBox::EnableWindow(BOOL enable)
 {
     const BOOL wasDisabled = IsDisabledItself() ? TRUE : FALSE;
     setEnabled(enable != FALSE);
+    // Inside a disabled window no change event comes; the state follows all the same.
+    FollowEnabledState();
     return wasDisabled;
 }
 
 void CAutoSizeCheckBox::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::EnabledChange && IsDisabledItself() != m_wasDisabled) {
-        m_wasDisabled = IsDisabledItself();
-        if (m_remembered >= 0) {
-            if (m_wasDisabled && isChecked()) {
-                setChecked(false);
-                m_remembered = 1;
-            } else if (!m_wasDisabled && m_remembered == 1) {
-                setChecked(true);
-                m_remembered = 0;
-            }
-        }
-    }
+    if (event->type() == QEvent::EnabledChange)
+        FollowEnabledState();
     QCheckBox::changeEvent(event);
+}
+
+void CAutoSizeCheckBox::FollowEnabledState()
+{
+    if (IsDisabledItself() == m_wasDisabled)
+        return;
+    m_wasDisabled = IsDisabledItself();
+    if (m_remembered < 0)
+        return;
+    if (m_wasDisabled && isChecked()) {
+        setChecked(false);
+        m_remembered = 1;
+    } else if (!m_wasDisabled && m_remembered == 1) {
+        setChecked(true);
+        m_remembered = 0;
+    }
 }
 
 int CAutoSizeCheckBox::GetCheck() const

@@ -27,6 +27,7 @@ protected:
 
 private:
     bool IsDisabledItself() const;
+    void FollowEnabledState();
 
     // -1 keeping off, 0 keeping on with nothing remembered, 1 was checked when disabled.
     int m_remembered = -1;

@@ -1,9 +1,13 @@
 #include "foundation/CHyperLink.h"
 
-#include "foundation/UrlOpener.h"
+#include "foundation/Utilities.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+namespace {
+constexpr int kShowNormal = 1;
+} // namespace
 
 CHyperLink::CHyperLink(QWidget* parent)
     : QLabel(parent)
@@ -63,7 +67,8 @@ void CHyperLink::FollowLink()
 {
     if (m_url.isEmpty())
         return;
-    OpenUrl(m_url);
+    // Links belong to the program's own windows, not to received mail.
+    OpenUrl(reinterpret_cast<LPCWSTR>(m_url.utf16()), 0, kShowNormal);
     SetVisited(true);
     emit linkFollowed(m_url);
 }

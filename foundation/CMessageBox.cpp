@@ -227,6 +227,7 @@ void CMessageBox::OnInitDialog()
 void CMessageBox::showEvent(QShowEvent* event)
 {
     CResizableDialog::showEvent(event);
+    KeepInsideWorkArea();
     QApplication::beep();
     raise();
     activateWindow();
@@ -293,14 +294,30 @@ void CMessageBox::FitToText()
     const int textWidth = std::max(kTextWidth, needed.width());
     m_textLabel->setMinimumWidth(textWidth);
 
-    // The box is never taller than the work area; a longer text scrolls inside it.
+    // The box opens as large as its text needs, but never taller than the work area; a
+    // longer text scrolls inside it, and the user may make the box smaller.
     layout()->activate();
     const int others = layout()->minimumSize().height() - m_textArea->minimumSizeHint().height();
     const int room = std::max(kTallText, work.height() - 30 - others);
     const int textHeight = std::min(needed.height(), room);
     const int scrollBar = needed.height() > room ? m_textArea->verticalScrollBar()->sizeHint().width() : 0;
     m_textArea->setMinimumSize(textWidth + scrollBar, textHeight);
-    setMaximumHeight(work.height() - 30);
+    layout()->activate();
+    const QSize wanted = layout()->minimumSize();
+    m_textArea->setMinimumHeight(std::min(textHeight, kTallText));
+    resize(wanted);
+}
+
+void CMessageBox::KeepInsideWorkArea()
+{
+    // The frame is known only once the window is up.
+    if (screen() == nullptr)
+        return;
+    const QRect work = screen()->availableGeometry();
+    const int frame = frameGeometry().height() - height();
+    const int highest = work.height() - 30 - frame;
+    if (height() > highest)
+        resize(width(), highest);
 }
 
 void CMessageBox::OnCheckClicked(bool checked)

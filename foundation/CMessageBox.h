@@ -71,6 +71,7 @@ private:
     void ShowKindIcon();
     bool ShowPicture();
     void FitToText();
+    void KeepInsideWorkArea();
     void OnCheckClicked(bool checked);
     QPushButton* CountdownButton() const;
     QString CountdownBaseText() const;

@@ -2,6 +2,7 @@
 
 #include "foundation/RegistryAccess.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -17,6 +18,13 @@ constexpr qsizetype kMaxPlacementText = 49;
 QString ProfileKey(LPCWSTR valueName)
 {
     return QString::fromUtf16(valueName) + QStringLiteral("/WindowPlacement");
+}
+
+// The program's own profile file in the user's configuration folder.
+QSettings Profile()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VelmoHarnellSoft"),
+                     QCoreApplication::applicationName());
 }
 
 bool UsesProfile(LPCWSTR subKey, HKEY root)
@@ -100,7 +108,7 @@ BOOL CResizableState::SavePlacement(LPCWSTR valueName, LPCWSTR subKey, HKEY root
         return FALSE;
     const QString text = FormatPlacement(ReadWindow());
     if (UsesProfile(subKey, root)) {
-        QSettings profile;
+        QSettings profile = Profile();
         profile.setValue(ProfileKey(valueName), text);
         profile.sync();
         return profile.status() == QSettings::NoError ? TRUE : FALSE;
@@ -114,7 +122,7 @@ BOOL CResizableState::RestorePlacement(LPCWSTR valueName, LPCWSTR subKey, HKEY r
         return FALSE;
     QString text;
     if (UsesProfile(subKey, root))
-        text = QSettings().value(ProfileKey(valueName)).toString();
+        text = Profile().value(ProfileKey(valueName)).toString();
     else if (!ReadRegString(valueName, text, subKey, root))
         return FALSE;
     Placement placement;

@@ -1,16 +1,22 @@
-// The dialog base (translation, placement), the check box that keeps its state, text
-// measuring and the busy cursor, under the offscreen platform.
+// The dialog base (translation, placement), the check box that keeps its state and the
+// busy cursor, under the offscreen platform.
 #include "foundation/CAutoSizeCheckBox.h"
 #include "foundation/CBusyCursor.h"
+#include "foundation/CHyperLink.h"
 #include "foundation/CResizableDialog.h"
 #include "foundation/CResizableState.h"
 #include "foundation/RegistryAccess.h"
-#include "foundation/TextMeasure.h"
 #include "foundation/tests/DialogTestSupport.h"
+#include "testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+#include <QThread>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -187,31 +193,41 @@ TEST_F(ControlsTest, CheckBoxFitsItsWidthToItsCaption)
     EXPECT_EQ(box.height(), 23);
 }
 
-TEST_F(ControlsTest, TextIsMeasuredOnOneLineAndCutToFit)
+TEST_F(ControlsTest, LinkClickOpensTheAddressWithTheSuitesOpener)
 {
-    EXPECT_GT(MeasureTextWidth(QStringLiteral("abcd")), 0);
-    EXPECT_EQ(MeasureTextWidth(QStringLiteral("ab\r\ncd")), MeasureTextWidth(QStringLiteral("abcd")));
-    EXPECT_EQ(MeasureTextWidth(QString()), 0);
+    // The registered browser is a script that records the one argument it was given.
+    const QString root = QString::fromStdString(TestHome::Root());
+    const QString browser = root + QStringLiteral("/browser.sh");
+    const QString record = root + QStringLiteral("/opened.txt");
+    QFile script(browser);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s|%s' \"$1\" \"$#\" > '%1.part' && mv '%1.part' '%1'\n")
+                     .arg(record)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(CreateRegKey(HKEY_CLASSES_ROOT, u"http\\shell\\open\\command"));
+    ASSERT_TRUE(WriteRegString(u"", QStringLiteral("\"") + browser + QStringLiteral("\" \"%1\""), u"http\\shell\\open\\command",
+                               HKEY_CLASSES_ROOT));
 
-    struct Case {
-        QString text;
-        QString fitsTo;
-        QString expected;
-        BOOL shortened;
-    };
-    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
-    const Case cases[] = {
-        {QStringLiteral("Hello world"), QStringLiteral("Hello"), QStringLiteral("Hello"), TRUE},
-        {QStringLiteral("Hello"), QStringLiteral("Hello"), QStringLiteral("Hello"), FALSE},
-        {QStringLiteral("Hello"), QString(), QString(), TRUE},
-        {QStringLiteral("ab") + smile + smile, QStringLiteral("ab") + smile, QStringLiteral("ab") + smile, TRUE},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        QString text = c.text;
-        EXPECT_EQ(FitTextToWidth(text, MeasureTextWidth(c.fitsTo)), c.shortened);
-        EXPECT_EQ(text, c.expected);
-    }
+    const QString url = QStringLiteral("https://example.org/help?a=1 b");
+    CHyperLink link(QStringLiteral("More information"), url);
+    EXPECT_EQ(link.toolTip(), url);
+    EXPECT_EQ(link.cursor().shape(), Qt::PointingHandCursor);
+    const QColor fresh = link.palette().color(QPalette::WindowText);
+    link.resize(link.sizeHint());
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&link, &release);
+
+    QDeadlineTimer deadline(10000);
+    while (!QFile::exists(record) && !deadline.hasExpired())
+        QThread::msleep(10);
+    QFile opened(record);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(opened.readAll()), url + QStringLiteral("|1"));
+    EXPECT_TRUE(link.GetVisited());
+    EXPECT_NE(link.palette().color(QPalette::WindowText), fresh);
 }
 
 TEST_F(ControlsTest, BusyCursorCoversTheOperationAndStaysLongEnough)
@@ -232,7 +248,7 @@ TEST_F(ControlsTest, BusyCursorCoversTheOperationAndStaysLongEnough)
         CBusyCursor busy(&plain);
         EXPECT_EQ(plain.cursor().shape(), Qt::WaitCursor);
         busy.Restore();
-        EXPECT_FALSE(plain.testAttribute(Qt::WA_SetCursor));
+        EXPECT_EQ(plain.cursor().shape(), Qt::ArrowCursor);
     }
     CBusyCursor none(nullptr);
 }

@@ -1,5 +1,6 @@
 // The suite's message boxes, driven through their modal loops under the offscreen platform.
 #include "foundation/CHyperLink.h"
+#include "foundation/CLang.h"
 #include "foundation/CMessageBox.h"
 #include "foundation/CMessageBoxExtra.h"
 #include "foundation/CParamsDialog.h"
