@@ -24,9 +24,7 @@ int SecurityMode()
 BOOL AskWithDialog(QWidget* parent)
 {
     CAskForPasswordDlg dialog(parent);
-    const bool given = dialog.DoModal() == IDOK;
-    g_unlocked = given ? TRUE : FALSE;
-    return given ? TRUE : FALSE;
+    return dialog.DoModal() == IDOK ? TRUE : FALSE;
 }
 } // namespace
 
@@ -40,9 +38,10 @@ BOOL AskSecurityPassword(QWidget* parent)
     case SECURITY_MODE_AUTOLOCK:
         if (g_unlocked)
             return TRUE;
-        return AskWithDialog(parent);
+        g_unlocked = AskWithDialog(parent);
+        return g_unlocked;
     default:
-        // Mode 2, and any value this version does not know.
+        // Mode 2, and any value this version does not know: asked every time.
         g_unlocked = FALSE;
         return AskWithDialog(parent);
     }
