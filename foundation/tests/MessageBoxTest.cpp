@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMovie>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -244,6 +245,37 @@ TEST_F(MessageBoxTest, BoxGrowsToItsTextWithinTheWorkArea)
             auto* link = Child<CHyperLink>(dialog, "1270");
             EXPECT_TRUE(link->isVisible());
             EXPECT_EQ(link->GetURL(), QStringLiteral("https://example.org/help"));
+            DialogTest::SaveScreenshot(dialog, QString::fromLatin1(c.name));
+            Child<QPushButton>(dialog, "1")->click();
+        });
+    }
+}
+
+TEST_F(MessageBoxTest, PictureKindAnimatesTheModulesPicture)
+{
+    struct Case {
+        const char* name;
+        UINT id;
+        bool animated;
+    };
+    // A picture the module does not have leaves the application's icon in its place.
+    const Case cases[] = {{"picture", 2207, true}, {"picture_missing", 9999, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMessageBox box;
+        box.SetMessage(QStringLiteral("You have new mail."), QStringLiteral("Calvoro"), CMessageBox::KIND_INFORMATION,
+                       CMessageBox::BUTTONS_OK, QString());
+        box.SetPicture(c.id, QStringLiteral("GIF"), QStringLiteral("Tesselin.dll"));
+        DialogTest::WhileModal([&] { return box.DoModal(); }, [&](QWidget* dialog) {
+            auto* picture = Child<QLabel>(dialog, "1208");
+            QMovie* movie = picture->movie();
+            EXPECT_EQ(movie != nullptr, c.animated);
+            if (movie != nullptr) {
+                EXPECT_EQ(movie->frameCount(), 2);
+                EXPECT_EQ(movie->state(), QMovie::Running);
+            } else {
+                EXPECT_FALSE(picture->pixmap().isNull());
+            }
             DialogTest::SaveScreenshot(dialog, QString::fromLatin1(c.name));
             Child<QPushButton>(dialog, "1")->click();
         });
