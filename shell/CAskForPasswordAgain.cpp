@@ -1,6 +1,7 @@
 #include "shell/CAskForPasswordAgain.h"
 
 #include "platform/DialogService.h"
+#include "shell/AccessDialogParts.h"
 #include "shell/LangLine.h"
 
 #include <QDialogButtonBox>
@@ -18,14 +19,8 @@ CAskForPasswordAgain::CAskForPasswordAgain(const QString& firstEntry, QWidget* p
     , m_firstEntry(firstEntry)
 {
     setWindowTitle(QStringLiteral("$302 Please enter your password once again (to confirm):"));
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("1009"));
-    m_password->setEchoMode(QLineEdit::Password);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("$50 OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CAskForPasswordAgain::accept);
+    m_password = AddAccessEntryField(this, true);
+    QDialogButtonBox* buttons = AddAccessButtons(this, false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_password);
     layout->addWidget(buttons);

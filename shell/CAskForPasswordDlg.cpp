@@ -1,6 +1,7 @@
 #include "shell/CAskForPasswordDlg.h"
 
 #include "platform/DialogService.h"
+#include "shell/AccessDialogParts.h"
 #include "shell/CAskForPasswordTip.h"
 #include "shell/LangLine.h"
 #include "shell/SecurityPassword.h"
@@ -26,17 +27,8 @@ CAskForPasswordDlg::CAskForPasswordDlg(QWidget* parent)
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
     auto* prompt = new QLabel(QStringLiteral("$296 Enter password:"), this);
     prompt->setObjectName(QStringLiteral("1178"));
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("1009"));
-    m_password->setEchoMode(QLineEdit::Password);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("$50 OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("$51 Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CAskForPasswordDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CAskForPasswordDlg::reject);
+    m_password = AddAccessEntryField(this, true);
+    QDialogButtonBox* buttons = AddAccessButtons(this, true);
     m_forgot = new QPushButton(QStringLiteral("$298 I forgot my password!"), this);
     m_forgot->setObjectName(QStringLiteral("3"));
     m_forgot->setAutoDefault(false);

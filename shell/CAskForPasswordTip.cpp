@@ -4,6 +4,7 @@
 #include "foundation/RegistryAccess.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
+#include "shell/AccessDialogParts.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/LangLine.h"
 #include "shell/SecurityPassword.h"
@@ -29,15 +30,8 @@ CAskForPasswordTip::CAskForPasswordTip(QWidget* parent)
     m_question = new QLabel(this);
     m_question->setObjectName(QStringLiteral("1179"));
     m_question->setWordWrap(true);
-    m_answer = new QLineEdit(this);
-    m_answer->setObjectName(QStringLiteral("1009"));
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("$50 OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("$51 Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CAskForPasswordTip::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CAskForPasswordTip::reject);
+    m_answer = AddAccessEntryField(this, false);
+    QDialogButtonBox* buttons = AddAccessButtons(this, true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_question);
     layout->addWidget(m_answer);
