@@ -2,8 +2,6 @@
 
 #include "modules/mailhelper/AnsiText.h"
 
-#include <gumbo.h>
-
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -73,74 +71,201 @@ std::string AttributeText(std::string_view value)
     return out;
 }
 
-bool ContainsNoCase(std::string_view text, std::string_view lowerNeedle)
+struct Attribute {
+    std::string name; // lower case
+    size_t from;      // start of the name in the source
+    size_t to;        // end of the value (its closing quote included)
+    std::string_view rawName;
+    std::string value; // character references decoded
+    bool hasValue = false;
+};
+
+struct Tag {
+    std::string name; // lower case
+    std::string_view text;
+    std::vector<Attribute> attributes;
+};
+
+bool IsHtmlBlank(char c)
 {
-    return AnsiText::Lower(text).find(lowerNeedle) != std::string::npos;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-// Which attributes of this element can load something from a server.
-bool LoadsFrom(const GumboElement& element, std::string_view attribute)
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The named references that can spell a part of an address; any other one that is left in
+// the scheme makes the address count as remote, so nothing hides behind a name we lack.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kNamedReferences{{
+    {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"colon", ":"},
+    {"sol", "/"}, {"bsol", "\\"}, {"Tab", "\t"}, {"NewLine", "\n"}, {"period", "."}, {"nbsp", " "},
+}};
+
+void AppendUtf8(std::string& out, unsigned long code)
+{
+    if (code == 0 || code > 0x10FFFF)
+        code = 0xFFFD;
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+std::string DecodeReferences(std::string_view raw)
+{
+    std::string out;
+    for (size_t i = 0; i < raw.size();) {
+        if (raw[i] != '&') {
+            out.push_back(raw[i++]);
+            continue;
+        }
+        if (i + 2 < raw.size() && raw[i + 1] == '#') {
+            const bool hex = raw[i + 2] == 'x' || raw[i + 2] == 'X';
+            size_t j = i + (hex ? 3 : 2);
+            unsigned long code = 0;
+            const size_t digits = j;
+            for (; j < raw.size() && j - digits < 8; ++j) {
+                const char c = raw[j];
+                int d = -1;
+                if (c >= '0' && c <= '9')
+                    d = c - '0';
+                else if (hex && c >= 'a' && c <= 'f')
+                    d = c - 'a' + 10;
+                else if (hex && c >= 'A' && c <= 'F')
+                    d = c - 'A' + 10;
+                if (d < 0)
+                    break;
+                code = code * (hex ? 16 : 10) + static_cast<unsigned long>(d);
+            }
+            if (j > digits) {
+                AppendUtf8(out, code);
+                i = j < raw.size() && raw[j] == ';' ? j + 1 : j;
+                continue;
+            }
+        }
+        bool named = false;
+        for (const auto& [name, replacement] : kNamedReferences) {
+            if (raw.substr(i + 1, name.size()) == name && raw.substr(i + 1 + name.size(), 1) == ";") {
+                out.append(replacement);
+                i += name.size() + 2;
+                named = true;
+                break;
+            }
+        }
+        if (!named)
+            out.push_back(raw[i++]);
+    }
+    return out;
+}
+
+// Reads the tag that starts at `lt` (a "<" followed by a letter) as an HTML tokenizer
+// does. Returns the position after its ">", or npos when the text ends inside the tag
+// (a browser drops such a tag).
+size_t ReadTag(std::string_view html, size_t lt, Tag& tag)
+{
+    const size_t n = html.size();
+    size_t i = lt + 1;
+    while (i < n && !IsHtmlBlank(html[i]) && html[i] != '/' && html[i] != '>')
+        ++i;
+    tag.name = AnsiText::Lower(html.substr(lt + 1, i - lt - 1));
+    while (true) {
+        while (i < n && (IsHtmlBlank(html[i]) || html[i] == '/'))
+            ++i;
+        if (i >= n)
+            return AnsiText::npos;
+        if (html[i] == '>')
+            break;
+        Attribute attribute;
+        attribute.from = i;
+        size_t j = i + 1; // a "=" may begin a name
+        while (j < n && !IsHtmlBlank(html[j]) && html[j] != '/' && html[j] != '>' && html[j] != '=')
+            ++j;
+        attribute.rawName = html.substr(i, j - i);
+        attribute.name = AnsiText::Lower(attribute.rawName);
+        attribute.to = j;
+        size_t k = j;
+        while (k < n && IsHtmlBlank(html[k]))
+            ++k;
+        if (k < n && html[k] == '=') {
+            ++k;
+            while (k < n && IsHtmlBlank(html[k]))
+                ++k;
+            if (k >= n)
+                return AnsiText::npos;
+            size_t valueEnd;
+            if (html[k] == '"' || html[k] == '\'') {
+                const size_t close = html.find(html[k], k + 1);
+                if (close == AnsiText::npos)
+                    return AnsiText::npos;
+                attribute.value = DecodeReferences(html.substr(k + 1, close - k - 1));
+                valueEnd = close + 1;
+            } else {
+                valueEnd = k;
+                while (valueEnd < n && !IsHtmlBlank(html[valueEnd]) && html[valueEnd] != '>')
+                    ++valueEnd;
+                attribute.value = DecodeReferences(html.substr(k, valueEnd - k));
+            }
+            attribute.hasValue = true;
+            attribute.to = valueEnd;
+            j = valueEnd;
+        }
+        tag.attributes.push_back(std::move(attribute));
+        i = j;
+    }
+    tag.text = html.substr(lt, i + 1 - lt);
+    return i + 1;
+}
+
+// Which attributes of this tag can load something from a server.
+bool LoadsFrom(const Tag& tag, std::string_view attribute)
 {
     if (attribute == "src" || attribute == "background")
         return true;
-    if (attribute == "href") // pictures drawn by SVG name theirs in href as well
-        return element.tag == GUMBO_TAG_LINK || element.tag == GUMBO_TAG_BASE
-            || element.tag_namespace == GUMBO_NAMESPACE_SVG;
+    if (attribute == "href") // style sheets, base addresses, and pictures drawn by SVG
+        return tag.name == "link" || tag.name == "base" || tag.name == "image" || tag.name == "use"
+            || tag.name == "feimage";
     if (attribute == "value") // the movie parameter of an embedded player
-        return ContainsNoCase({element.original_tag.data, element.original_tag.length}, "movie");
+        return AnsiText::Contains(AnsiText::Lower(tag.text), "movie");
     return false;
 }
 
-class EditCollector {
-public:
-    EditCollector(const char* source, std::string_view message) : m_source(source), m_message(message) {}
-
-    void Visit(const GumboElement& element)
-    {
-        const GumboAttribute* alt = nullptr;
-        for (unsigned i = 0; i < element.attributes.length; ++i) {
-            const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-            if (std::string_view(attribute->name) == "alt")
-                alt = attribute;
-        }
-        bool noted = false;
-        for (unsigned i = 0; i < element.attributes.length; ++i) {
-            const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-            const std::string_view name = attribute->name;
-            if (!attribute->original_value.data || !LoadsFrom(element, name)
-                || !HtmlReferenceBlocker::IsRemote(attribute->value))
-                continue;
-            std::string text;
-            // Links to style sheets and base addresses are only disarmed; everything else
-            // tells the reader why it shows nothing.
-            const bool note = name != "href" && !noted;
-            if (note && alt && alt->original_value.data) {
-                Replace(*alt, std::string(alt->original_name.data, alt->original_name.length) + "=\""
-                                  + AttributeText(m_message) + " | " + AttributeText(alt->value) + "\"");
-            } else if (note && !alt) {
-                text = "alt=\"" + AttributeText(m_message) + "\" ";
-            }
-            noted = noted || note;
-            text += std::string(attribute->original_name.data, attribute->original_name.length) + "=\""
-                + AttributeText(HtmlReferenceBlocker::Disarm(attribute->value)) + "\"";
-            Replace(*attribute, std::move(text));
-        }
+void CollectEdits(const Tag& tag, std::string_view message, std::vector<Edit>& edits)
+{
+    const Attribute* alt = nullptr;
+    for (const Attribute& attribute : tag.attributes)
+        if (attribute.name == "alt" && !alt)
+            alt = &attribute;
+    bool noted = false;
+    for (const Attribute& attribute : tag.attributes) {
+        if (!attribute.hasValue || !LoadsFrom(tag, attribute.name) || !HtmlReferenceBlocker::IsRemote(attribute.value))
+            continue;
+        std::string text;
+        // Links to style sheets and base addresses are only disarmed; everything else
+        // tells the reader why it shows nothing.
+        const bool note = attribute.name != "href" && !noted;
+        if (note && alt && alt->hasValue)
+            edits.push_back({alt->from, alt->to,
+                             std::string(alt->rawName) + "=\"" + AttributeText(message) + " | " + AttributeText(alt->value) + "\""});
+        else if (note && !alt)
+            text = "alt=\"" + AttributeText(message) + "\" ";
+        noted = noted || note;
+        text += std::string(attribute.rawName) + "=\"" + AttributeText(HtmlReferenceBlocker::Disarm(attribute.value)) + "\"";
+        edits.push_back({attribute.from, attribute.to, std::move(text)});
     }
-
-    std::vector<Edit>& Edits() { return m_edits; }
-
-private:
-    void Replace(const GumboAttribute& attribute, std::string text)
-    {
-        const size_t from = static_cast<size_t>(attribute.original_name.data - m_source);
-        const size_t to = static_cast<size_t>(attribute.original_value.data + attribute.original_value.length - m_source);
-        m_edits.push_back({from, to, std::move(text)});
-    }
-
-    const char* m_source;
-    std::string_view m_message;
-    std::vector<Edit> m_edits;
-};
+}
 
 } // namespace
 
@@ -149,6 +274,9 @@ bool HtmlReferenceBlocker::IsRemote(std::string_view value)
     const std::string url = CleanUrl(value);
     if (url.size() >= 2 && IsSlash(url[0]) && IsSlash(url[1]))
         return true;
+    const size_t schemeEnd = std::min(url.size(), url.find_first_of(":/\\?#"));
+    if (url.find('&') < schemeEnd)
+        return true; // a character reference we do not decode could spell a scheme
     const std::string scheme = SchemeOf(url);
     return scheme == "http" || scheme == "https" || scheme == "ftp";
 }
@@ -164,40 +292,29 @@ std::string HtmlReferenceBlocker::Disarm(std::string_view value)
 
 std::string HtmlReferenceBlocker::BlockReferences(std::string_view html, std::string_view blockMessage)
 {
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0; // the errors are not read; do not collect them
-    GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
-
-    EditCollector collector(html.data(), blockMessage);
-    // Walked with a stack of our own: nesting depth is the sender's choice.
-    std::vector<const GumboNode*> pending{output->document};
-    while (!pending.empty()) {
-        const GumboNode* node = pending.back();
-        pending.pop_back();
-        const GumboVector* children = nullptr;
-        if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
-            collector.Visit(node->v.element);
-            children = &node->v.element.children;
-        } else if (node->type == GUMBO_NODE_DOCUMENT) {
-            children = &node->v.document.children;
+    std::vector<Edit> edits;
+    for (size_t lt = html.find('<'); lt != AnsiText::npos;) {
+        if (lt + 1 < html.size() && IsAsciiLetter(html[lt + 1])) {
+            Tag tag;
+            const size_t next = ReadTag(html, lt, tag);
+            if (next == AnsiText::npos)
+                break;
+            CollectEdits(tag, blockMessage, edits);
+            lt = html.find('<', next);
+        } else {
+            lt = html.find('<', lt + 1);
         }
-        for (unsigned i = 0; children && i < children->length; ++i)
-            pending.push_back(static_cast<const GumboNode*>(children->data[i]));
     }
-
-    std::vector<Edit>& edits = collector.Edits();
+    // Edits come in source order, an alt edit never behind the attribute it notes.
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.from < b.from; });
     std::string out;
     out.reserve(html.size() + edits.size() * (blockMessage.size() + 32));
     size_t pos = 0;
     for (const Edit& edit : edits) {
-        if (edit.from < pos || edit.from > edit.to || edit.to > html.size())
-            continue; // attributes of one tag never overlap; stay safe if the parser says so
         out.append(html, pos, edit.from - pos);
         out.append(edit.text);
         pos = edit.to;
     }
     out.append(html, pos);
-    gumbo_destroy_output(&options, output);
     return out;
 }
