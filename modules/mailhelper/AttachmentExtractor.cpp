@@ -194,10 +194,12 @@ std::vector<AttachmentExtractor::Record> AttachmentExtractor::Extract(std::strin
 
     size_t pos = 0;
     for (int part = 0; part < kMaxParts; ++part) {
+        // Every look at a block starts afresh: a block without a name that is skipped
+        // says nothing about the attachment after it.
         AttachmentHeaderScanner::State state;
         state.position = pos;
-        for (int skipped = 0; skipped < kMaxSkippedBlocks && scanner.Scan(state); ++skipped) {
-        }
+        for (int skipped = 0; skipped < kMaxSkippedBlocks && scanner.Scan(state); ++skipped)
+            state.hasName = true;
         if (!state.isAttachment)
             break;
         pos = state.position; // the part's Content-Transfer-Encoding field
