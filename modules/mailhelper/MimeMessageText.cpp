@@ -37,23 +37,25 @@ MimeMessageText::MimeMessageText(std::string_view header, std::string_view body)
 
 // Only quoted boundary parameters count. The closing quote is looked for from two
 // characters into the name, as mail from this system's peers always has longer names.
+// Header and body are searched apart: a parameter does not run across the blank line.
 void MimeMessageText::CollectBoundaryNames()
 {
-    const std::string all = std::string(m_header) + std::string(kBlankLine) + std::string(m_body);
     constexpr std::string_view kParameter = "boundary=\"";
-    size_t pos = 0;
-    for (size_t p; m_boundaryNames.size() < kMaxBoundaryNames && (p = all.find(kParameter, pos)) != AnsiText::npos;) {
-        const size_t valueStart = p + kParameter.size();
-        const size_t q = all.find('"', valueStart + 2);
-        if (q == AnsiText::npos) {
-            pos = valueStart;
-            continue;
+    for (std::string_view all : {m_header, m_body}) {
+        size_t pos = 0;
+        for (size_t p; m_boundaryNames.size() < kMaxBoundaryNames && (p = all.find(kParameter, pos)) != AnsiText::npos;) {
+            const size_t valueStart = p + kParameter.size();
+            const size_t q = all.find('"', valueStart + 2);
+            if (q == AnsiText::npos) {
+                pos = valueStart;
+                continue;
+            }
+            const std::string_view name = all.substr(valueStart, q - valueStart);
+            if (name.size() <= kMaxBoundaryLength
+                && std::find(m_boundaryNames.begin(), m_boundaryNames.end(), name) == m_boundaryNames.end())
+                m_boundaryNames.emplace_back(name);
+            pos = q;
         }
-        const std::string_view name = std::string_view(all).substr(valueStart, q - valueStart);
-        if (name.size() <= kMaxBoundaryLength
-            && std::find(m_boundaryNames.begin(), m_boundaryNames.end(), name) == m_boundaryNames.end())
-            m_boundaryNames.emplace_back(name);
-        pos = q;
     }
 }
 
