@@ -1,8 +1,10 @@
 #include "modules/mailhelper/HeaderWordDecoder.h"
 
+#include "foundation/CMultiLanguage.h"
 #include "modules/mailhelper/Base64Codec.h"
 #include "modules/mailhelper/HeaderText.h"
 #include "modules/mailhelper/QuotedPrintableCodec.h"
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -46,6 +48,11 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
 std::string CharsetOfPrefix(const std::string& prefix)
 {
     return prefix.size() > kBarePrefixLength ? prefix.substr(2, prefix.size() - 5) : prefix;
+}
+
+bool SameCharset(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
 }
 
 bool IsBlanks(const std::string& text)
@@ -135,4 +142,43 @@ std::vector<HeaderWordDecoder::Segment> HeaderWordDecoder::Decode(std::string_vi
             kept.push_back(segments[i]);
     }
     return kept;
+}
+
+HeaderWordDecoder::PlainText HeaderWordDecoder::ToPlainText(std::string_view text)
+{
+    const std::vector<Segment> segments = Decode(text);
+    PlainText result;
+    for (const Segment& segment : segments) {
+        if (segment.charset.empty())
+            continue;
+        if (result.charset.empty())
+            result.charset = segment.charset;
+        else if (!SameCharset(result.charset, segment.charset))
+            result.isWide = true;
+    }
+
+    if (!result.isWide) {
+        for (const Segment& segment : segments)
+            result.bytes += segment.text;
+        return result;
+    }
+
+    CMultiLanguage multiLanguage;
+    for (const Segment& segment : segments) {
+        const WideString source = CodePageToWide(segment.text);
+        if (!segment.charset.empty()) {
+            const WideString charset = CodePageToWide(segment.charset);
+            WideString converted(source.size() + 1, u'\0');
+            UINT size = static_cast<UINT>(converted.size());
+            if (multiLanguage.ConvertToUnicodeBuffer(charset.c_str(), source.c_str(), converted.data(), &size)) {
+                converted.resize(size);
+                result.wide += converted.substr(0, converted.find(u'\0'));
+                continue;
+            }
+        }
+        result.wide += source;
+    }
+    result.wide = HeaderText::BlankLineBreaks(result.wide);
+    result.charset = "UTF-16";
+    return result;
 }

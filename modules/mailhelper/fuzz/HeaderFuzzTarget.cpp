@@ -14,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const HeaderWordDecoder::Segment& segment : HeaderWordDecoder::Decode(bytes))
         if (segment.text.find_first_of("\r\n") != std::string::npos)
             __builtin_trap();
+    const HeaderWordDecoder::PlainText plain = HeaderWordDecoder::ToPlainText(bytes);
+    if (plain.bytes.find_first_of("\r\n") != std::string::npos || plain.wide.find_first_of(u"\r\n") != WideString::npos)
+        __builtin_trap();
 
     // The address parsers read UTF-16: the bytes as units, and the bytes in pairs.
     WideString units(bytes.begin(), bytes.end());
