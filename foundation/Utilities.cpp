@@ -270,17 +270,6 @@ LPCWSTR GetAgentPhrase(int lineId)
     return phrase.c_str();
 }
 
-void PumpPaintMessages()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
-}
-
-void PumpMessages()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 int MeasureTextWidth(const QString& text)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

@@ -64,9 +64,6 @@ void PlayAlertBeep();
 // The user's own phrase for a language line when custom agent texts are on, else the
 // language line. The text stays valid until the next call.
 LPCWSTR GetAgentPhrase(int lineId);
-// Lets the thread's event loop handle what is waiting (paint events alone, or all).
-void PumpPaintMessages();
-void PumpMessages();
 // Pixel width of the text (CR and LF removed) in a 14-pixel thin sans face, and cutting a
 // text from its end until it fits; TRUE when it was cut.
 int MeasureTextWidth(const QString& text);
