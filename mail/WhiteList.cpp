@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <optional>
 
 namespace {
 constexpr LPCWSTR kWhiteListValue = u"_Setup_EMAIL_FILTRY_WHITE_LIST";
@@ -125,7 +126,10 @@ void AddSenderToWhiteList(MAILDETAILS& message, QWidget* owner)
         DialogService::MessageBox(FormatLine(1870, address), {}, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    CBusyCursor busy(owner);
+    // Without a window there is no cursor to show (and maybe no GUI at all).
+    std::optional<CBusyCursor> busy;
+    if (owner)
+        busy.emplace(owner);
     WriteRegString(kWhiteListValue, StoredWhiteList() + u' ' + address, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
 }
 
