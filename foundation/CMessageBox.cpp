@@ -3,6 +3,7 @@
 #include "foundation/CHyperLink.h"
 #include "foundation/CLang.h"
 #include "foundation/RegistryAccess.h"
+#include "foundation/ResourceStore.h"
 #include "platform/WideText.h"
 
 #include <QApplication>
@@ -262,7 +263,7 @@ void CMessageBox::ShowKindIcon()
 
 bool CMessageBox::ShowPicture()
 {
-    const QString resource = QStringLiteral(":/%1/%2/%3").arg(m_pictureModule, m_pictureType).arg(m_pictureId);
+    const QString resource = ResourcePath(m_pictureId, m_pictureType, m_pictureModule);
     if (!QFile::exists(resource)) {
         // Loading the module registers its resources; a module stays loaded for the run.
         const QString folder = GetRegString(u"PATH", CALVORO_MAIN_KEY, HKEY_CURRENT_USER);

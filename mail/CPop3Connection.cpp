@@ -2,9 +2,10 @@
 
 #include "foundation/CSslSocket.h"
 #include "platform/CodePage.h"
+#include "platform/Messaging.h"
 #include "platform/WinSock.h"
 
-#include <zlib.h>
+#include "foundation/Utilities.h"
 
 #include <algorithm>
 #include <chrono>
@@ -476,7 +477,7 @@ BOOL CPop3Connection::BuildUidsFromHeaders()
         if (TopHeader(number, header) != 1 || header.GetLength() <= 0)
             return FALSE;
         const std::string& text = header.GetText();
-        const auto crc = int32_t(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
+        const auto crc = int32_t(Crc32(text.data(), int(text.size())));
         m_uidl[number] = std::to_string(crc) + "-" + sizeText + "-" + ToCodePage(header.GetDate()) + "-" +
                          ToCodePage(header.GetMessageId());
     }
@@ -543,10 +544,16 @@ BOOL CPop3Connection::Disconnect(BOOL bUpdateReply, BOOL bAbort)
     return ok;
 }
 
+void CPop3Connection::SetProgressWindow(HWND window, UINT message)
+{
+    m_progressWindow = window;
+    m_progressMessage = message;
+}
+
 void CPop3Connection::PostProgress(int bytes)
 {
-    if (m_progress)
-        m_progress(bytes);
+    if (m_progressWindow && IsWindow(m_progressWindow))
+        PostMessage(m_progressWindow, m_progressMessage, 0, LPARAM(bytes));
 }
 
 void CPop3Connection::Cancel()

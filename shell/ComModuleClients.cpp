@@ -3,6 +3,8 @@
 #include "foundation/BstrConversion.h"
 #include "foundation/RegisterComModule.h"
 #include "foundation/RegistryAccess.h"
+#include "foundation/ShellFunctions.h"
+#include "foundation/SystemFunctions.h"
 #include "modules/common/ICommonFun.h"
 #include "platform/ComRuntime.h"
 #include "shell/CAdminProcess.h"
@@ -81,7 +83,7 @@ BOOL RepairComModule(const QString& dllPath)
 {
     if (RegisterComModule(TRUE, dllPath))
         return TRUE;
-    if (!QFileInfo::exists(dllPath))
+    if (!QFileInfo::exists(dllPath) || !IsWinNT5OrLater())
         return FALSE;
     CAdminProcess admin;
     if (!admin.Start(0))
@@ -113,6 +115,9 @@ void OpenUrlViaCommonFun(const QString& url)
         fun->OpenURL(SysAllocStringLen(reinterpret_cast<const OLECHAR*>(url.utf16()), UINT(url.size())), 0,
                      SW_SHOWNORMAL);
         fun->Release();
+    } else {
+        const std::u16string address = url.toStdU16String();
+        ShellExecuteDyn(0, u"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }
     CoUninitialize();
 }

@@ -32,10 +32,8 @@ BOOL CreateTemplateDesignerObject(REFIID iid, void** out);
 // registration fails; TRUE when the module is registered afterwards.
 BOOL RepairComModule(const QString& dllPath);
 
-constexpr LONG SW_SHOWNORMAL = 1;
-
 // Opens a web address in the browser through the common functions module (no repair, no
-// message).
+// message); without the module, with the desktop's handler for the address.
 void OpenUrlViaCommonFun(const QString& url);
 
 // The bytes through the common functions module: level 9 compression (the form of the

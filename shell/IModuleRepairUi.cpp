@@ -1,5 +1,7 @@
 #include "shell/IModuleRepairUi.h"
 
+#include "shell/ModuleRepairDialogs.h"
+
 #include <atomic>
 
 namespace {
@@ -13,5 +15,7 @@ void SetModuleRepairUi(IModuleRepairUi* ui)
 
 IModuleRepairUi* ModuleRepairUi()
 {
-    return g_ui;
+    static ModuleRepairDialogs dialogs;
+    IModuleRepairUi* ui = g_ui;
+    return ui ? ui : &dialogs;
 }

@@ -1,12 +1,9 @@
 #pragma once
-// What repairing a module asks of the user. The main program supplies it from its dialog
-// service and language file; without one nothing is shown, the help page is not opened
-// and a helper without administrator rights is given up.
-#include "platform/WinTypes.h"
-
-constexpr int IDABORT = 3;
-constexpr int IDRETRY = 4;
-constexpr int IDIGNORE = 5;
+// What repairing a module asks of the user. By default the boxes go through the dialog
+// service with the language file's texts (ModuleRepairDialogs): without a presenter
+// nothing is shown, the help page is not opened and a helper without administrator rights
+// is given up.
+#include "platform/WindowMessages.h"
 
 class IModuleRepairUi {
 public:
@@ -18,6 +15,7 @@ public:
     virtual int AskAboutAdminRights(HWND owner) = 0;
 };
 
-// The process-wide UI; the caller keeps it alive while it is set. NULL removes it.
+// Replaces the process-wide UI; the caller keeps it alive while it is set. NULL returns to
+// the default.
 void SetModuleRepairUi(IModuleRepairUi* ui);
 IModuleRepairUi* ModuleRepairUi();

@@ -1,6 +1,7 @@
 #include "mail/CPop3Connection.h"
 
 #include "ScriptedPop3Peer.h"
+#include "platform/Messaging.h"
 #include "platform/WinSock.h"
 
 #include <gtest/gtest.h>
@@ -167,13 +168,25 @@ TEST_F(Pop3Faults, ListedSizesNeitherSizeTheBufferNorLimitTheMessage)
         p.Close();
     }));
     std::vector<int> progress;
-    pop.SetProgressHandler([&](int bytes) { progress.push_back(bytes); });
+    WindowHandle window([&](UINT message, WPARAM, LPARAM bytes) -> LRESULT {
+        if (message == WM_MAILCHECK_PROGRESS)
+            progress.push_back(int(bytes));
+        return 0;
+    });
+    pop.SetProgressWindow(window.Handle());
     CEmailRawMessage message;
     ASSERT_TRUE(pop.Retrieve(1, message));
     EXPECT_EQ(message.GetBody(), "small");
     ASSERT_TRUE(pop.Retrieve(2, message));
     EXPECT_EQ(message.GetBody(), big);
+    MSG posted{};
+    while (PeekMessage(&posted, 0, 0, 0, PM_REMOVE))
+        DispatchMessage(&posted);
     EXPECT_GT(progress.size(), 2u);
+    size_t received = 0;
+    for (int bytes : progress)
+        received += size_t(bytes);
+    EXPECT_GT(received, big.size());
 
     // Closed in the middle of a message: nothing is taken, the connection is closed.
     CEmailRawMessage partial;

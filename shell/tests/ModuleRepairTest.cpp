@@ -1,14 +1,18 @@
+#include "foundation/CLang.h"
 #include "foundation/RegistryAccess.h"
 #include "modules/common/ICommonFun.h"
 #include "platform/ComRuntime.h"
+#include "platform/DialogService.h"
 #include "shell/ComModuleClients.h"
 #include "shell/IModuleRepairUi.h"
+#include "testsupport/ScriptedDialogPresenter.h"
 #include "testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 namespace {
 class CountingUi : public IModuleRepairUi {
@@ -125,5 +129,60 @@ TEST_F(ModuleRepair, ABrokenModuleIsReportedOncePerModule)
     EXPECT_EQ(m_ui.helpAsked, 3);
     // The helper program is not installed here, so it was never asked to start.
     EXPECT_EQ(m_ui.rightsAsked, 0);
+}
+QStringList WaitForLines(const QString& path, int count)
+{
+    QStringList lines;
+    for (int i = 0; i < 100 && lines.size() < count; ++i) {
+        QThread::msleep(50);
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    return lines;
+}
+
+// The program's own boxes: the dialog service with the language file's lines.
+TEST_F(ModuleRepair, TheUserIsAskedThroughTheDialogService)
+{
+    SetModuleRepairUi(nullptr);
+    ASSERT_TRUE(GetAppLang().Load(QStringLiteral(LANGUAGES_DIR "/English.lan")));
+    ScriptedDialogPresenter presenter;
+    DialogService::SetPresenter(&presenter);
+    // The help page opens in the registered browser, which records its arguments.
+    const QString record = s_install + u"/browser-record"_qs;
+    QFile browser(s_install + u"/browser"_qs);
+    ASSERT_TRUE(browser.open(QIODevice::WriteOnly));
+    browser.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(record).toUtf8());
+    browser.close();
+    browser.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(CreateRegKey(HKEY_CLASSES_ROOT, u"http\\shell\\open\\command"));
+    ASSERT_TRUE(WriteRegString(u"", browser.fileName() + u" %1"_qs, u"http\\shell\\open\\command", HKEY_CLASSES_ROOT));
+    ASSERT_TRUE(RepairComModule(ComModulePath(ComModuleId::CommonFun)));
+
+    // "Missivar.dll" is not installed: the user is asked once, and Yes opens the help page.
+    const QString problem = QString::fromUtf16(GetLangText(1472));
+    ASSERT_TRUE(problem.contains(u'\n'));
+    presenter.AnswerNextBox(IDYES);
+    void* object = nullptr;
+    EXPECT_FALSE(CreateComModuleObject(ComModuleId::MailAddressBook, IID_IUnknown, &object));
+    CoUninitialize();
+    EXPECT_FALSE(CreateComModuleObject(ComModuleId::MailAddressBook, IID_IUnknown, &object));
+    CoUninitialize();
+    EXPECT_EQ(presenter.Shown(), QStringList{u"box||%1|%2"_qs.arg(problem).arg(MB_ICONWARNING | MB_YESNO)});
+    EXPECT_EQ(WaitForLines(record, 1), QStringList{u"https://www.calvoro.com/com_problem_eng.html"_qs});
+
+    // The helper's missing rights: line 445 under line 46, Abort when no box could be shown.
+    IModuleRepairUi* ui = ModuleRepairUi();
+    presenter.AnswerNextBox(IDRETRY);
+    EXPECT_EQ(ui->AskAboutAdminRights(0), IDRETRY);
+    presenter.AnswerNextBox(IDIGNORE);
+    EXPECT_EQ(ui->AskAboutAdminRights(0), IDIGNORE);
+    EXPECT_EQ(presenter.Shown().last(), u"box|WARNING!|Calvoro update process does not have an administrative "
+                                        "rights to your system!\nIt can prevent it to do proper changes to "
+                                        "configuration of Calvoro.|%1"_qs.arg(MB_ICONWARNING | MB_ABORTRETRYIGNORE));
+    DialogService::SetPresenter(nullptr);
+    EXPECT_EQ(ui->AskAboutAdminRights(0), IDABORT);
+    EXPECT_FALSE(ui->AskOpenModuleHelp());
 }
 } // namespace
