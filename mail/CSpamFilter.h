@@ -45,7 +45,8 @@ public:
     // The same search (text, part, case rule) and action: an imported drop-in with the
     // same rule replaces the filter instead of adding a twin.
     bool IsSameRule(const CSpamFilter& other) const;
-    // Whether the filter is in force at this local time (seconds since 1970).
+    // Whether the filter is in force at this moment (seconds since 1970), by the local
+    // time of day and weekday.
     bool WorksAt(int64_t localNow) const;
     // Keeps sRunTimeText (the 8-bit form used on raw message parts) in step with sText.
     void UpdateRunTimeText();

@@ -94,13 +94,7 @@ BOOL CSpamFilterCollection::Load()
     int32_t type = 1;
     std::vector<CSpamFilter> filters;
     if (!ReadFile(sFile, type, filters)) {
-        const QString kept = sFile + u".damaged"_qs;
-        QFile::remove(kept);
-        QFile::copy(sFile, kept);
-        m_lastError = QStringLiteral("The filter file %1 is damaged; the filters were left as they were and the "
-                                     "file was kept as %2.")
-                          .arg(sFile, kept);
-        qWarning("%s", qPrintable(m_lastError));
+        SetDamagedFileAside(sFile, false);
         return FALSE;
     }
     nType = type;
@@ -242,13 +236,7 @@ int CSpamFilterCollection::ImportDropIns()
         const bool good = ReadDropIn(file, filter);
         file.close();
         if (!good) {
-            const QString kept = info.filePath() + u".damaged"_qs;
-            QFile::remove(kept);
-            QFile::rename(info.filePath(), kept);
-            m_lastError = QStringLiteral("The filter file %1 is damaged; no filter was changed and the file was "
-                                         "kept as %2.")
-                              .arg(info.filePath(), kept);
-            qWarning("%s", qPrintable(m_lastError));
+            SetDamagedFileAside(info.filePath(), true);
             continue;
         }
         auto same = std::find_if(m_filters.begin(), m_filters.end(),
@@ -296,6 +284,19 @@ QString CSpamFilterCollection::GetLastError() const
 {
     CSafeCriticalSection lock(m_section);
     return m_lastError;
+}
+
+void CSpamFilterCollection::SetDamagedFileAside(const QString& path, bool move)
+{
+    const QString kept = path + u".damaged"_qs;
+    QFile::remove(kept);
+    if (move)
+        QFile::rename(path, kept);
+    else
+        QFile::copy(path, kept);
+    m_lastError = QStringLiteral("The filter file %1 is damaged; no filter was changed and the file was kept as %2.")
+                      .arg(path, kept);
+    qWarning("%s", qPrintable(m_lastError));
 }
 
 void CSpamFilterCollection::Changed()

@@ -68,6 +68,9 @@ public:
 private:
     bool ReadFile(const QString& path, int32_t& type, std::vector<CSpamFilter>& filters);
     void Changed();
+    // Keeps a damaged file as "<path>.damaged" (moved, or copied so the path stays) and
+    // says so in the last error.
+    void SetDamagedFileAside(const QString& path, bool move);
 
     mutable CCriticalSection m_section;
     std::vector<CSpamFilter> m_filters;
