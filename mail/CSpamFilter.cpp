@@ -139,18 +139,18 @@ bool CSpamFilter::IsSameRule(const CSpamFilter& other) const
            sText == other.sText;
 }
 
-bool CSpamFilter::WorksAt(int64_t localNow) const
+bool CSpamFilter::WorksAt(int64_t now) const
 {
     if (bUseAllHours && bUseAllDays)
         return true;
-    const QDateTime now = QDateTime::fromSecsSinceEpoch(localNow);
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(now);
     if (!bUseAllDays) {
-        const int weekday = now.date().dayOfWeek() % 7; // 0 Sunday ... 6 Saturday
+        const int weekday = local.date().dayOfWeek() % 7; // 0 Sunday ... 6 Saturday
         if (nQuietDays & (1 << weekday))
             return false;
     }
     if (!bUseAllHours) {
-        const int second = now.time().msecsSinceStartOfDay() / 1000;
+        const int second = local.time().msecsSinceStartOfDay() / 1000;
         const int from = SecondOfDay(tQuietFrom);
         const int to = SecondOfDay(tQuietTo);
         // Quiet hours that end earlier than they start run past midnight.

@@ -47,7 +47,7 @@ public:
     bool IsSameRule(const CSpamFilter& other) const;
     // Whether the filter is in force at this moment (seconds since 1970), by the local
     // time of day and weekday.
-    bool WorksAt(int64_t localNow) const;
+    bool WorksAt(int64_t now) const;
     // Keeps sRunTimeText (the 8-bit form used on raw message parts) in step with sText.
     void UpdateRunTimeText();
 
