@@ -8,7 +8,7 @@
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
 #include "platform/Messaging.h"
-#include "shell/ComModuleClients.h"
+#include "shell/moduleclients/ComModuleClients.h"
 #include "shell/CQuillonApp.h"
 #include "shell/IMailCheckWorker.h"
 #include "shell/IMessageListStore.h"

@@ -1,6 +1,6 @@
-#include "shell/CNamedPipeServer.h"
+#include "shell/moduleclients/CNamedPipeServer.h"
 
-#include "shell/IModuleRepairUi.h"
+#include "shell/moduleclients/IModuleRepairUi.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,5 +1,5 @@
 #include "foundation/RegistryAccess.h"
-#include "shell/CAdminProcess.h"
+#include "shell/moduleclients/CAdminProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The elevated helper "CalvoroAdmin" of the installation folder.
-#include "shell/CNamedPipeServer.h"
+#include "shell/moduleclients/CNamedPipeServer.h"
 
 class CAdminProcess : public CNamedPipeServer {
 public:

@@ -1,4 +1,4 @@
-#include "shell/ComModuleClients.h"
+#include "shell/moduleclients/ComModuleClients.h"
 
 #include "foundation/BstrConversion.h"
 #include "foundation/RegisterComModule.h"
@@ -7,8 +7,8 @@
 #include "foundation/SystemFunctions.h"
 #include "modules/common/ICommonFun.h"
 #include "platform/ComRuntime.h"
-#include "shell/CAdminProcess.h"
-#include "shell/IModuleRepairUi.h"
+#include "shell/moduleclients/CAdminProcess.h"
+#include "shell/moduleclients/IModuleRepairUi.h"
 
 #include <QFileInfo>
 

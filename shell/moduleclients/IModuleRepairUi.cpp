@@ -1,6 +1,6 @@
-#include "shell/IModuleRepairUi.h"
+#include "shell/moduleclients/IModuleRepairUi.h"
 
-#include "shell/ModuleRepairDialogs.h"
+#include "shell/moduleclients/ModuleRepairDialogs.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "shell/CAdminProcess.h"
+#include "shell/moduleclients/CAdminProcess.h"
 
 #include "foundation/RegistryAccess.h"
 #include "platform/CodePage.h"

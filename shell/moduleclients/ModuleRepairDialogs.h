@@ -1,7 +1,7 @@
 #pragma once
 // The module-repair questions as message boxes of the dialog service, in the user's
 // language; safe from any thread.
-#include "shell/IModuleRepairUi.h"
+#include "shell/moduleclients/IModuleRepairUi.h"
 
 class ModuleRepairDialogs : public IModuleRepairUi {
 public:

@@ -1,10 +1,10 @@
-#include "shell/EmailHelperClients.h"
+#include "shell/moduleclients/EmailHelperClients.h"
 
 #include "foundation/BstrConversion.h"
 #include "foundation/CMultiLanguage.h"
 #include "modules/mailhelper/IEmailHelper.h"
 #include "platform/ComRuntime.h"
-#include "shell/ComModuleClients.h"
+#include "shell/moduleclients/ComModuleClients.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "shell/ModuleRepairDialogs.h"
+#include "shell/moduleclients/ModuleRepairDialogs.h"
 
 #include "foundation/CLang.h"
 #include "platform/DialogService.h"

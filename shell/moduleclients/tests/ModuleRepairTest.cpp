@@ -3,8 +3,8 @@
 #include "modules/common/ICommonFun.h"
 #include "platform/ComRuntime.h"
 #include "platform/DialogService.h"
-#include "shell/ComModuleClients.h"
-#include "shell/IModuleRepairUi.h"
+#include "shell/moduleclients/ComModuleClients.h"
+#include "shell/moduleclients/IModuleRepairUi.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 #include "testsupport/TestHome.h"
 
