@@ -7,6 +7,7 @@ const QString kEnd = QStringLiteral("\r\n\r\n.\r\n");
 SmtpDataPieces::SmtpDataPieces(const QString& message) : m_message(message)
 {
     m_total = message.size() + message.count(u"\r\n.") + kEnd.size();
+    m_nextDot = message.indexOf(u"\r\n.");
 }
 
 QString SmtpDataPieces::Next()
@@ -21,7 +22,9 @@ QString SmtpDataPieces::Next()
             // Copy up to the next dot that starts a line (which is then doubled), or as much
             // as fits.
             const qsizetype room = kPieceLength - piece.size();
-            const qsizetype dot = m_message.indexOf(u"\r\n.", m_position);
+            if (m_nextDot != -1 && m_nextDot + 3 <= m_position)
+                m_nextDot = m_message.indexOf(u"\r\n.", m_position);
+            const qsizetype dot = m_nextDot;
             const qsizetype stop = dot < 0 ? m_message.size() : dot + 3;
             const qsizetype take = qMin(room, stop - m_position);
             piece += QStringView(m_message).mid(m_position, take);

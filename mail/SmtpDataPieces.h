@@ -24,5 +24,6 @@ private:
     qint64 m_produced = 0;
     qsizetype m_position = 0;  // in m_message, then in the end marker
     bool m_inEnd = false;      // the message is done; the end marker follows
+    qsizetype m_nextDot = -1;  // the next "\r\n." whose dot is not written yet (-1: none)
     bool m_pendingDot = false;  // a stuffing dot still to be written
 };

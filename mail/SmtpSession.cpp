@@ -39,6 +39,9 @@ QString Lang(int line)
     return QString::fromUtf16(GetLangText(line));
 }
 
+// Bytes handed to the socket at once in the data phase.
+constexpr size_t kWriteSize = 64 * 1024;
+
 bool StartsWith(const std::string& reply, char code)
 {
     return !reply.empty() && reply[0] == code;
@@ -189,10 +192,17 @@ bool SmtpSession::SendData(CTimeOutSocket& socket, SmtpReplyReader& reader, cons
     SmtpDataPieces pieces(message);
     QElapsedTimer clock;
     clock.start();
+    // Pieces go out in larger writes: one small write per piece would wait for the peer's
+    // delayed acknowledgement each time.
+    std::string pending;
     while (!pieces.AtEnd()) {
         const qint64 before = pieces.Produced();
-        if (!SendRaw(socket, ToCodePage(pieces.Next()), step))
-            return false;
+        pending += ToCodePage(pieces.Next());
+        if (pending.size() >= kWriteSize || pieces.AtEnd()) {
+            if (!SendRaw(socket, pending, step))
+                return false;
+            pending.clear();
+        }
         if (pieces.AtEnd())
             break;
         const double percent = double(before) * 100.0 / double(pieces.TotalLength());
