@@ -14,3 +14,13 @@ function(calvoro_add_test name)
     LABELS "${T_LABELS}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
+
+# Includes every <name>.cmake test declaration in the calling tests/ folder.
+macro(calvoro_test_folder)
+  if(CALVORO_BUILD_TESTS)
+    file(GLOB _calvoro_test_declarations CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+    foreach(_calvoro_declaration ${_calvoro_test_declarations})
+      include(${_calvoro_declaration})
+    endforeach()
+  endif()
+endmacro()

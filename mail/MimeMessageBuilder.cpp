@@ -86,25 +86,9 @@ bool AppendEncodedFile(QFile& file, QString& message)
     return true;
 }
 
-QString EncodedWordsOrAddress(const QString& name, const QString& address, const QString& charset)
-{
-    QString encoded = WithoutLineBreaks(name);
-    if (EncodeMimeHeaderText(encoded, charset))
-        return QStringLiteral("%1 <%2>").arg(encoded, address);
-    return QStringLiteral("<%1>").arg(address);
-}
-
-} // namespace
-
-QString EmailAddressPair::FormatHeader(const QString& charset) const
-{
-    const QString address = WithoutLineBreaks(m_address);
-    if (m_displayName.isEmpty())
-        return QStringLiteral("<%1>").arg(address);
-    return EncodedWordsOrAddress(m_displayName, address, charset);
-}
-
-BOOL EncodeMimeHeaderText(QString& text, const QString& charset)
+// RFC 2047 words for the outgoing header; a character is never split between two words.
+// The shell's client of the same name sits above this library.
+BOOL EncodeHeaderWords(QString& text, const QString& charset)
 {
     if (text.isEmpty())
         return FALSE;
@@ -144,6 +128,24 @@ BOOL EncodeMimeHeaderText(QString& text, const QString& charset)
     }
     text = words.join(QStringLiteral("\r\n\t"));
     return TRUE;
+}
+
+QString EncodedWordsOrAddress(const QString& name, const QString& address, const QString& charset)
+{
+    QString encoded = WithoutLineBreaks(name);
+    if (EncodeHeaderWords(encoded, charset))
+        return QStringLiteral("%1 <%2>").arg(encoded, address);
+    return QStringLiteral("<%1>").arg(address);
+}
+
+} // namespace
+
+QString EmailAddressPair::FormatHeader(const QString& charset) const
+{
+    const QString address = WithoutLineBreaks(m_address);
+    if (m_displayName.isEmpty())
+        return QStringLiteral("<%1>").arg(address);
+    return EncodedWordsOrAddress(m_displayName, address, charset);
 }
 
 void FormatAddressList(QString& value, const QStringList& list, QStringList* recipients, const QString& charset)
@@ -266,7 +268,7 @@ BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringLi
             ? QString()
             : QStringLiteral("\r\nDisposition-Notification-To: <%1>").arg(WithoutLineBreaks(notificationAddress));
     QString encodedSubject = WithoutLineBreaks(subject);
-    EncodeMimeHeaderText(encodedSubject, charset);
+    EncodeHeaderWords(encodedSubject, charset);
     const QString fromValue = (from.IsEmpty() ? sender : from).FormatHeader(charset);
     const QString replyToValue = (replyTo.IsEmpty() ? sender : replyTo).FormatHeader(charset);
     const QString mailer = QStringLiteral("X-mailer: %1 (%2)\r\n").arg(GetMailerVersionText(), kProductWebAddress);
@@ -352,7 +354,7 @@ BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringLi
     const auto appendFiles = [&](std::vector<FilePart>& parts, const QString& container, bool isInline) {
         for (FilePart& part : parts) {
             QString name = WithoutLineBreaks(part.name);
-            EncodeMimeHeaderText(name, charset);
+            EncodeHeaderWords(name, charset);
             const QString contentId =
                 isInline ? QStringLiteral("\r\nContent-ID: <cv_emoticon%1>").arg(WithoutLineBreaks(part.name)) : QString();
             const QString disposition = isInline ? QStringLiteral("\r\nContent-Disposition: inline;")

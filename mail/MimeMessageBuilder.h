@@ -34,8 +34,3 @@ QString FormatDateHeader();
 QString FormatDateHeaderAt(int64_t secondsSinceEpoch);
 // "Calvoro 5.2 [U2]".
 QString GetMailerVersionText();
-// RFC 2047 words ("=?charset?B?...?=", joined by CR LF TAB) for a text that is not pure
-// ASCII, in the charset when it holds every character, else in UTF-8; a character is never
-// split between two words. TRUE when the text is usable (ASCII text stays as it is); FALSE
-// for an empty text.
-BOOL EncodeMimeHeaderText(QString& text, const QString& charset);

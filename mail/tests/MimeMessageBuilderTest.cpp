@@ -205,15 +205,16 @@ TEST(MimeMessageBuilder, HeaderPieces)
     EXPECT_EQ(encoding, "7bit");
 
     // A UTF-8 character is never split between two words.
-    QString subject = QString(40, QChar(0x0105));
-    ASSERT_TRUE(EncodeMimeHeaderText(subject, "utf-8"));
+    const QString longName(40, QChar(0x0105));
+    FormatAddressList(value, {longName, "n@b.c"}, nullptr, "utf-8");
     std::string joined;
-    for (const QString& word : subject.split(QStringLiteral("\r\n\t"))) {
-        const QString inner = word.mid(10, word.size() - 12);
-        joined += QByteArray::fromBase64(inner.toLatin1()).toStdString();
-        EXPECT_TRUE(QString::fromUtf8(QByteArray::fromBase64(inner.toLatin1())).count(QChar(0xFFFD)) == 0);
+    const QString words = value.left(value.indexOf(u" <"));
+    for (const QString& word : words.split(QStringLiteral("\r\n\t"))) {
+        const QByteArray bytes = QByteArray::fromBase64(word.mid(10, word.size() - 12).toLatin1());
+        EXPECT_EQ(QString::fromUtf8(bytes).count(QChar(0xFFFD)), 0);
+        joined += bytes.toStdString();
     }
-    EXPECT_EQ(joined, QString(40, QChar(0x0105)).toUtf8().toStdString());
+    EXPECT_EQ(joined, longName.toUtf8().toStdString());
 }
 
 // The zone carries its minutes.

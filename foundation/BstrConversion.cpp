@@ -1,0 +1,18 @@
+#include "foundation/BstrConversion.h"
+
+#include "platform/CodePage.h"
+
+BSTR StdStringToBstr(std::string_view bytes)
+{
+    if (bytes.size() > 0x7FFFFFF0u)
+        return nullptr;
+    const WideString wide = CodePageToWide(bytes, CP_ACP);
+    return SysAllocStringLen(wide.data(), UINT(wide.size()));
+}
+
+void BstrToStdString(std::string& out, BSTR text)
+{
+    if (!text)
+        return;
+    out = WideToCodePage(WideStringView(text, SysStringLen(text)), CP_ACP);
+}

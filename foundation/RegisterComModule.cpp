@@ -1,0 +1,18 @@
+#include "foundation/RegisterComModule.h"
+
+#include "platform/ComRuntime.h"
+#include "platform/Registry.h"
+
+BOOL RegisterComModule(BOOL reg, const QString& dllPath)
+{
+    const HRESULT init = CoInitialize(nullptr);
+    void* entry = nullptr;
+    HRESULT hr = CoGetModuleExport(reinterpret_cast<LPCWSTR>(dllPath.utf16()),
+                                   reg ? "DllRegisterServer" : "DllUnregisterServer", &entry);
+    if (SUCCEEDED(hr))
+        hr = reinterpret_cast<DllRegisterServerFunction>(entry)();
+    if (SUCCEEDED(init))
+        CoUninitialize();
+    RegFlushKey(HKEY_CLASSES_ROOT);
+    return SUCCEEDED(hr) ? TRUE : FALSE;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The one way for any thread to show a dialog. Widgets live on the GUI thread only: a
+// worker's call waits until the GUI thread has shown the dialog and has the answer, and
+// keeps answering messages sent to the worker meanwhile. On the GUI thread the presenter is
+// called at once. Without a presenter nothing is shown: a box answers 0, a password prompt
+// FALSE, a progress window gets id 0 and is never cancelled.
+#include "platform/DialogPresenter.h"
+
+class DialogService {
+public:
+    // On the GUI thread: installs the presenter, or removes it with null. The presenter
+    // must outlive its installation.
+    static void SetPresenter(IDialogPresenter* presenter);
+
+    static int MessageBox(const QString& text, const QString& caption, UINT type);
+    static bool AskPassword(const QString& prompt, const QString& caption, QString& password);
+    static int OpenProgress(const QString& caption, const QString& text);
+    static bool UpdateProgress(int id, const QString& text, int percent);
+    static void CloseProgress(int id);
+};

@@ -1,0 +1,51 @@
+#pragma once
+// A dialog presenter for tests: answers from a script and records what it was asked to
+// show, and on which thread. Install it with DialogService::SetPresenter on the thread that
+// plays the GUI thread.
+#include "platform/DialogPresenter.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class ScriptedDialogPresenter : public IDialogPresenter {
+public:
+    ScriptedDialogPresenter();
+
+    // The next box gets this answer. A box without a scripted answer gets IDCANCEL and is
+    // counted as unscripted.
+    void AnswerNextBox(int answer);
+    // The next password prompt gets this password, or is cancelled with nullopt.
+    void AnswerNextPassword(std::optional<QString> password);
+    // Progress windows report a cancel once they reach this percentage.
+    void CancelProgressAt(int percent);
+
+    // "box|caption|text|type", "password|caption|prompt", "progress-open|caption|text",
+    // "progress|id|text|percent", "progress-close|id", in the order they came.
+    QStringList Shown() const;
+    int Unscripted() const;
+    // TRUE while every call came on the thread that made the presenter.
+    bool AllOnOwnThread() const;
+
+    int ShowMessageBox(const QString& text, const QString& caption, UINT type) override;
+    bool AskPassword(const QString& prompt, const QString& caption, QString& password) override;
+    int OpenProgress(const QString& caption, const QString& text) override;
+    bool UpdateProgress(int id, const QString& text, int percent) override;
+    void CloseProgress(int id) override;
+
+private:
+    void Record(const QString& line);
+
+    mutable std::mutex m_mutex;
+    const std::thread::id m_thread;
+    std::deque<int> m_boxAnswers;
+    std::deque<std::optional<QString>> m_passwords;
+    int m_cancelAt = 101;
+    int m_lastProgressId = 0;
+    QStringList m_shown;
+    int m_unscripted = 0;
+    bool m_allOnOwnThread = true;
+};
