@@ -4,7 +4,7 @@
 #include "foundation/CSslSocket.h"
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
-#include "foundation/Utilities.h"
+#include "foundation/MessagePump.h"
 #include "mail/HeaderText.h"
 #include "mail/MimeMessageBuilder.h"
 #include "mail/SmtpDataPieces.h"
