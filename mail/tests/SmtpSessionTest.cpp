@@ -73,7 +73,7 @@ TEST(SmtpSession, DeliversThroughTheRealServer)
             << session.GetFailedStep().toStdString() << " " << session.GetErrorText().toStdString() << " "
             << session.GetLastServerReply().toStdString() << g_smtp->LogText();
         // One copy per recipient.
-        const std::vector<std::string> messages = g_smtp->DeliveredMessages(delivered + 2);
+        const std::vector<std::string> messages = g_smtp->DeliveredMessages(delivered + 2, 30000);
         ASSERT_EQ(messages.size(), delivered + 2);
         delivered = messages.size();
         const std::string arrived = DeliveredBody(messages.back());
