@@ -2,7 +2,7 @@
 // and with GMime (parse, then decode every text part), in the same run, and prints the
 // ratio of our time to GMime's.
 #include "modules/mailhelper/AttachmentExtractor.h"
-#include "modules/mailhelper/Base64Codec.h"
+#include "foundation/Base64Codec.h"
 #include "modules/mailhelper/MimeBodyDecoder.h"
 
 #include <gmime/gmime.h>

@@ -10,8 +10,8 @@
 #include "mail/SmtpDataPieces.h"
 #include "mail/SmtpReplyReader.h"
 #include "mail/WaitProgressInfo.h"
-#include "modules/mailhelper/Base64Codec.h"
-#include "modules/mailhelper/CramMd5.h"
+#include "foundation/Base64Codec.h"
+#include "foundation/CramMd5.h"
 #include "platform/CodePage.h"
 #include "platform/Messaging.h"
 

@@ -3,10 +3,10 @@
 #include "modules/mailhelper/AnsiText.h"
 #include "modules/mailhelper/AttachmentFileName.h"
 #include "modules/mailhelper/AttachmentHeaderScanner.h"
-#include "modules/mailhelper/Base64Codec.h"
+#include "foundation/Base64Codec.h"
 #include "modules/mailhelper/ForwardFinder.h"
 #include "modules/mailhelper/MimeMessageText.h"
-#include "modules/mailhelper/QuotedPrintableCodec.h"
+#include "foundation/QuotedPrintableCodec.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -2,10 +2,10 @@
 
 #include "modules/mailhelper/AnsiText.h"
 #include "modules/mailhelper/AttachmentHeaderScanner.h"
-#include "modules/mailhelper/Base64Codec.h"
+#include "foundation/Base64Codec.h"
 #include "modules/mailhelper/HtmlTagStripper.h"
 #include "modules/mailhelper/MimeMessageText.h"
-#include "modules/mailhelper/QuotedPrintableCodec.h"
+#include "foundation/QuotedPrintableCodec.h"
 
 namespace {
 
