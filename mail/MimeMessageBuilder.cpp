@@ -5,6 +5,7 @@
 #include "mail/MimeBoundarySet.h"
 #include "foundation/Base64Codec.h"
 #include "foundation/QuotedPrintableCodec.h"
+#include "shell/moduleclients/EmailHelperClients.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/DialogService.h"
@@ -86,54 +87,10 @@ bool AppendEncodedFile(QFile& file, QString& message)
     return true;
 }
 
-// RFC 2047 words for the outgoing header; a character is never split between two words.
-// The shell's client of the same name sits above this library.
-BOOL EncodeHeaderWords(QString& text, const QString& charset)
-{
-    if (text.isEmpty())
-        return FALSE;
-    bool ascii = true;
-    for (QChar c : text)
-        ascii = ascii && c.unicode() < 0x80;
-    if (ascii)
-        return TRUE;
-    const WideStringView wide(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
-    QString name = charset;
-    std::string bytes;
-    bool converted = false;
-    if (!charset.isEmpty() && !charset.startsWith(u"utf-", Qt::CaseInsensitive) &&
-        !charset.startsWith(u"unicode", Qt::CaseInsensitive)) {
-        CMultiLanguage language;
-        const int codePage = language.CodePageFromCharset(charset);
-        bool lossy = false;
-        converted = codePage >= 0 && CMultiLanguage::Encode(codePage, wide, bytes, &lossy) && !lossy;
-    }
-    if (!converted) {
-        name = QStringLiteral("utf-8");
-        bytes = WideToUtf8(wide);
-    }
-    const bool utf8 = !converted;
-    const size_t chunk = size_t((70 - 10 - name.size()) * 2 / 3);
-    QStringList words;
-    for (size_t start = 0; start < bytes.size();) {
-        size_t length = std::min(chunk, bytes.size() - start);
-        // Never cut a UTF-8 sequence: back up to the start of the character.
-        while (utf8 && start + length < bytes.size() && length > 1 &&
-               (static_cast<unsigned char>(bytes[start + length]) & 0xC0) == 0x80)
-            --length;
-        const std::string encoded = Base64Codec::StripLineBreaks(Base64Codec::Encode(bytes.substr(start, length)));
-        if (!encoded.empty())
-            words << QStringLiteral("=?%1?B?%2?=").arg(name, Latin1(encoded));
-        start += length;
-    }
-    text = words.join(QStringLiteral("\r\n\t"));
-    return TRUE;
-}
-
 QString EncodedWordsOrAddress(const QString& name, const QString& address, const QString& charset)
 {
     QString encoded = WithoutLineBreaks(name);
-    if (EncodeHeaderWords(encoded, charset))
+    if (EncodeMimeHeaderText(encoded, charset))
         return QStringLiteral("%1 <%2>").arg(encoded, address);
     return QStringLiteral("<%1>").arg(address);
 }
@@ -268,7 +225,7 @@ BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringLi
             ? QString()
             : QStringLiteral("\r\nDisposition-Notification-To: <%1>").arg(WithoutLineBreaks(notificationAddress));
     QString encodedSubject = WithoutLineBreaks(subject);
-    EncodeHeaderWords(encodedSubject, charset);
+    EncodeMimeHeaderText(encodedSubject, charset);
     const QString fromValue = (from.IsEmpty() ? sender : from).FormatHeader(charset);
     const QString replyToValue = (replyTo.IsEmpty() ? sender : replyTo).FormatHeader(charset);
     const QString mailer = QStringLiteral("X-mailer: %1 (%2)\r\n").arg(GetMailerVersionText(), kProductWebAddress);
@@ -354,7 +311,7 @@ BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringLi
     const auto appendFiles = [&](std::vector<FilePart>& parts, const QString& container, bool isInline) {
         for (FilePart& part : parts) {
             QString name = WithoutLineBreaks(part.name);
-            EncodeHeaderWords(name, charset);
+            EncodeMimeHeaderText(name, charset);
             const QString contentId =
                 isInline ? QStringLiteral("\r\nContent-ID: <cv_emoticon%1>").arg(WithoutLineBreaks(part.name)) : QString();
             const QString disposition = isInline ? QStringLiteral("\r\nContent-Disposition: inline;")

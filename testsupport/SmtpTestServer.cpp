@@ -4,6 +4,8 @@
 #include "testsupport/TestCertificates.h"
 
 #include <algorithm>
+#include <cctype>
+#include <utility>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,23 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// (seconds, microseconds) from a Maildir file name; names that do not follow the pattern
+// sort by what they have.
+std::pair<long long, long long> DeliveryTimeOf(const std::string& name)
+{
+    long long seconds = 0, micros = 0;
+    size_t i = 0;
+    for (; i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])); ++i)
+        seconds = seconds * 10 + (name[i] - '0');
+    if (i < name.size() && name[i] == '.')
+        ++i;
+    while (i < name.size() && !std::isdigit(static_cast<unsigned char>(name[i])) && name[i] != '.')
+        ++i;
+    for (; i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])); ++i)
+        micros = micros * 10 + (name[i] - '0');
+    return {seconds, micros};
+}
 // exim never delivers as root; as root the delivery runs as "nobody".
 const char* const kDeliveryUser = "nobody";
 const char* const kDeliveryGroup = "nogroup";
@@ -149,9 +168,11 @@ std::vector<std::string> SmtpTestServer::DeliveredMessages(size_t minimum, int t
                 files.push_back(entry.path());
         }
         if (files.size() >= minimum || std::chrono::steady_clock::now() >= end) {
-            // Maildir names start with the delivery time, so name order is delivery order.
-            std::sort(files.begin(), files.end(),
-                      [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+            // Maildir names start with the delivery time: seconds, a dot, then a letter and the
+            // microseconds, not padded ("1700000000.H98765P42.host"), so compare them as numbers.
+            std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+                return DeliveryTimeOf(a.filename().string()) < DeliveryTimeOf(b.filename().string());
+            });
             std::vector<std::string> messages;
             for (const fs::path& file : files) {
                 std::ifstream in(file, std::ios::binary);
