@@ -1,0 +1,129 @@
+#include "mail/CEmailHelperClient.h"
+
+#include "foundation/BstrConversion.h"
+#include "foundation/CMultiLanguage.h"
+#include "mail/CCachedEmail.h"
+#include "mail/MailFolders.h"
+#include "modules/mailhelper/IEmailHelper.h"
+#include "platform/ComRuntime.h"
+#include "shell/ComModuleClients.h"
+
+namespace {
+BSTR ToBstr(const QString& text)
+{
+    return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), UINT(text.size()));
+}
+
+// Takes the BSTR and frees it.
+QString TakeBstr(BSTR text)
+{
+    QString out = text ? QString::fromUtf16(reinterpret_cast<const char16_t*>(text), SysStringLen(text)) : QString();
+    SysFreeString(text);
+    return out;
+}
+} // namespace
+
+CEmailHelperClient::CEmailHelperClient()
+{
+    if (!CreateEmailHelperObject(IID_IEmailHelper, reinterpret_cast<void**>(&m_helper)))
+        m_helper = nullptr;
+}
+
+CEmailHelperClient::~CEmailHelperClient()
+{
+    if (m_helper)
+        m_helper->Release();
+    CoUninitialize();
+}
+
+QString CEmailHelperClient::DecodeHeaderText(const QString& text)
+{
+    if (!m_helper)
+        return text;
+    BSTR value = ToBstr(text);
+    if (FAILED(m_helper->DecoratedMINEStringToPlainText(&value, nullptr)))
+        return (SysFreeString(value), text);
+    return TakeBstr(value);
+}
+
+QString CEmailHelperClient::GetBareAddress(const QString& from)
+{
+    if (!m_helper)
+        return from.trimmed();
+    BSTR value = ToBstr(from);
+    if (FAILED(m_helper->ExtractRawEmailAddressFromFromField(&value)))
+        return (SysFreeString(value), from.trimmed());
+    return TakeBstr(value);
+}
+
+QString CEmailHelperClient::GetDisplayName(const QString& from)
+{
+    if (!m_helper)
+        return {};
+    BSTR value = ToBstr(from);
+    if (FAILED(m_helper->ExtractUserNameFromMINEString(&value)))
+        return (SysFreeString(value), QString());
+    return TakeBstr(value);
+}
+
+COleDateTime CEmailHelperClient::ParseDate(const QString& text)
+{
+    COleDateTime date;
+    date.SetStatus(COleDateTime::invalid);
+    if (!m_helper || text.isEmpty())
+        return date;
+    DATE value = 0;
+    LONG success = 0;
+    if (SUCCEEDED(m_helper->ConvertMINEDateStringToCOleDateTime(ToBstr(text), &value, &success)) && success)
+        date = COleDateTime(value);
+    return date;
+}
+
+int32_t CEmailHelperClient::CountAttachments(const std::string& header, const std::string& body, bool withInline)
+{
+    if (!m_helper)
+        return CCachedEmail::kAttachmentsUnknown;
+    INT found = 0;
+    SAFEARRAY* list = nullptr;
+    if (FAILED(m_helper->ExtractAttachmentsFromMINEMessage(&found, nullptr, StdStringToBstr(body),
+                                                           StdStringToBstr(header), FALSE, 0, nullptr, &list)) ||
+        !list)
+        return CCachedEmail::kAttachmentsUnknown;
+    int32_t count = 0;
+    ATTACHMENT_INFO* items = nullptr;
+    LONG lower = 0;
+    LONG upper = -1;
+    SafeArrayGetLBound(list, 1, &lower);
+    SafeArrayGetUBound(list, 1, &upper);
+    if (SafeArrayGetElemsize(list) == sizeof(ATTACHMENT_INFO) &&
+        SUCCEEDED(SafeArrayAccessData(list, reinterpret_cast<void**>(&items)))) {
+        for (LONG i = 0; i <= upper - lower; ++i) {
+            if (withInline || items[i].m_eAttachmentType != InlineAttachment)
+                ++count;
+        }
+        SafeArrayUnaccessData(list);
+    }
+    SafeArrayDestroy(list);
+    return count;
+}
+
+QString CEmailHelperClient::BodyToPlainText(const std::string& header, const std::string& body)
+{
+    if (!m_helper)
+        return FromSystemCodePage(body);
+    BSTR text = StdStringToBstr(body);
+    BSTR charset = nullptr;
+    if (FAILED(m_helper->ConvertMINEMessageToPlainText(&text, &charset, StdStringToBstr(header), FALSE))) {
+        SysFreeString(text);
+        SysFreeString(charset);
+        return FromSystemCodePage(body);
+    }
+    QString plain = TakeBstr(text);
+    const QString charsetName = TakeBstr(charset);
+    if (!charsetName.isEmpty() && charsetName.compare(u"unicode"_qs, Qt::CaseInsensitive) != 0 &&
+        charsetName.compare(u"utf-16"_qs, Qt::CaseInsensitive) != 0) {
+        CMultiLanguage converter;
+        converter.ConvertToUnicode(reinterpret_cast<LPCWSTR>(charsetName.utf16()), plain);
+    }
+    return plain;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// One mail helper module object for a run of work on the calling thread (a rebuild, a
+// search): decoded header texts, addresses, dates, attachment counts and plain body text.
+// When the module cannot be had, each answer is the undecoded text, or "not known".
+#include "platform/COleDateTime.h"
+
+#include <QString>
+
+#include <string>
+
+class IEmailHelper;
+
+class CEmailHelperClient {
+public:
+    CEmailHelperClient();
+    ~CEmailHelperClient();
+    CEmailHelperClient(const CEmailHelperClient&) = delete;
+    CEmailHelperClient& operator=(const CEmailHelperClient&) = delete;
+
+    bool IsAvailable() const { return m_helper != nullptr; }
+
+    // Encoded words of a header field decoded.
+    QString DecodeHeaderText(const QString& text);
+    // The bare address of a From text; the text itself without the module.
+    QString GetBareAddress(const QString& from);
+    // The display name of a From text; empty when it has none.
+    QString GetDisplayName(const QString& from);
+    // A header date as local time; invalid when it does not parse.
+    COleDateTime ParseDate(const QString& text);
+    // Attachments listed without writing them; inline ones only when asked.
+    // CCachedEmail::kAttachmentsUnknown without the module.
+    int32_t CountAttachments(const std::string& header, const std::string& body, bool withInline);
+    // The body as plain text, decoded from its charset; the body bytes as they are
+    // without the module.
+    QString BodyToPlainText(const std::string& header, const std::string& body);
+
+private:
+    IEmailHelper* m_helper = nullptr;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// Putting messages into the local mail store, moving them between folders and taking them
+// out, with each folder's index and search-text cache kept in step. Every operation runs
+// under the mail store lock, so the window thread and the mail-check worker never lose
+// each other's rows. A message file is always written whole before the copy it replaces
+// is removed: a crash leaves every message whole in its old or its new place.
+#include "platform/WindowHandle.h"
+#include "platform/WinTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+// Stores a new message and gives its file path, or an empty text after telling the user
+// that it could not be stored. A non-empty tracking key makes the message tracked (read
+// count 0).
+QString SaveMessageToFolder(const std::string& rawText, const QString& trackingKey, int32_t rating, BOOL spam,
+                            BOOL read, BOOL forwarded, BOOL replied, BOOL bounced, BOOL bounceFailed,
+                            const QString& accountEmail, const QString& accountShortName, const QString& folder,
+                            HWND parent);
+
+// Appends the file's row to the folder's index. A file that already has a row is not
+// added twice (an index rebuilt on the way already holds it).
+BOOL AddMessageToFolderCache(const QString& path, const QString& folder, int32_t rating);
+// Removes the row of the path's file name from the folder's index.
+BOOL RemoveMessageFromFolderCache(const QString& path, const QString& folder);
+
+// Moves the messages (file names without extension, in selection order) from one folder
+// to another. Stops at the first copy that fails, after telling the user; what was done
+// so far stays done. The number of messages moved.
+int MoveMessagesToFolder(const QString& sourceFolder, const QStringList& fileNames, const QString& targetFolder,
+                         HWND parent);
+// Deletes the messages, or moves them to "CV_trash" with moveToTrash (never from the
+// trash itself). The number of messages taken out of the folder.
+int DeleteMessagesFromFolder(const QString& folder, const QStringList& fileNames, BOOL moveToTrash, HWND parent);
+
+// One read report of the online service for a tracked sent message: its key, the first
+// and last read times as date-time texts in GMT, and the read count.
+struct SentReadReport {
+    QString trackingKey;
+    QString firstRead;
+    QString lastRead;
+    int32_t readCount = 0;
+};
+// Brings the stored sent messages and the "CV_sent" index up to the reports; reports
+// whose key matches no stored message are ignored. TRUE when anything changed.
+BOOL UpdateSentReadStatus(const std::vector<SentReadReport>& reports);
+
+// The folders window publishes the folder it shows; storing into that folder posts
+// WM_FOLDER_REFRESH to it. An empty folder or a null window ends the publishing.
+void SetShownMailFolder(const QString& folder, HWND window);

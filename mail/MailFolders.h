@@ -1,0 +1,53 @@
+#pragma once
+// The layout of the local mail store: one sub-folder of the "Email Messages" data folder
+// per folder identifier ("CV_drafts", "CV_sent", "CV_trash", "CV_spam", "USER_" + name),
+// each holding one ".cv_mail" file per message beside its index and search-text cache.
+#include "platform/WinTypes.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+inline constexpr char kDraftsFolder[] = "CV_drafts";
+inline constexpr char kSentFolder[] = "CV_sent";
+inline constexpr char kTrashFolder[] = "CV_trash";
+inline constexpr char kSpamFolder[] = "CV_spam";
+inline constexpr char kUserFolderPrefix[] = "USER_";
+inline constexpr char kMessageExtension[] = ".cv_mail";
+inline constexpr char kIndexFileName[] = "CV_mail.access_cache";
+inline constexpr char kFindCacheFileName[] = "CV_mail.find_cache";
+
+// The mail root ("Email Messages" of the data folder).
+QString GetMailRoot();
+// FALSE for identifiers that could reach outside the mail root: empty, ".", "..", or
+// holding a path separator or a NUL.
+BOOL IsSafeFolderName(const QString& folder);
+// Mail root + "/" + identifier; empty for an identifier that is not safe.
+QString GetMailFolderPath(const QString& folder);
+// Creates the folder under the mail root when missing; nothing for an empty or unsafe
+// identifier. TRUE when the folder exists afterwards.
+BOOL EnsureMailFolder(const QString& folder);
+
+// The number of "*.cv_mail" files of the folder and the sum of their lengths; TRUE also
+// when there are none, FALSE for an unsafe identifier.
+BOOL CountMessageFiles(int& count, qint64& totalSize, const QString& folder);
+
+// folderPath + "/" + the sanitised name: nameText cut to 25 characters, "|crc" (n = 0) or
+// "|crc_n", every character other than a letter or digit (of the first 256 code points)
+// outside 'A'..'z' made '_', "__" collapsed, and "<>\/?*" removed; then ".cv_mail".
+QString MakeMessageFileName(const QString& nameText, const QString& folderPath, DWORD crc, int n);
+// The first n for which that file does not exist. The checksum is the CRC-32 of the
+// checksum text's bytes in the system code page.
+QString MakeUniqueMessageFileName(const QString& nameText, const std::string& checksumText,
+                                  const QString& folderPath);
+QString MakeUniqueMessageFileName(const QString& nameText, const QString& checksumText, const QString& folderPath);
+
+// Text to and from the system code page, one byte per character.
+std::string ToSystemCodePage(const QString& text);
+QString FromSystemCodePage(std::string_view bytes);
+
+// Writes the bytes to a temporary sibling and renames it over the path: a crash or a full
+// disk leaves either the old or the new file whole.
+BOOL WriteFileWhole(const QString& path, const QByteArray& bytes);

@@ -1,0 +1,25 @@
+#pragma once
+// The action logs of the mail engine ("__read_messages.log", "__forwarded_messages.log"...
+// in the "Temp Files" folder): one message key per line, newest first, in the system code
+// page. They remember per message that an action was already taken.
+#include "platform/WinTypes.h"
+
+#include <QString>
+
+enum MessageLogOperation {
+    MessageLogTest = 0,
+    MessageLogAdd = 1,
+    MessageLogRemove = 2,
+};
+
+// The Message-ID in lower case without CR and LF, blanks trimmed, then leading '<' and
+// trailing '>' trimmed; when that leaves nothing, from + date + subject as they are.
+QString MakeMessageLogKey(const QString& messageId, const QString& from, const QString& date,
+                          const QString& subject);
+
+// Test: whether the key occurs in the log. Add: puts the key first unless it occurs
+// already, keeping the log within maxLength characters (TRUE either way). Remove: takes
+// out every occurrence. FALSE when the log cannot be read and written, for an empty key
+// (which names no message) and for any other operation. The log is rewritten whole
+// through a temporary file, under one lock for all logs of the process.
+BOOL UpdateMessageLog(const QString& key, int operation, const QString& logName, int maxLength);
