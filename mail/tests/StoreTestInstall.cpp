@@ -16,10 +16,12 @@ QString StoreTestInstall::Folder()
 void StoreTestInstall::Prepare()
 {
     const QString modules = Folder() + u"/COM_modules"_qs;
-    const QString module = modules + u"/Tesselin.dll"_qs;
-    if (!QFile::exists(module) &&
-        (!QDir().mkpath(modules) || !QFile::copy(QStringLiteral(TESSELIN_MODULE), module)))
-        throw std::runtime_error("cannot install the common functions module");
+    QDir().mkpath(modules);
+    for (const auto& [built, name] : {std::pair{QStringLiteral(TESSELIN_MODULE), u"/Tesselin.dll"_qs},
+                                      std::pair{QStringLiteral(CORVANE_MODULE), u"/Corvane.dll"_qs}}) {
+        if (!QFile::exists(modules + name) && !QFile::copy(built, modules + name))
+            throw std::runtime_error("cannot install a module");
+    }
     if (!CreateRegKey(HKEY_CURRENT_USER, CALVORO_MAIN_KEY) ||
         !WriteRegString(u"PATH", Folder(), CALVORO_MAIN_KEY, HKEY_CURRENT_USER))
         throw std::runtime_error("cannot write the installation path");

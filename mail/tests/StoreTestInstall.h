@@ -1,7 +1,7 @@
 #pragma once
-// An installation folder for the store tests: the built common functions module in
-// "COM_modules" and the main-key value "PATH" pointing at it, so message texts are
-// compressed through the module as in the program.
+// An installation folder for the store tests: the built common functions and mail helper
+// modules in "COM_modules" and the main-key value "PATH" pointing at it, so message texts
+// are compressed and headers decoded through the modules as in the program.
 #include <QString>
 
 class StoreTestInstall {
