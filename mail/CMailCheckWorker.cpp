@@ -64,6 +64,8 @@ bool SameRecord(MAILDETAILS& a, MAILDETAILS& b)
 
 } // namespace
 
+CMailCheckWorker::CMailCheckWorker() = default;
+
 CMailCheckWorker::~CMailCheckWorker()
 {
     Stop();

@@ -21,7 +21,7 @@ class CEmailHelperClient;
 
 class CMailCheckWorker : public IMailCheckWorker {
 public:
-    CMailCheckWorker() = default;
+    CMailCheckWorker();
     ~CMailCheckWorker() override;
 
     void Start(HWND mainWindow) override;
