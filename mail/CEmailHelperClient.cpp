@@ -21,6 +21,17 @@ QString TakeBstr(BSTR text)
     SysFreeString(text);
     return out;
 }
+// The module gives text in the charset it found, one byte per character, unless that is
+// UTF-16 already.
+QString FromCharset(QString text, const QString& charset)
+{
+    if (!charset.isEmpty() && charset.compare(u"unicode"_qs, Qt::CaseInsensitive) != 0 &&
+        charset.compare(u"utf-16"_qs, Qt::CaseInsensitive) != 0) {
+        CMultiLanguage converter;
+        converter.ConvertToUnicode(reinterpret_cast<LPCWSTR>(charset.utf16()), text);
+    }
+    return text;
+}
 } // namespace
 
 CEmailHelperClient::CEmailHelperClient()
@@ -41,9 +52,13 @@ QString CEmailHelperClient::DecodeHeaderText(const QString& text)
     if (!m_helper)
         return text;
     BSTR value = ToBstr(text);
-    if (FAILED(m_helper->DecoratedMINEStringToPlainText(&value, nullptr)))
-        return (SysFreeString(value), text);
-    return TakeBstr(value);
+    BSTR charset = nullptr;
+    if (FAILED(m_helper->DecoratedMINEStringToPlainText(&value, &charset))) {
+        SysFreeString(value);
+        SysFreeString(charset);
+        return text;
+    }
+    return FromCharset(TakeBstr(value), TakeBstr(charset));
 }
 
 QString CEmailHelperClient::GetBareAddress(const QString& from)
@@ -118,12 +133,5 @@ QString CEmailHelperClient::BodyToPlainText(const std::string& header, const std
         SysFreeString(charset);
         return FromSystemCodePage(body);
     }
-    QString plain = TakeBstr(text);
-    const QString charsetName = TakeBstr(charset);
-    if (!charsetName.isEmpty() && charsetName.compare(u"unicode"_qs, Qt::CaseInsensitive) != 0 &&
-        charsetName.compare(u"utf-16"_qs, Qt::CaseInsensitive) != 0) {
-        CMultiLanguage converter;
-        converter.ConvertToUnicode(reinterpret_cast<LPCWSTR>(charsetName.utf16()), plain);
-    }
-    return plain;
+    return FromCharset(TakeBstr(text), TakeBstr(charset));
 }

@@ -2,6 +2,7 @@
 // One POP3 dialogue (RFC 1939) over the suite's blocking sockets: plain, TLS from the
 // first byte, or a plain start upgraded with STLS. Belongs to one thread; only Cancel may
 // be called from another.
+#include "foundation/HostMessages.h"
 #include "mail/CEmailRawMessage.h"
 #include "mail/EmailAccountSettings.h"
 #include "platform/WinTypes.h"
@@ -18,8 +19,6 @@
 
 class CTimeOutSocket;
 
-// Progress of a download, posted to the progress window.
-constexpr UINT WM_MAILCHECK_PROGRESS = WM_USER + 10;
 
 class CPop3Connection {
 public:

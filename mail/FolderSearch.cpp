@@ -15,7 +15,7 @@ bool Holds(const QString& field, const QString& wanted, Qt::CaseSensitivity cs)
 const QString* BodyText(CCachedEmail& row, CEmailFindCache& findCache, std::optional<CEmailHelperClient>& helper,
                         bool& cacheGrew)
 {
-    if (const QString* cached = findCache.GetAt(row.m_nSearchIndex); cached && !cached->isEmpty())
+    if (const QString* cached = findCache.GetAt(row.m_nSearchIndex))
         return cached;
     std::string raw;
     if (!row.LoadRawText(raw))

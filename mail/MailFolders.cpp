@@ -10,6 +10,11 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <atomic>
+#include <cstdio>
+
+#include <unistd.h>
+
 QString GetMailRoot()
 {
     return QString::fromUtf16(GetEmailMessagesFolder());
@@ -112,8 +117,21 @@ QString FromSystemCodePage(std::string_view bytes)
     return QString::fromUtf16(wide.data(), qsizetype(wide.size()));
 }
 
-BOOL WriteFileWhole(const QString& path, const QByteArray& bytes)
+BOOL WriteFileWhole(const QString& path, const QByteArray& bytes, bool durable)
 {
+    if (!durable) {
+        static std::atomic<unsigned> serial{0};
+        const QString temporary = path + QString::asprintf(".%lld-%u.tmp~", qint64(getpid()), serial++);
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return FALSE;
+        const bool written = file.write(bytes) == bytes.size() && file.flush();
+        file.close();
+        if (written && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0)
+            return TRUE;
+        QFile::remove(temporary);
+        return FALSE;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return FALSE;

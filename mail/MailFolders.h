@@ -49,5 +49,7 @@ std::string ToSystemCodePage(const QString& text);
 QString FromSystemCodePage(std::string_view bytes);
 
 // Writes the bytes to a temporary sibling and renames it over the path: a crash or a full
-// disk leaves either the old or the new file whole.
-BOOL WriteFileWhole(const QString& path, const QByteArray& bytes);
+// disk leaves either the old or the new file whole. durable also flushes the new file to
+// the disk before the rename, so it survives a power cut; files that are cheap to lose
+// (the action logs, written once per message) skip that wait.
+BOOL WriteFileWhole(const QString& path, const QByteArray& bytes, bool durable = true);

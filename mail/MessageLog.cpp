@@ -52,13 +52,14 @@ BOOL UpdateMessageLog(const QString& key, int operation, const QString& logName,
     CSafeCriticalSection lock(LogSection());
     if (!QFileInfo::exists(path)) {
         QDir().mkpath(QFileInfo(path).path());
-        WriteFileWhole(path, {});
+        WriteFileWhole(path, {}, false);
     }
     QFile file(path);
     const QFileInfo info(path);
     if (!info.isReadable() || !info.isWritable() || !file.open(QIODevice::ReadOnly))
         return FALSE;
-    QString text = FromSystemCodePage(file.read(kMaxLogBytes).toStdString());
+    const QByteArray stored = file.read(std::min(file.size(), kMaxLogBytes));
+    QString text = FromSystemCodePage(std::string_view(stored.constData(), size_t(stored.size())));
     file.close();
     const bool present = text.contains(key);
     if (operation == MessageLogTest)
@@ -81,5 +82,5 @@ BOOL UpdateMessageLog(const QString& key, int operation, const QString& logName,
         CollapseBlankLines(text);
     }
     const std::string bytes = ToSystemCodePage(text);
-    return WriteFileWhole(path, QByteArray(bytes.data(), qsizetype(bytes.size())));
+    return WriteFileWhole(path, QByteArray(bytes.data(), qsizetype(bytes.size())), false);
 }

@@ -3,6 +3,7 @@
 #include "foundation/CLang.h"
 #include "foundation/CSslSocket.h"
 #include "foundation/HostMessages.h"
+#include "foundation/MessagePump.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/MessagePump.h"
 #include "mail/HeaderText.h"

@@ -2,7 +2,7 @@
 
 #include "platform/DialogService.h"
 #include "shell/AccessDialogParts.h"
-#include "shell/LangLine.h"
+#include "foundation/LangLine.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "platform/DialogService.h"
 #include "shell/AccessDialogParts.h"
 #include "shell/CAskForPasswordTip.h"
-#include "shell/LangLine.h"
+#include "foundation/LangLine.h"
 #include "shell/SecurityPassword.h"
 
 #include <QDialogButtonBox>

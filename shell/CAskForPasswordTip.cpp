@@ -6,7 +6,7 @@
 #include "platform/Messaging.h"
 #include "shell/AccessDialogParts.h"
 #include "shell/CPropertyAPPLICATION.h"
-#include "shell/LangLine.h"
+#include "foundation/LangLine.h"
 #include "shell/SecurityPassword.h"
 
 #include <QDialogButtonBox>

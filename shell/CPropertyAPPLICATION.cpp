@@ -10,11 +10,11 @@
 #include "platform/Messaging.h"
 #include "shell/moduleclients/ComModuleClients.h"
 #include "shell/CQuillonApp.h"
-#include "shell/IMailCheckWorker.h"
-#include "shell/IMessageListStore.h"
-#include "shell/LangLine.h"
+#include "mail/IMailCheckWorker.h"
+#include "mail/IMessageListStore.h"
+#include "foundation/LangLine.h"
 #include "shell/SecurityLock.h"
-#include "shell/ShellServices.h"
+#include "mail/ApplicationServices.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -45,7 +45,6 @@ constexpr int kLangInfo = 404;
 constexpr int kCloseInfoSeconds = 30;
 
 std::atomic<HWND> g_mainWindow{0};
-std::atomic<BOOL> g_shuttingDown{FALSE};
 
 LPCWSTR Wide(const QString& text)
 {
@@ -60,7 +59,7 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
 {
     setWindowTitle(caption);
     setObjectName(QStringLiteral("CPropertyAPPLICATION"));
-    g_shuttingDown = FALSE;
+    SetShuttingDown(FALSE);
     ReloadAccountList(TRUE);
 
     m_menuBar = new QMenuBar(this);
@@ -98,7 +97,7 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
 
 CPropertyAPPLICATION::~CPropertyAPPLICATION()
 {
-    if (!g_shuttingDown)
+    if (!::IsShuttingDown())
         Shutdown();
     WriteRegString(u"HWND", QStringLiteral("0"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     g_mainWindow = 0;
@@ -111,7 +110,7 @@ HWND CPropertyAPPLICATION::MainWindowHandle()
 
 BOOL CPropertyAPPLICATION::IsShuttingDown()
 {
-    return g_shuttingDown;
+    return ::IsShuttingDown();
 }
 
 int CPropertyAPPLICATION::AddPage(QWidget* page, const QString& caption, const QIcon& icon)
@@ -256,7 +255,7 @@ void CPropertyAPPLICATION::OnExitCommand()
 
 void CPropertyAPPLICATION::Shutdown()
 {
-    g_shuttingDown = TRUE;
+    SetShuttingDown(TRUE);
     m_closing = true;
     hide();
     RememberActivePage();
@@ -370,7 +369,7 @@ LRESULT CPropertyAPPLICATION::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_ASK_APP_PASSWORD:
         return IsWindow(static_cast<HWND>(wParam)) && AskSecurityPassword(isVisible() ? this : nullptr) ? 1 : 0;
     case WM_QUERYENDSESSION:
-        if (!g_shuttingDown)
+        if (!::IsShuttingDown())
             Shutdown();
         PostQuitMessage(0);
         return TRUE;

@@ -11,10 +11,10 @@
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
 #include "shell/CPropertyAPPLICATION.h"
-#include "shell/CrashHandler.h"
-#include "shell/LangLine.h"
+#include "foundation/CrashHandler.h"
+#include "foundation/LangLine.h"
 #include "shell/SecurityPassword.h"
-#include "shell/ShellServices.h"
+#include "mail/ApplicationServices.h"
 #include "shell/SingleInstanceLock.h"
 
 #include <QElapsedTimer>

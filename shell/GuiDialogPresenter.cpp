@@ -1,7 +1,7 @@
 #include "shell/GuiDialogPresenter.h"
 
 #include "foundation/CMessageBox.h"
-#include "shell/LangLine.h"
+#include "foundation/LangLine.h"
 
 #include <QInputDialog>
 #include <QLineEdit>

@@ -7,10 +7,10 @@
 #include "platform/DialogService.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"
-#include "shell/IMailCheckWorker.h"
-#include "shell/IMessageListStore.h"
+#include "mail/IMailCheckWorker.h"
+#include "mail/IMessageListStore.h"
 #include "shell/SecurityLock.h"
-#include "shell/ShellServices.h"
+#include "mail/ApplicationServices.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shell/CrashHandler.h"
+#include "foundation/CrashHandler.h"
 
 #include <QFile>
 

@@ -29,3 +29,7 @@ void ClearAccountListReloaded();
 
 // The folder of the running program with a trailing "/", found once.
 QString GetAppDirectory();
+
+// Set once the program has begun to shut down; workers stop at their next step.
+void SetShuttingDown(BOOL shuttingDown);
+BOOL IsShuttingDown();

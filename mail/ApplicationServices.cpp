@@ -1,4 +1,4 @@
-#include "shell/ShellServices.h"
+#include "mail/ApplicationServices.h"
 
 #include "foundation/CSafeCriticalSection.h"
 #include "foundation/HostMessages.h"
@@ -98,4 +98,18 @@ QString GetAppDirectory()
         return QFileInfo(program).absolutePath() + QLatin1Char('/');
     }();
     return folder;
+}
+
+namespace {
+std::atomic<BOOL> g_shuttingDown{FALSE};
+} // namespace
+
+void SetShuttingDown(BOOL shuttingDown)
+{
+    g_shuttingDown = shuttingDown;
+}
+
+BOOL IsShuttingDown()
+{
+    return g_shuttingDown;
 }

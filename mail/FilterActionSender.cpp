@@ -1,0 +1,139 @@
+#include "mail/FilterActionSender.h"
+
+#include "foundation/RegistryAccess.h"
+#include "mail/CEmailHelperClient.h"
+#include "mail/FillMailDetails.h"
+#include "mail/SmtpSession.h"
+#include "platform/DataProtection.h"
+#include "foundation/LangLine.h"
+#include "mail/ApplicationServices.h"
+
+#include <QStringList>
+
+namespace {
+
+struct ForwardTarget {
+    QString address;
+    int maxLength = 0;
+};
+
+QString MainString(const char16_t* name, const char16_t* key = CALVORO_MAIN_KEY)
+{
+    return GetRegString(name, key, HKEY_CURRENT_USER);
+}
+
+ForwardTarget FindForwardTarget(const QString& deviceName)
+{
+    if (!deviceName.isEmpty()) {
+        const std::u16string key = std::u16string(CALVORO_MAIN_KEY) + u"\\MobileDevices";
+        for (int i = 0; i < 1000; ++i) {
+            auto value = [&](const char* field) {
+                const std::u16string name = QStringLiteral("%1_%2").arg(i).arg(QLatin1String(field)).toStdU16String();
+                return MainString(name.c_str(), key.c_str());
+            };
+            const QString name = value("Mobile_device_friendly_name");
+            const QString address = value("Mobile_device_email");
+            if (name.isEmpty() || address.isEmpty())
+                break;
+            if (name == deviceName)
+                return {address, value("Mobile_device_max_char").toInt()};
+        }
+    }
+    return {MainString(u"_FORWARD_TO_MOBILE_to"),
+            int(ReadRegInt(u"_FORWARD_TO_MOBILE_max_message_lenght", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER))};
+}
+
+void LogFailure(const QString& what, const SmtpSession& session)
+{
+    QString line = QStringLiteral("%1: %2 %3").arg(what, session.GetFailedStep(), session.GetErrorText());
+    if (!session.GetLastServerReply().isEmpty())
+        line += u' ' + session.GetLastServerReply().trimmed();
+    AddActivityLogLine(reinterpret_cast<LPCWSTR>(line.utf16()));
+}
+
+QString Charset()
+{
+    const QString charset = LangLine(1319);
+    return charset.isEmpty() ? QStringLiteral("iso-8859-1") : charset;
+}
+
+} // namespace
+
+QStringList SplitForwardedText(const QString& text, int maxLength, BOOL split, int maxParts)
+{
+    if (maxLength <= 0 || text.size() <= maxLength)
+        return {text};
+    if (!split)
+        return {text.left(maxLength)};
+    QStringList parts;
+    for (qsizetype at = 0; at < text.size(); at += maxLength) {
+        if (maxParts > 0 && parts.size() >= maxParts)
+            break;
+        parts << text.mid(at, maxLength);
+    }
+    return parts;
+}
+
+BOOL ForwardFilteredMessage(const MAILDETAILS& record, CEmailHelperClient& helper)
+{
+    const ForwardTarget target = FindForwardTarget(record.sMobileDevice);
+    if (!target.address.contains(u'@')) {
+        AddActivityLogLine(reinterpret_cast<LPCWSTR>(
+            (LangLine(571) + QStringLiteral(": no address of the mobile device is set")).utf16()));
+        return FALSE;
+    }
+    QString text = QStringLiteral("%1 %2\n%3 %4\n\n").arg(LangLine(108), record.sFrom, LangLine(109), record.sSubject);
+    MAILDETAILS copy = record;
+    text += record.bKeepFormatting ? QString::fromLatin1(copy.Body.GetText().c_str())
+                                   : helper.BodyToPlainText(record.sRawHeader, copy.Body.GetText());
+    const QStringList parts = SplitForwardedText(text, target.maxLength, record.bForwardWholeSplit, record.nMaxParts);
+
+    const QString server = MainString(u"_FORWARD_TO_MOBILE_SMTPserver");
+    const QString from = MainString(u"_FORWARD_TO_MOBILE_from");
+    const BOOL authenticate = ReadRegInt(u"_FORWARD_TO_MOBILE_SMTPserver_AUTH", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    const QString user = MainString(u"_FORWARD_TO_MOBILE_SMTPserver_AUTH_user");
+    // A stored value that does not unprotect is an older plain-text password.
+    const QString stored = MainString(u"_FORWARD_TO_MOBILE_SMTPserver_AUTH_password");
+    QString password;
+    if (!UnprotectSecretFromBase64(stored, password))
+        password = stored;
+    const int port = int(ReadRegDword(u"_FORWARD_TO_MOBILE_SMTPport", 25, CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
+    const BOOL tls = ReadRegDword(u"_FORWARD_TO_MOBILE_SMTPssl", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString subject = parts.size() > 1
+                                    ? QStringLiteral("(%1/%2) %3").arg(i + 1).arg(parts.size()).arg(record.sSubject)
+                                    : record.sSubject;
+        SmtpSession session;
+        if (session.SendMail(nullptr, nullptr, EmailAddressPair(from), target.address, QString(), QString(), subject,
+                             parts[i], server, 0, authenticate, user, password, {}, {}, FALSE, TRUE, Charset(), port, 0,
+                             TRUE, tls, QString()) != 1) {
+            LogFailure(LangLine(571), session);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL ReplyToFilteredMessage(const MAILDETAILS& record, const EmailAccountSettings& account,
+                            CEmailHelperClient& helper)
+{
+    const QString to = GetSenderAddress(record, helper);
+    if (!to.contains(u'@'))
+        return FALSE;
+    QString subject = record.sSubject;
+    if (!subject.startsWith(QStringLiteral("Re:"), Qt::CaseInsensitive))
+        subject = QStringLiteral("Re: ") + subject;
+    const bool custom = account.SMTPAuthentication_useCustom != 0;
+    const QString user = custom ? account.SMTPAuthentication_user : account.sLogin;
+    const QString password = custom ? account.SMTP_passwd : account.POP3_passwd;
+    const EmailAddressPair sender(account.sEmail, account.sUserName);
+    SmtpSession session;
+    if (session.SendMail(nullptr, nullptr, sender, to, QString(), QString(), subject, record.sReserved2,
+                         account.sSMTPserver, 0, account.SMTPAuthentication_enable, user, password, {}, sender, FALSE,
+                         TRUE, Charset(), account.iSMTPPort, 0, account.bSMTPUseCRAM_MD5_OK,
+                         account.bUseSslForSmtp, QString()) != 1) {
+        LogFailure(LangLine(1189), session);
+        return FALSE;
+    }
+    return TRUE;
+}

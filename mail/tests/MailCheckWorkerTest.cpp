@@ -1,0 +1,265 @@
+#include "mail/CMailCheckWorker.h"
+
+#include "foundation/BalloonQueue.h"
+#include "foundation/CLang.h"
+#include "foundation/HostMessages.h"
+#include "foundation/RegistryAccess.h"
+#include "mail/CSpamFilterCollection.h"
+#include "mail/EMAILDATA.h"
+#include "mail/EmailAccountList.h"
+#include "mail/IMailCheckHost.h"
+#include "mail/MailFolders.h"
+#include "mail/tests/StoreTestInstall.h"
+#include "platform/DialogService.h"
+#include "platform/Messaging.h"
+#include "platform/WindowHandle.h"
+#include "mail/ApplicationServices.h"
+#include "testsupport/DovecotServer.h"
+#include "testsupport/ScriptedDialogPresenter.h"
+#include "testsupport/SmtpTestServer.h"
+#include "testsupport/TestCertificates.h"
+#include "testsupport/TestHome.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+TestCertificates g_certificates;
+DovecotServer* g_dovecot = nullptr;
+SmtpTestServer* g_smtp = nullptr;
+int g_argc = 1;
+char g_arg0[] = "mail_check_worker_test";
+char* g_argv[] = {g_arg0, nullptr};
+
+class Servers : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        m_app = std::make_unique<QApplication>(g_argc, g_argv);
+        StoreTestInstall::Prepare();
+        ASSERT_TRUE(GetAppLang().Load(QStringLiteral(LANGUAGE_FILE)));
+        ASSERT_TRUE(g_certificates.Create(TestHome::Root() + "/certs"));
+        setenv("SSL_CERT_FILE", g_certificates.CaFile().c_str(), 1);
+        g_dovecot = new DovecotServer;
+        g_dovecot->AddUser("alice", "pop-secret");
+        ASSERT_TRUE(g_dovecot->Start(g_certificates)) << g_dovecot->LogText();
+        g_smtp = new SmtpTestServer;
+        ASSERT_TRUE(g_smtp->Start(g_certificates)) << g_smtp->LogText();
+    }
+    void TearDown() override
+    {
+        delete g_smtp;
+        delete g_dovecot;
+        m_app.reset();
+    }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+const auto* const g_environment = testing::AddGlobalTestEnvironment(new Servers);
+
+std::string Message(const std::string& from, const std::string& subject, int n)
+{
+    std::ostringstream text;
+    text << "From: " << from << "\r\nTo: alice@example.org\r\nSubject: " << subject << "\r\nMessage-ID: <" << n
+         << "@example.org>\r\nDate: Mon, 1 Jan 2024 10:00:00 +0000\r\n\r\nBody of message " << n << "\r\n";
+    return text.str();
+}
+
+// The tray and e-mail page as the worker sees them.
+class RecordingHost : public IMailCheckHost {
+public:
+    bool IsEmailPageVisible() override { return false; }
+    void ShowNewMailIcon(const QString& tooltip, bool add) override
+    {
+        std::lock_guard lock(m_lock);
+        icons.push_back({tooltip, add});
+    }
+    void QueueAutoResponse(const MAILDETAILS&, int) override {}
+    std::vector<std::pair<QString, bool>> icons;
+
+private:
+    std::mutex m_lock;
+};
+
+// The main window and the e-mail page: counts what the worker posts.
+class PostCounter {
+public:
+    int checksDone = 0;
+    int added = 0;
+    int listChanged = 0;
+    HWND Main() const { return m_main.Handle(); }
+    HWND Page() const { return m_page.Handle(); }
+
+private:
+    WindowHandle m_main{[this](UINT m, WPARAM w, LPARAM) {
+        if (m == WM_MAILCHECK_PROGRESS && int(w) == -1)
+            ++checksDone;
+        return LRESULT(0);
+    }};
+    WindowHandle m_page{[this](UINT m, WPARAM, LPARAM l) {
+        if (m == WM_ACCOUNT_STATUS && l == 112)
+            ++added;
+        if (m == WM_ACCOUNT_STATUS && l == 111)
+            ++listChanged;
+        return LRESULT(0);
+    }};
+};
+
+bool RunUntil(const std::function<bool()>& condition, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void SetProduct(const char16_t* name, const QString& value)
+{
+    WriteRegString(name, value, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+}
+
+void AddFilter(const QString& subject, int action, const QString& replyText = QString())
+{
+    CSpamFilter filter;
+    filter.nMatch = CSpamFilter::MatchSubject;
+    filter.nAction = action;
+    filter.sText = subject;
+    filter.sReplyText = replyText;
+    filter.bAskBeforeReply = FALSE;
+    filter.UpdateRunTimeText();
+    CSpamFilterCollection::Global().Add(filter, TRUE);
+}
+
+std::vector<QString> ListedSubjects()
+{
+    EMAILDATA& data = TheEmailData();
+    std::lock_guard lock(data.Lock());
+    std::vector<QString> subjects;
+    for (const MAILDETAILS& r : data.lists[0])
+        subjects.push_back(r.sSubject);
+    std::sort(subjects.begin(), subjects.end());
+    return subjects;
+}
+
+int ServerCount()
+{
+    CPop3Connection pop(10000);
+    EmailAccountSettings account;
+    account.sPOP3server = "localhost";
+    account.iPort = g_dovecot->Pop3Port();
+    account.sLogin = "alice";
+    account.POP3_passwd = "pop-secret";
+    int count = -1, size = 0;
+    if (!pop.ConnectAndLogin(account) || !pop.Stat(&count, &size))
+        return -1;
+    pop.Disconnect(TRUE, FALSE);
+    return count;
+}
+
+TEST(MailCheckWorker, ChecksFiltersAnnouncesAndRepliesAgainstRealServers)
+{
+    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, CALVORO_MAIN_KEY));
+    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY));
+    SetProduct(u"_Setup_Email_Filters_Confirm_Deletions", "0");
+    SetProduct(u"_Setup_EMAIL_FILTRY_WHITE_LIST", "friend@example.org");
+    SetProduct(u"_Setup_Email_BOX_notify_show", "1");
+    AddFilter("SPAM-OFFER", CSpamFilter::ActionDelete);
+    AddFilter("Please reply", CSpamFilter::ActionReply, "Thanks, I got your message.");
+
+    EmailAccountSettings account;
+    account.sEmail = "alice@example.org";
+    account.sShortName = "Alice";
+    account.sPOP3server = "localhost";
+    account.iPort = g_dovecot->Pop3Port();
+    account.sLogin = "alice";
+    account.POP3_passwd = "pop-secret";
+    account.sSMTPserver = "localhost";
+    account.iSMTPPort = g_smtp->Port();
+    account.iCoIleSekund = 3600;
+    account.sTypeOfCustomSoundNotification = 1; // no sound in the test
+    ASSERT_TRUE(account.SaveAccountSettings(0));
+    ASSERT_EQ(TheAccountList().Reload(), 1);
+
+    g_dovecot->ClearMailbox("alice");
+    g_dovecot->Deliver("alice", Message("Carol <carol@example.org>", "Lunch tomorrow", 1));
+    g_dovecot->Deliver("alice", Message("Spammer <spam@bad.example>", "SPAM-OFFER cheap", 2));
+    g_dovecot->Deliver("alice", Message("Friend <friend@example.org>", "SPAM-OFFER joke", 3));
+    g_dovecot->Deliver("alice", Message("Bob <bob@example.org>", "Please reply soon", 4));
+
+    ScriptedDialogPresenter presenter;
+    presenter.AnswerNextBox(IDOK); // the notification box
+    DialogService::SetPresenter(&presenter);
+    RecordingHost host;
+    SetMailCheckHost(&host);
+    PostCounter posts;
+    SetEmailPageWindow(posts.Page());
+    ClearBalloonQueue();
+
+    CMailCheckWorker worker;
+    worker.Start(posts.Main());
+    ASSERT_TRUE(RunUntil([&] { return posts.checksDone >= 1; }));
+
+    // Listed and filtered: the spam is gone from the server and kept in the spam folder;
+    // the white-listed sender's message stays and is no spam.
+    EXPECT_EQ(ListedSubjects(), (std::vector<QString>{"Lunch tomorrow", "Please reply soon", "SPAM-OFFER joke"}));
+    EXPECT_EQ(posts.added, 3);
+    EXPECT_EQ(ServerCount(), 3);
+    const QStringList spamCopies = QDir(GetMailFolderPath("CV_spam")).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(spamCopies.filter(".cv_mail").isEmpty()) << spamCopies.join(",").toStdString();
+    {
+        EMAILDATA& data = TheEmailData();
+        std::lock_guard lock(data.Lock());
+        for (const MAILDETAILS& r : data.lists[0])
+            EXPECT_FALSE(r.bSpam) << r.sSubject.toStdString();
+    }
+
+    // Announced: the tray icon with its counts, the balloon and the box.
+    ASSERT_FALSE(host.icons.empty());
+    EXPECT_TRUE(host.icons[0].second);
+    EXPECT_EQ(host.icons[0].first, QStringLiteral("New: 3\nAll: 3"));
+    const auto balloon = TakeQueuedBalloon();
+    ASSERT_TRUE(balloon);
+    EXPECT_EQ(balloon->kind, 1);
+    EXPECT_TRUE(balloon->content.contains("Lunch tomorrow"));
+    EXPECT_EQ(balloon->timeoutMs, 13000 + 20 * int(balloon->content.size()));
+    EXPECT_TRUE(presenter.Shown().join("\n").contains("You have new mail on account:\nalice@example.org"))
+        << presenter.Shown().join("\n").toStdString();
+
+    // The reply rule's answer came through exim.
+    const auto delivered = g_smtp->DeliveredMessages(1);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_NE(delivered[0].find("Thanks, I got your message."), std::string::npos);
+    EXPECT_NE(delivered[0].find("Re: Please reply soon"), std::string::npos);
+    EXPECT_NE(delivered[0].find("bob@example.org"), std::string::npos);
+
+    // A second check finds nothing new and sends no second reply.
+    TheEmailData().nCheckRequest = 1;
+    ASSERT_TRUE(RunUntil([&] { return posts.checksDone >= 2; }));
+    EXPECT_EQ(posts.added, 3);
+    EXPECT_EQ(ListedSubjects().size(), 3u);
+    EXPECT_EQ(host.icons.size(), 1u);
+    EXPECT_EQ(g_smtp->DeliveredMessages(0, 1500).size(), 1u);
+
+    // Shut-down ends the idle worker at once.
+    QElapsedTimer stop;
+    stop.start();
+    worker.Stop();
+    EXPECT_TRUE(worker.WaitForEnd(5000));
+    EXPECT_LT(stop.elapsed(), 5000);
+    SetMailCheckHost(nullptr);
+    SetEmailPageWindow(0);
+    DialogService::SetPresenter(nullptr);
+}
+
+} // namespace
