@@ -101,13 +101,8 @@ BOOL CEmailFolderCache::LoadIndexFile()
     if (m_sIndexPath.isEmpty())
         return FALSE;
     QByteArray bytes;
-    {
-        CMailStoreLock lock;
-        QFile file(m_sIndexPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return FALSE;
-        bytes = file.readAll();
-    }
+    if (!ReadStoreFile(m_sIndexPath, bytes))
+        return FALSE;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     CArchive ar(&buffer, CArchive::load);

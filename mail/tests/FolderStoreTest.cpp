@@ -6,6 +6,7 @@
 #include "mail/FolderSearch.h"
 #include "mail/MailFolders.h"
 #include "mail/MessageLog.h"
+#include "mail/tests/StoreTestChecks.h"
 #include "mail/tests/StoreTestInstall.h"
 
 #include <gtest/gtest.h>
@@ -52,22 +53,6 @@ QString Stem(const QString& path)
 QStringList FilesIn(const QString& folder)
 {
     return QDir(GetMailFolderPath(folder)).entryList({u"*.cv_mail"_qs}, QDir::Files, QDir::Name);
-}
-
-// A validating load must agree with the folder's files.
-void ExpectInStep(const QString& folder)
-{
-    CEmailFolderCache cache;
-    ASSERT_TRUE(cache.SetFolder(folder));
-    ASSERT_TRUE(cache.Load(FALSE));
-    int files = 0;
-    qint64 size = 0;
-    int rows = 0;
-    qint64 rowSize = 0;
-    CountMessageFiles(files, size, folder);
-    cache.GetTotals(rows, rowSize);
-    EXPECT_EQ(rows, files) << qPrintable(folder);
-    EXPECT_EQ(rowSize, size) << qPrintable(folder);
 }
 
 class FolderStore : public testing::Test {
@@ -178,7 +163,7 @@ TEST_F(FolderStore, IndexIsRebuiltFromFilesWhenOutOfStep)
     ASSERT_TRUE(QFile::copy(GetMailFolderPath(folder) + u'/' + FilesIn(folder).first(), stray));
     EXPECT_EQ(rows(FALSE), 5);
     EXPECT_EQ(rows(TRUE), 6);
-    ExpectInStep(folder);
+    EXPECT_TRUE(IndexInStep(folder)) << qPrintable(folder);
 }
 
 TEST_F(FolderStore, DamagedFilesAreReportedAndKept)
@@ -216,7 +201,7 @@ TEST_F(FolderStore, DamagedFilesAreReportedAndKept)
     const qint64 before = QFileInfo(dir + u"/truncated.cv_mail"_qs).size();
     EXPECT_TRUE(cache.MarkForwarded(row));
     EXPECT_EQ(QFileInfo(dir + u"/truncated.cv_mail"_qs).size(), before);
-    ExpectInStep(folder);
+    EXPECT_TRUE(IndexInStep(folder)) << qPrintable(folder);
 }
 
 TEST_F(FolderStore, FlagChangesKeepRowAndFileTogether)
@@ -256,7 +241,7 @@ TEST_F(FolderStore, FlagChangesKeepRowAndFileTogether)
     }
     EXPECT_FALSE(cache.MarkRead(5));
     ASSERT_TRUE(cache.Save());
-    ExpectInStep(folder);
+    EXPECT_TRUE(IndexInStep(folder)) << qPrintable(folder);
 }
 
 TEST_F(FolderStore, MoveAndDeleteKeepIndexesAndSearchTextsInStep)
@@ -296,7 +281,7 @@ TEST_F(FolderStore, MoveAndDeleteKeepIndexesAndSearchTextsInStep)
     EXPECT_EQ(DeleteMessagesFromFolder(u"CV_trash"_qs, {Stem(FilesIn(u"CV_trash"_qs).first())}, TRUE, 0), 1);
     EXPECT_TRUE(FilesIn(u"CV_trash"_qs).isEmpty());
     for (const QString& folder : {inbox, u"USER_Archive"_qs, u"CV_trash"_qs})
-        ExpectInStep(folder);
+        EXPECT_TRUE(IndexInStep(folder)) << qPrintable(folder);
 
     // The moved messages kept their text and flags.
     CEmailFolderCache archive;
@@ -425,7 +410,7 @@ TEST_F(FolderStore, TwoThreadsWritingKeepEveryRowAndKey)
     cache.SetFolder(u"CV_spam"_qs);
     ASSERT_TRUE(cache.Load(FALSE));
     EXPECT_EQ(cache.GetCount(), 50);
-    ExpectInStep(u"CV_spam"_qs);
+    EXPECT_TRUE(IndexInStep(u"CV_spam"_qs));
     for (int thread = 1; thread <= 2; ++thread) {
         for (int i = 0; i < 25; ++i)
             EXPECT_TRUE(UpdateMessageLog(QString::asprintf("id-%d-%d\r\n", thread, i), MessageLogTest,

@@ -2,6 +2,7 @@
 #include "mail/CEmailFolderCache.h"
 #include "mail/MailFolders.h"
 #include "mail/tests/StoreKillMessages.h"
+#include "mail/tests/StoreTestChecks.h"
 #include "mail/tests/StoreTestInstall.h"
 
 #include <gtest/gtest.h>
@@ -114,14 +115,7 @@ TEST(StoreKill, EveryMessageStaysWholeInItsOldOrNewPlace)
             CEmailFolderCache cache;
             ASSERT_TRUE(cache.SetFolder(folder));
             ASSERT_TRUE(cache.Load(TRUE));
-            int files = 0;
-            qint64 size = 0;
-            int rows = 0;
-            qint64 rowSize = 0;
-            CountMessageFiles(files, size, folder);
-            cache.GetTotals(rows, rowSize);
-            ASSERT_EQ(rows, files) << "run " << run;
-            ASSERT_EQ(rowSize, size) << "run " << run;
+            ASSERT_TRUE(IndexInStep(folder)) << "run " << run;
         }
         if (found.size() > 30) {
             for (const QString& folder : {kKillFolderA, kKillFolderB})
