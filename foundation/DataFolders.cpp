@@ -1,5 +1,6 @@
 #include "foundation/DataFolders.h"
 
+#include "foundation/PathFunctions.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/StringHelpers.h"
 
@@ -247,13 +248,14 @@ BOOL ForceDeleteFile(const QString& path)
 
 QString StripPath(const QString& path)
 {
-    const QString normal = QString(path).replace(u'\\', u'/');
-    return normal.mid(normal.lastIndexOf(u'/') + 1);
+    std::u16string text = path.toStdU16String();
+    PathStripPathDyn(text.data());
+    return QString::fromUtf16(text.c_str());
 }
 
 QString RemovePathExtension(const QString& path)
 {
-    const qsizetype dot = path.lastIndexOf(u'.');
-    const qsizetype separator = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return dot > separator ? path.left(dot) : path;
+    std::u16string text = path.toStdU16String();
+    PathRemoveExtensionDyn(text.data());
+    return QString::fromUtf16(text.c_str());
 }

@@ -1,22 +1,30 @@
 #include "foundation/Utilities.h"
 
 #include "foundation/CLang.h"
+#include "foundation/DataFolders.h"
 #include "foundation/RegistryAccess.h"
+#include "foundation/ShellFunctions.h"
 #include "foundation/StringHelpers.h"
+#include "foundation/SystemFunctions.h"
 #include "platform/Clock.h"
+#include "platform/DialogService.h"
 #include "platform/CodePage.h"
 #include "platform/WideText.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QDataStream>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QProcess>
+#include <QSaveFile>
 #include <QUrl>
 
 #include <zlib.h>
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -155,6 +163,21 @@ COleDateTime ParseDateTimeText(LPCWSTR text, BOOL fromGmt)
     return fromGmt ? parsed.UtcToLocal() : parsed;
 }
 
+QString FormatLastError(BOOL quiet)
+{
+    const int error = errno;
+    if (error == 0)
+        return QString();
+    QString text = QString::fromLocal8Bit(std::strerror(error));
+    if (error == EACCES || error == EPERM) {
+        text += QStringLiteral("\r\n") + QString::fromUtf16(GetLangText(444));
+        text.replace(QStringLiteral("\r\n\r\n"), QStringLiteral("\r\n"));
+    }
+    if (!quiet)
+        DialogService::MessageBox(text, QString::fromUtf16(GetLangText(45)), MB_ICONERROR | MB_OK);
+    return text;
+}
+
 DWORD Crc32(const char* data, int length)
 {
     if (!data || length <= 0)
@@ -225,7 +248,7 @@ QStringList BuildBrowserArguments(const QString& commandTemplate, const QString&
     return arguments;
 }
 
-BOOL OpenUrl(LPCWSTR url, HWND /*owner*/, int /*show*/, BOOL fromMail)
+BOOL OpenUrl(LPCWSTR url, HWND owner, int show, BOOL fromMail)
 {
     const QString address = url ? QString::fromUtf16(url).trimmed() : QString();
     if (address.isEmpty())
@@ -244,7 +267,8 @@ BOOL OpenUrl(LPCWSTR url, HWND /*owner*/, int /*show*/, BOOL fromMail)
                 return TRUE;
         }
     }
-    return QDesktopServices::openUrl(QUrl(address)) ? TRUE : FALSE;
+    const std::u16string target = address.toStdU16String();
+    return ShellExecuteDyn(owner, u"open", target.c_str(), nullptr, nullptr, show) > 32 ? TRUE : FALSE;
 }
 
 void PlayAlertBeep()
@@ -253,8 +277,44 @@ void PlayAlertBeep()
     const QString stop = GetRegString(u"BEEP_STOP", CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     if (stop.size() == 1 && stop.toInt() != 0)
         return;
+    static std::once_flag once;
+    static std::u16string tones;
+    std::call_once(once, [] {
+        const QString path = QString::fromUtf16(GetTempFilesFolder()) + QStringLiteral("/alert-tones.wav");
+        QSaveFile file(path);
+        const QByteArray wave = AlertTonesWave();
+        if (file.open(QIODevice::WriteOnly) && file.write(wave) == wave.size() && file.commit())
+            tones = path.toStdU16String();
+    });
+    if (!tones.empty() && PlaySoundDyn(tones.c_str(), nullptr, SND_FILENAME | SND_ASYNC))
+        return;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         QApplication::beep();
+}
+
+QByteArray AlertTonesWave()
+{
+    constexpr int kRate = 22050;
+    constexpr int kSamplesPerTone = kRate / 50;  // 20 ms
+    QByteArray samples;
+    for (const int frequency : {500, 700, 900}) {
+        for (int i = 0; i < kSamplesPerTone; ++i) {
+            const auto value = static_cast<int16_t>(12000.0 * std::sin(2.0 * M_PI * frequency * i / kRate));
+            samples.append(static_cast<char>(value & 0xFF)).append(static_cast<char>((value >> 8) & 0xFF));
+        }
+    }
+    QByteArray wave;
+    QDataStream out(&wave, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + samples.size());
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(kRate) << quint32(kRate * 2) << quint16(2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(samples.size());
+    out.writeRawData(samples.constData(), int(samples.size()));
+    return wave;
 }
 
 LPCWSTR GetAgentPhrase(int lineId)

@@ -37,6 +37,11 @@ QString GetWeekdayName(int dayOfWeek, BOOL shortName, int maxChars);
 // time. Invalid when the text does not hold six numbers or they make no date.
 COleDateTime ParseDateTimeText(LPCWSTR text, BOOL fromGmt);
 
+// The system's text for the thread's last error (errno); for a refused access followed by
+// CR LF and language line 444. Unless quiet it is also shown in an error box (dialog
+// service) captioned with language line 45. Empty when there is no error.
+QString FormatLastError(BOOL quiet);
+
 // The standard reflected CRC-32.
 DWORD Crc32(const char* data, int length);
 
@@ -59,8 +64,11 @@ QStringList BuildBrowserArguments(const QString& commandTemplate, const QString&
 // opened only when they are http, https, ftp or mailto. FALSE when nothing was started.
 BOOL OpenUrl(LPCWSTR url, HWND owner, int show, BOOL fromMail = FALSE);
 
-// The alert sound, unless the main-key value "BEEP_STOP" is set.
+// The alert sound, unless the main-key value "BEEP_STOP" is set: three tones of 20 ms at
+// 500, 700 and 900 Hz through the sound player (PlaySoundDyn), else the desktop's beep.
 void PlayAlertBeep();
+// Those tones as a WAV file (16-bit mono PCM, 22050 Hz).
+QByteArray AlertTonesWave();
 // The user's own phrase for a language line when custom agent texts are on, else the
 // language line. The text stays valid until the next call.
 LPCWSTR GetAgentPhrase(int lineId);

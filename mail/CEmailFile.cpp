@@ -2,7 +2,7 @@
 
 #include "foundation/Utilities.h"
 #include "mail/MailFolders.h"
-#include "shell/ComModuleClients.h"
+#include "shell/moduleclients/ComModuleClients.h"
 
 #include <QBuffer>
 #include <QFile>

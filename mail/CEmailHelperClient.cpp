@@ -6,7 +6,7 @@
 #include "mail/MailFolders.h"
 #include "modules/mailhelper/IEmailHelper.h"
 #include "platform/ComRuntime.h"
-#include "shell/ComModuleClients.h"
+#include "shell/moduleclients/ComModuleClients.h"
 
 namespace {
 BSTR ToBstr(const QString& text)

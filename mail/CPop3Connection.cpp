@@ -2,9 +2,10 @@
 
 #include "foundation/CSslSocket.h"
 #include "platform/CodePage.h"
+#include "platform/Messaging.h"
 #include "platform/WinSock.h"
 
-#include <zlib.h>
+#include "foundation/Utilities.h"
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +45,13 @@ QString FromCodePage(const std::string& bytes)
 std::string ToCodePage(const QString& text)
 {
     return WideToCodePage(text.toStdU16String());
+}
+
+// A decimal number from the server; digits beyond the 32-bit range wrap instead of
+// overflowing.
+int ToInt(const char* text)
+{
+    return int32_t(uint32_t(uint64_t(std::strtoll(text, nullptr, 10))));
 }
 
 bool UsableCredential(const std::string& text)
@@ -216,11 +224,11 @@ BOOL CPop3Connection::ReadStatReply(int* count, int* size)
     const size_t second = text.find_first_of(" \t", first + 1);
     if (second == std::string::npos)
         return FALSE;
-    m_messageCount = std::atoi(text.c_str() + first + 1);
+    m_messageCount = ToInt(text.c_str() + first + 1);
     if (count)
         *count = m_messageCount;
     if (size)
-        *size = std::atoi(text.c_str() + second + 1);
+        *size = ToInt(text.c_str() + second + 1);
     return TRUE;
 }
 
@@ -297,7 +305,7 @@ void CPop3Connection::ParsePop3ListLines(const std::string& text, std::map<int, 
             line.pop_back();
         if (std::sscanf(line.c_str(), "%15s %1000s", first.data(), second.data()) != 2)
             break;
-        map[std::atoi(first.data())] = second.data();
+        map[ToInt(first.data())] = second.data();
         start = end + 1;
     }
 }
@@ -383,7 +391,7 @@ int CPop3Connection::GetMessageSize(int number, int* size)
     if (found == m_list.end())
         return -1;
     if (size)
-        *size = std::atoi(found->second.c_str());
+        *size = ToInt(found->second.c_str());
     return 1;
 }
 
@@ -469,7 +477,7 @@ BOOL CPop3Connection::BuildUidsFromHeaders()
         if (TopHeader(number, header) != 1 || header.GetLength() <= 0)
             return FALSE;
         const std::string& text = header.GetText();
-        const auto crc = int32_t(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
+        const auto crc = int32_t(Crc32(text.data(), int(text.size())));
         m_uidl[number] = std::to_string(crc) + "-" + sizeText + "-" + ToCodePage(header.GetDate()) + "-" +
                          ToCodePage(header.GetMessageId());
     }
@@ -536,10 +544,16 @@ BOOL CPop3Connection::Disconnect(BOOL bUpdateReply, BOOL bAbort)
     return ok;
 }
 
+void CPop3Connection::SetProgressWindow(HWND window, UINT message)
+{
+    m_progressWindow = window;
+    m_progressMessage = message;
+}
+
 void CPop3Connection::PostProgress(int bytes)
 {
-    if (m_progress)
-        m_progress(bytes);
+    if (m_progressWindow && IsWindow(m_progressWindow))
+        PostMessage(m_progressWindow, m_progressMessage, 0, LPARAM(bytes));
 }
 
 void CPop3Connection::Cancel()

@@ -5,10 +5,10 @@
 #include "mail/CEmailRawMessage.h"
 #include "mail/EmailAccountSettings.h"
 #include "platform/WinTypes.h"
+#include "platform/WindowMessages.h"
 
 #include <QString>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +17,9 @@
 #include <unordered_set>
 
 class CTimeOutSocket;
+
+// Progress of a download, posted to the progress window.
+constexpr UINT WM_MAILCHECK_PROGRESS = WM_USER + 10;
 
 class CPop3Connection {
 public:
@@ -62,8 +65,8 @@ public:
     BOOL Noop();
     BOOL Disconnect(BOOL bUpdateReply, BOOL bAbort);
 
-    // Called with the byte count of every receive of a RETR.
-    void SetProgressHandler(std::function<void(int bytes)> handler) { m_progress = std::move(handler); }
+    // The window receives (message, 0, bytes) for every receive of a RETR.
+    void SetProgressWindow(HWND window, UINT message = WM_MAILCHECK_PROGRESS);
     void PostProgress(int bytes);
     // Any thread: ends the running and every later wait of this connection with WSAEINTR.
     void Cancel();
@@ -94,7 +97,8 @@ private:
     // Appends "_<ordinal>_<size>" to every identifier of the set, in ascending message order.
     int AppendOrdinals(const std::unordered_set<std::string>& duplicates);
 
-    std::function<void(int)> m_progress;
+    HWND m_progressWindow = 0;
+    UINT m_progressMessage = WM_MAILCHECK_PROGRESS;
     std::unique_ptr<CTimeOutSocket> m_socket;
     mutable std::mutex m_socketLock; // guards the pointer against Cancel from another thread
     QString m_host;

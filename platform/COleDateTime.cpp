@@ -206,12 +206,12 @@ COleDateTime COleDateTime::FromQDateTime(const QDateTime& when)
     return COleDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
 }
 
-QDateTime COleDateTime::ToQDateTime(Qt::TimeSpec spec) const
+QDateTime COleDateTime::ToQDateTime(Qt::TimeSpec timeSpec) const
 {
     Fields f{};
     if (!Split(f))
         return QDateTime();
-    return QDateTime(QDate(f.year, f.month, f.day), QTime(f.hour, f.minute, f.second), spec);
+    return QDateTime(QDate(f.year, f.month, f.day), QTime(f.hour, f.minute, f.second), timeSpec);
 }
 
 COleDateTime COleDateTime::LocalToUtc() const

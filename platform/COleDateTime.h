@@ -23,7 +23,7 @@ public:
     static COleDateTime GetCurrentTimeUtc();
     // Seconds since 1970-01-01 UTC as local time (CTime's meaning) and back.
     static COleDateTime FromUnixTime(int64_t secondsUtc);
-    // The wall-clock fields of a QDateTime (its own time spec is kept, not converted).
+    // The wall-clock fields of a QDateTime (its own time zone kind is kept, not converted).
     static COleDateTime FromQDateTime(const QDateTime& when);
 
     // Results are 0 on success and 1 for fields out of range (the value becomes invalid).
@@ -50,8 +50,8 @@ public:
     COleDateTime UtcToLocal() const;
     // The value read as local time, as seconds since 1970-01-01 UTC.
     int64_t ToUnixTime() const;
-    // The fields as a QDateTime of the given spec (Qt::LocalTime or Qt::UTC).
-    QDateTime ToQDateTime(Qt::TimeSpec spec = Qt::LocalTime) const;
+    // The fields as a QDateTime of the given kind (Qt::LocalTime or Qt::UTC).
+    QDateTime ToQDateTime(Qt::TimeSpec timeSpec = Qt::LocalTime) const;
     // strftime-style format of the fields ("%B", "%A", "%Y-%m-%d %H:%M:%S"...), in the
     // C library's current locale; empty for an invalid or null value.
     QString Format(const char* format) const;

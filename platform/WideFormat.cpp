@@ -50,7 +50,7 @@ private:
 
 enum class Size { Default, Char, Short, Long, LongLong, Pointer, LongDouble, Wide };
 
-struct Spec {
+struct FieldFormat {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -93,18 +93,18 @@ void Repeat(Sink& sink, CharT unit, size_t count)
         sink.Put(unit);
 }
 
-// Text of known length with the spec's width; the '0' flag pads with zeros as the
+// Text of known length with the field's width; the '0' flag pads with zeros as the
 // platform's printf does for strings too.
 template <typename CharT, typename SourceT, typename Sink>
-void EmitPadded(Sink& sink, const SourceT* text, size_t length, const Spec& spec, PageCache& page)
+void EmitPadded(Sink& sink, const SourceT* text, size_t length, const FieldFormat& field, PageCache& page)
 {
-    const size_t width = size_t(spec.width);
+    const size_t width = size_t(field.width);
     const size_t padding = width > length ? width - length : 0;
-    if (!spec.left)
-        Repeat<CharT>(sink, spec.zero ? CharT('0') : CharT(' '), padding);
+    if (!field.left)
+        Repeat<CharT>(sink, field.zero ? CharT('0') : CharT(' '), padding);
     for (size_t i = 0; i < length; ++i)
         sink.Put(ConvertUnit<CharT>(text[i], page));
-    if (spec.left)
+    if (field.left)
         Repeat<CharT>(sink, CharT(' '), padding);
 }
 
@@ -119,39 +119,39 @@ size_t BoundedLength(const SourceT* text, int precision)
 }
 
 template <typename CharT, typename SourceT, typename Sink>
-void EmitString(Sink& sink, const SourceT* text, const Spec& spec, PageCache& page)
+void EmitString(Sink& sink, const SourceT* text, const FieldFormat& field, PageCache& page)
 {
     if (text == nullptr) {
         static constexpr char nullText[] = "(null)";
-        EmitPadded<CharT>(sink, nullText, BoundedLength(nullText, spec.precision), spec, page);
+        EmitPadded<CharT>(sink, nullText, BoundedLength(nullText, field.precision), field, page);
         return;
     }
-    EmitPadded<CharT>(sink, text, BoundedLength(text, spec.precision), spec, page);
+    EmitPadded<CharT>(sink, text, BoundedLength(text, field.precision), field, page);
 }
 
-// Numbers go through the C library's printf with a spec rebuilt from ours, in which
+// Numbers go through the C library's printf with a field rebuilt from ours, in which
 // every integer is passed as a 64-bit value.
 template <typename CharT, typename Sink, typename Value>
-void EmitNumber(Sink& sink, const Spec& spec, const char* length, char conversion, Value value)
+void EmitNumber(Sink& sink, const FieldFormat& field, const char* length, char conversion, Value value)
 {
     // Built without allocating: flags, two counts of at most 10 digits, length, conversion.
     char cspec[48];
     char* out = cspec;
     *out++ = '%';
-    if (spec.left)
+    if (field.left)
         *out++ = '-';
-    if (spec.plus)
+    if (field.plus)
         *out++ = '+';
-    if (spec.space)
+    if (field.space)
         *out++ = ' ';
-    if (spec.alternate)
+    if (field.alternate)
         *out++ = '#';
-    if (spec.zero)
+    if (field.zero)
         *out++ = '0';
-    if (spec.width > 0)
-        out += std::snprintf(out, 12, "%d", spec.width);
-    if (spec.precision >= 0)
-        out += std::snprintf(out, 13, ".%d", spec.precision);
+    if (field.width > 0)
+        out += std::snprintf(out, 12, "%d", field.width);
+    if (field.precision >= 0)
+        out += std::snprintf(out, 13, ".%d", field.precision);
     while (*length != '\0')
         *out++ = *length++;
     *out++ = conversion;
@@ -297,14 +297,14 @@ void Format(const CharT* format, Arguments* args, Sink& sink)
             continue;
         }
         const CharT* start = p++;
-        Spec spec;
+        FieldFormat field;
         for (bool more = true; more;) {
             switch (*p) {
-            case '-': spec.left = true; break;
-            case '+': spec.plus = true; break;
-            case ' ': spec.space = true; break;
-            case '#': spec.alternate = true; break;
-            case '0': spec.zero = true; break;
+            case '-': field.left = true; break;
+            case '+': field.plus = true; break;
+            case ' ': field.space = true; break;
+            case '#': field.alternate = true; break;
+            case '0': field.zero = true; break;
             default: more = false; continue;
             }
             ++p;
@@ -313,27 +313,27 @@ void Format(const CharT* format, Arguments* args, Sink& sink)
             ++p;
             const int width = va_arg(args->list, int);
             if (width < 0) {
-                spec.left = true;
-                spec.width = width == INT_MIN ? INT_MAX : -width;
+                field.left = true;
+                field.width = width == INT_MIN ? INT_MAX : -width;
             } else {
-                spec.width = width;
+                field.width = width;
             }
         } else {
-            spec.width = ReadCount(p);
+            field.width = ReadCount(p);
         }
         if (*p == '.') {
             ++p;
             if (*p == '*') {
                 ++p;
                 const int precision = va_arg(args->list, int);
-                spec.precision = precision < 0 ? -1 : precision;
+                field.precision = precision < 0 ? -1 : precision;
             } else {
-                spec.precision = ReadCount(p);
+                field.precision = ReadCount(p);
             }
         }
-        spec.size = ReadSize(p);
-        if (spec.left)
-            spec.zero = false;
+        field.size = ReadSize(p);
+        if (field.left)
+            field.zero = false;
         const CharT conversion = *p;
         if (conversion == 0) {
             EmitLiteral(sink, start, p);
@@ -346,14 +346,14 @@ void Format(const CharT* format, Arguments* args, Sink& sink)
             break;
         case 'd':
         case 'i':
-            EmitNumber<CharT>(sink, spec, "ll", 'd', SignedArgument(spec.size, args));
+            EmitNumber<CharT>(sink, field, "ll", 'd', SignedArgument(field.size, args));
             break;
         case 'u':
         case 'o':
         case 'x':
         case 'X':
-            EmitNumber<CharT>(sink, spec, "ll", char(conversion),
-                              UnsignedArgument(spec.size, args));
+            EmitNumber<CharT>(sink, field, "ll", char(conversion),
+                              UnsignedArgument(field.size, args));
             break;
         case 'f':
         case 'F':
@@ -363,39 +363,39 @@ void Format(const CharT* format, Arguments* args, Sink& sink)
         case 'G':
         case 'a':
         case 'A':
-            if (spec.size == Size::LongDouble)
-                EmitNumber<CharT>(sink, spec, "L", char(conversion),
+            if (field.size == Size::LongDouble)
+                EmitNumber<CharT>(sink, field, "L", char(conversion),
                                   va_arg(args->list, long double));
             else
-                EmitNumber<CharT>(sink, spec, "", char(conversion), va_arg(args->list, double));
+                EmitNumber<CharT>(sink, field, "", char(conversion), va_arg(args->list, double));
             break;
         case 'c':
         case 'C': {
-            spec.precision = -1;
+            field.precision = -1;
             const int value = va_arg(args->list, int);
-            if (TakesWide<CharT>(spec.size, conversion == 'C')) {
+            if (TakesWide<CharT>(field.size, conversion == 'C')) {
                 const char16_t unit = char16_t(value);
-                EmitPadded<CharT>(sink, &unit, 1, spec, page);
+                EmitPadded<CharT>(sink, &unit, 1, field, page);
             } else {
                 const char unit = char(value);
-                EmitPadded<CharT>(sink, &unit, 1, spec, page);
+                EmitPadded<CharT>(sink, &unit, 1, field, page);
             }
             break;
         }
         case 's':
         case 'S':
-            if (TakesWide<CharT>(spec.size, conversion == 'S'))
-                EmitString<CharT>(sink, va_arg(args->list, const char16_t*), spec, page);
+            if (TakesWide<CharT>(field.size, conversion == 'S'))
+                EmitString<CharT>(sink, va_arg(args->list, const char16_t*), field, page);
             else
-                EmitString<CharT>(sink, va_arg(args->list, const char*), spec, page);
+                EmitString<CharT>(sink, va_arg(args->list, const char*), field, page);
             break;
         case 'p': {
             char digits[32];
             const int length = std::snprintf(digits, sizeof digits, "%016llX",
                                              static_cast<unsigned long long>(uintptr_t(
                                                  va_arg(args->list, const void*))));
-            spec.zero = false;
-            EmitPadded<CharT>(sink, digits, size_t(length), spec, page);
+            field.zero = false;
+            EmitPadded<CharT>(sink, digits, size_t(length), field, page);
             break;
         }
         case 'n':

@@ -2,12 +2,17 @@
 #include "foundation/RegistryAccess.h"
 #include "foundation/Utilities.h"
 #include "platform/Clock.h"
+#include "platform/DialogService.h"
+#include "testsupport/ScriptedDialogPresenter.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QFile>
 #include <QThread>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 class MainKey : public testing::Environment {
@@ -20,6 +25,24 @@ public:
     }
 };
 const auto* const g_env = testing::AddGlobalTestEnvironment(new MainKey);
+TEST(Utilities, LastErrorText)
+{
+    ScriptedDialogPresenter presenter;
+    DialogService::SetPresenter(&presenter);
+    errno = 0;
+    EXPECT_EQ(FormatLastError(FALSE), QString());
+    errno = ENOENT;
+    EXPECT_EQ(FormatLastError(TRUE), QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_TRUE(presenter.Shown().isEmpty());
+    // A refused access adds the advice of line 444 and shows the text under line 45.
+    errno = EACCES;
+    const QString text = FormatLastError(FALSE);
+    EXPECT_EQ(text, QString::fromLocal8Bit(std::strerror(EACCES)) + u"\r\n"_qs + QString::fromUtf16(GetLangText(444)));
+    EXPECT_FALSE(text.contains(u"\r\n\r\n"_qs));
+    EXPECT_EQ(presenter.Shown(), QStringList{u"box|%1|%2|%3"_qs.arg(QString::fromUtf16(GetLangText(45)), text)
+                                                 .arg(MB_ICONERROR | MB_OK)});
+    DialogService::SetPresenter(nullptr);
+}
 } // namespace
 
 TEST(Utilities, FileSizes)

@@ -1,11 +1,11 @@
 #include "modules/common/CommonFun.h"
 
+#include "foundation/BalloonQueue.h"
 #include "foundation/BstrConversion.h"
+#include "foundation/Utilities.h"
 #include "modules/common/ZipCodec.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QUrl>
 #include <QSaveFile>
 #include <QString>
 
@@ -48,10 +48,18 @@ HRESULT CommonFun::LaunchBalloon(LONG, LONG, LONG, LONG, UINT, LONG, LONG, UINT)
     return E_INVALIDARG;
 }
 
-HRESULT CommonFun::LaunchBalloon2(BSTR a_sTitle, BSTR a_sContent, LONG, LONG, LONG, UINT, LONG, BSTR a_sURL, UINT)
+HRESULT CommonFun::LaunchBalloon2(BSTR a_sTitle, BSTR a_sContent, LONG a_lxAnchor, LONG a_lyAnchor, LONG a_lIcon,
+                                  UINT a_unOptions, LONG a_lppParentWnd, BSTR a_sURL, UINT a_unTimeout)
 {
-    FreeAll({a_sTitle, a_sContent, a_sURL});
-    return E_NOTIMPL;
+    // The host's balloon queue shows it on the GUI thread, whichever thread calls; each
+    // request is shown (kind 0).
+    const QString title = TakeText(a_sTitle);
+    const QString content = TakeText(a_sContent);
+    const QString url = TakeText(a_sURL);
+    const POINT anchor{a_lxAnchor, a_lyAnchor};
+    QueueBalloon(title, content, 0, &anchor, int(a_unTimeout), int(a_lIcon), DWORD(a_unOptions),
+                 HWND(a_lppParentWnd), url);
+    return S_OK;
 }
 
 HRESULT CommonFun::GetHttpFile(BSTR a_bstrURL, BSTR* a_bstrOutputBuffer, BSTR a_bstrAgentName, LONG, LONG, LONG, LONG,
@@ -165,16 +173,13 @@ HRESULT CommonFun::ZipFile(BSTR inName, BSTR outName, bool compress, int level)
     return S_OK;
 }
 
-HRESULT CommonFun::OpenURL(BSTR a_bstrURL, LONG, LONG)
+HRESULT CommonFun::OpenURL(BSTR a_bstrURL, LONG a_lhwnd, LONG a_lShowType)
 {
     if (!a_bstrURL)
         return E_INVALIDARG;
-    const QUrl url(TakeText(a_bstrURL).trimmed(), QUrl::StrictMode);
-    // Addresses come from mail too: only web, ftp and mail addresses are opened, and the
-    // browser gets the address as one argument, never through a shell.
-    static const QStringList kSchemes{u"http"_qs, u"https"_qs, u"ftp"_qs, u"mailto"_qs};
-    if (url.isValid() && kSchemes.contains(url.scheme().toLower()))
-        QProcess::startDetached(u"xdg-open"_qs, {url.toString(QUrl::FullyEncoded)});
+    // Addresses come from mail too: only web, ftp and mail addresses are opened.
+    const std::u16string url = TakeText(a_bstrURL).toStdU16String();
+    OpenUrl(url.c_str(), HWND(a_lhwnd), int(a_lShowType), TRUE);
     return S_OK;
 }
 

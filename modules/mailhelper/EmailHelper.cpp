@@ -1,12 +1,12 @@
 #include "modules/mailhelper/EmailHelper.h"
 
 #include "foundation/BstrConversion.h"
-#include "modules/mailhelper/Base64Codec.h"
-#include "modules/mailhelper/CramMd5.h"
+#include "foundation/Base64Codec.h"
+#include "foundation/CramMd5.h"
 #include "modules/mailhelper/EmailAddressParser.h"
 #include "modules/mailhelper/HeaderWordDecoder.h"
 #include "modules/mailhelper/MimeDateParser.h"
-#include "modules/mailhelper/QuotedPrintableCodec.h"
+#include "foundation/QuotedPrintableCodec.h"
 #include "platform/COleDateTime.h"
 #include "platform/CodePage.h"
 

@@ -1,9 +1,9 @@
 #include "modules/mailhelper/HeaderWordDecoder.h"
 
 #include "foundation/CMultiLanguage.h"
-#include "modules/mailhelper/Base64Codec.h"
+#include "foundation/Base64Codec.h"
 #include "modules/mailhelper/HeaderText.h"
-#include "modules/mailhelper/QuotedPrintableCodec.h"
+#include "foundation/QuotedPrintableCodec.h"
 #include "platform/CodePage.h"
 
 namespace {

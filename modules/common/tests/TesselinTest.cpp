@@ -1,3 +1,4 @@
+#include "foundation/BalloonQueue.h"
 #include "foundation/BstrConversion.h"
 #include "foundation/RegisterComModule.h"
 #include "foundation/RegistryAccess.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <random>
 
@@ -312,5 +314,54 @@ TEST_F(Tesselin, FilesCompressAndDecompressInPlace)
     BSTR name = PathBstr(plain);
     EXPECT_EQ(m_fun->ZipFileCompress(name, nullptr, ZipBestSpeed), E_INVALIDARG);
     SysFreeString(name); // not taken over when the call refuses its arguments
+}
+TEST_F(Tesselin, BalloonsGoToTheHostsQueue)
+{
+    ClearBalloonQueue();
+    EXPECT_EQ(m_fun->LaunchBalloon2(SysAllocString(u"New mail"), SysAllocString(u"3 messages"), 120, 40, 32516,
+                                    0x1C00, 0, SysAllocString(u"https://example.org/"), 9000),
+              S_OK);
+    const std::unique_ptr<CBalloonThreadInfo> balloon = TakeQueuedBalloon();
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(balloon->title, u"New mail"_qs);
+    EXPECT_EQ(balloon->content, u"3 messages"_qs);
+    EXPECT_EQ(balloon->url, u"https://example.org/"_qs);
+    EXPECT_EQ(balloon->x, 120);
+    EXPECT_EQ(balloon->y, 40);
+    EXPECT_EQ(balloon->icon, 32516);
+    EXPECT_EQ(balloon->options, 0x1C00u);
+    EXPECT_EQ(balloon->parent, 0u);
+    EXPECT_EQ(balloon->timeoutMs, 9000);
+    EXPECT_EQ(balloon->kind, 0);
+    EXPECT_EQ(TakeQueuedBalloon(), nullptr);
+}
+
+TEST_F(Tesselin, AddressesOpenWithTheRegisteredBrowser)
+{
+    // A browser that records its arguments, registered as the handler of http addresses.
+    const QString folder = QString::fromStdString(TestHome::Root()) + u"/browser"_qs;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString record = folder + u"/record"_qs;
+    QFile browser(folder + u"/browser"_qs);
+    ASSERT_TRUE(browser.open(QIODevice::WriteOnly));
+    browser.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '%1'; done\n").arg(record).toUtf8());
+    browser.close();
+    browser.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(CreateRegKey(HKEY_CLASSES_ROOT, u"http\\shell\\open\\command"));
+    ASSERT_TRUE(WriteRegString(u"", u'"' + browser.fileName() + u"\" -new \"%1\""_qs, u"http\\shell\\open\\command",
+                               HKEY_CLASSES_ROOT));
+
+    // Addresses from mail that are not web, ftp or mail addresses are not opened.
+    EXPECT_EQ(m_fun->OpenURL(SysAllocString(u"file:///etc/passwd"), 0, 1), S_OK);
+    EXPECT_EQ(m_fun->OpenURL(SysAllocString(u"https://example.org/a b?q=\"x\";ls"), 0, 1), S_OK);
+    EXPECT_EQ(m_fun->OpenURL(nullptr, 0, 1), E_INVALIDARG);
+    QStringList lines;
+    for (int i = 0; i < 100 && lines.size() < 2; ++i) {
+        QThread::msleep(50);
+        QFile file(record);
+        if (file.open(QIODevice::ReadOnly))
+            lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    EXPECT_EQ(lines, (QStringList{u"-new"_qs, u"https://example.org/a b?q=\"x\";ls"_qs}));
 }
 } // namespace

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-TEST(HeaderFuzzSeeds, EverySeedRunsClean)
+TEST(FuzzSeeds, EverySeedRunsClean)
 {
     const QDir seeds(QStringLiteral(MAILHELPER_FUZZ_SEEDS));
     const QStringList names = seeds.entryList(QDir::Files);

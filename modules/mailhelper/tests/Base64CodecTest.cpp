@@ -1,4 +1,4 @@
-#include "modules/mailhelper/Base64Codec.h"
+#include "foundation/Base64Codec.h"
 
 #include <gtest/gtest.h>
 

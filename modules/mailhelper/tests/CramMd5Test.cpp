@@ -1,6 +1,6 @@
-#include "modules/mailhelper/CramMd5.h"
+#include "foundation/CramMd5.h"
 
-#include "modules/mailhelper/Base64Codec.h"
+#include "foundation/Base64Codec.h"
 
 #include <gtest/gtest.h>
 

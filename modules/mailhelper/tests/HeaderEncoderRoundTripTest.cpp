@@ -5,7 +5,7 @@
 #include "modules/mailhelper/IEmailHelper.h"
 #include "platform/CodePage.h"
 #include "platform/ComRuntime.h"
-#include "shell/EmailHelperClients.h"
+#include "shell/moduleclients/EmailHelperClients.h"
 
 #include <QStringList>
 

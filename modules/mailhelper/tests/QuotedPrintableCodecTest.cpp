@@ -1,4 +1,4 @@
-#include "modules/mailhelper/QuotedPrintableCodec.h"
+#include "foundation/QuotedPrintableCodec.h"
 
 #include <gtest/gtest.h>
 

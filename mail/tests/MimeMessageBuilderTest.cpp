@@ -1,0 +1,244 @@
+#include "mail/MimeMessageBuilder.h"
+#include "mail/MimeBoundarySet.h"
+#include "platform/CodePage.h"
+
+#include "PythonMimeParser.h"
+#include "testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+std::string Bytes(const QString& text)
+{
+    return WideToCodePage(WideStringView(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
+}
+
+QString WriteFile(const QString& name, const QByteArray& content)
+{
+    const QString path = QString::fromStdString(TestHome::Root()) + u'/' + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return path;
+}
+
+// The format ends a text part with line breaks of its own.
+std::string WithoutTrailingBreaks(std::string text)
+{
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+        text.pop_back();
+    return text;
+}
+
+QByteArray BinaryContent(int size)
+{
+    QByteArray bytes(size, 0);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+struct Built {
+    QString message;
+    QStringList recipients;
+};
+
+Built Build(const QStringList& attachments, const QStringList& inlineFiles, const QString& body, bool html,
+            bool plainOnly = false)
+{
+    Built built;
+    EXPECT_TRUE(BuildMimeMessage(built.message, built.recipients, attachments.isEmpty() ? nullptr : &attachments,
+                                 inlineFiles.isEmpty() ? nullptr : &inlineFiles,
+                                 EmailAddressPair(QStringLiteral("sender@example.org"), QStringLiteral("Sender")),
+                                 QStringLiteral("Report"), body,
+                                 {QStringLiteral("Anna"), QStringLiteral("anna@example.org"),
+                                  QStringLiteral("bob@example.org"), QStringLiteral("bob@example.org")},
+                                 {}, {QStringLiteral("hidden@example.org")}, {}, {}, html, plainOnly,
+                                 QStringLiteral("iso-8859-1"), 0, QString(), TRUE));
+    return built;
+}
+
+} // namespace
+
+// Each structure parses with an independent parser to the parts and texts that went in.
+TEST(MimeMessageBuilder, StructuresParseToTheSameParts)
+{
+    const QByteArray attachment = BinaryContent(10000);
+    const QByteArray picture = BinaryContent(300);
+    const QString attachmentPath = WriteFile(QStringLiteral("report.pdf"), attachment);
+    const QString picturePath = WriteFile(QStringLiteral("photo.gif"), picture);
+    const QString plainBody = QStringLiteral("Hello,\r\n.a line with a dot\r\nCaf\u00e9 ") + QString(80, u'x') + "\r\n";
+    const QString htmlBody = QStringLiteral("<html><body><p>Hello <b>world</b></p>\r\n<img src=\"cid:cv_emoticonphoto.gif\"></body></html>");
+
+    struct Case {
+        const char* name;
+        QStringList attachments;
+        QStringList inlineFiles;
+        bool html;
+        std::vector<std::string> types;
+        const char* outerType;
+    } cases[] = {
+        {"plain", {}, {}, false, {"text/plain"}, "multipart/alternative"},
+        {"html", {}, {}, true, {"text/plain", "text/html"}, "multipart/alternative"},
+        {"attachment", {attachmentPath}, {}, false, {"text/plain", "application/pdf"}, "multipart/mixed"},
+        {"inline", {}, {picturePath}, true, {"text/plain", "text/html", "image/gif"}, "multipart/related"},
+        {"both", {attachmentPath}, {picturePath}, true, {"text/plain", "text/html", "image/gif", "application/pdf"},
+         "multipart/mixed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Built built = Build(c.attachments, c.inlineFiles, c.html ? htmlBody : plainBody, c.html);
+        EXPECT_EQ(built.recipients, (QStringList{"anna@example.org", "bob@example.org", "hidden@example.org"}));
+        EXPECT_FALSE(built.message.contains(u"Bcc:"));
+        EXPECT_TRUE(built.message.startsWith(QStringLiteral("MIME-Version: 1.0\r\nContent-Type: ") + c.outerType));
+        std::vector<ParsedPart> parts;
+        std::string defects, headers;
+        ASSERT_TRUE(ParseWithPython(Bytes(built.message), parts, defects, headers));
+        EXPECT_EQ(defects, "");
+        ASSERT_EQ(parts.size(), c.types.size());
+        for (size_t i = 0; i < parts.size(); ++i)
+            EXPECT_EQ(parts[i].contentType, c.types[i]);
+        EXPECT_NE(headers.find("To: Anna <anna@example.org>,"), std::string::npos) << headers;
+        EXPECT_NE(headers.find("From: Sender <sender@example.org>"), std::string::npos);
+        if (c.html) {
+            EXPECT_EQ(parts[1].payload, Bytes(htmlBody));
+            EXPECT_EQ(parts[0].payload.find('<'), std::string::npos);
+            EXPECT_NE(parts[0].payload.find("Hello world"), std::string::npos) << parts[0].payload;
+        } else {
+            EXPECT_EQ(WithoutTrailingBreaks(parts[0].payload), WithoutTrailingBreaks(Bytes(plainBody)));
+            EXPECT_TRUE(built.message.contains(u"Content-Transfer-Encoding: quoted-printable"));
+        }
+        for (const ParsedPart& part : parts) {
+            if (part.fileName == "report.pdf") {
+                EXPECT_EQ(part.payload, attachment.toStdString());
+            }
+            if (part.fileName == "photo.gif") {
+                EXPECT_EQ(part.payload, picture.toStdString());
+                EXPECT_EQ(part.contentId, "<cv_emoticonphoto.gif>");
+            }
+        }
+    }
+}
+
+TEST(MimeMessageBuilder, PlainTextOnlyCarriesMimeVersionAndNoStructure)
+{
+    const QString path = WriteFile(QStringLiteral("a.txt"), "abc");
+    const Built built = Build({path}, {}, QStringLiteral("Just text\r\n"), false, true);
+    EXPECT_TRUE(built.message.contains(u"\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"
+                                       u"Content-Transfer-Encoding: 8bit\r\n"));
+    EXPECT_TRUE(built.message.endsWith(u"\r\n\r\nJust text\r\n"));
+    EXPECT_FALSE(built.message.contains(u"NextPart"));
+    EXPECT_FALSE(built.message.contains(u"a.txt"));
+}
+
+TEST(MimeMessageBuilder, MissingFileStopsTheBuild)
+{
+    QString message;
+    QStringList recipients;
+    const QStringList missing{QStringLiteral("/nonexistent/file.bin")};
+    EXPECT_FALSE(BuildMimeMessage(message, recipients, &missing, nullptr, EmailAddressPair("a@b.c"), "s", "b",
+                                  {"x@y.z"}, {}, {}, {}, {}, FALSE, TRUE, "us-ascii", 0, QString(), TRUE));
+    EXPECT_TRUE(message.isEmpty());
+}
+
+// Line breaks in any header input stay inside their field.
+TEST(MimeMessageBuilder, LineBreaksNeverLeaveAHeaderField)
+{
+    QString message;
+    QStringList recipients;
+    ASSERT_TRUE(BuildMimeMessage(message, recipients, nullptr, nullptr,
+                                 EmailAddressPair("a@b.c", "Name\r\nBcc: evil@x.y"), "Hi\r\nBcc: evil@x.y", "body",
+                                 {"x@y.z\r\nBcc: evil@x.y"}, {"Carl\nX-Evil: 1", "carl@y.z"}, {}, {}, {},
+                                 FALSE, FALSE, "us-ascii", 0, "n@b.c\r\nX-Evil: 1", TRUE));
+    const QString header = message.left(message.indexOf(u"\r\n\r\n"));
+    for (const QString& line : header.split(QStringLiteral("\r\n")))
+        EXPECT_FALSE(line.startsWith(u"Bcc:") || line.startsWith(u"X-Evil:")) << line.toStdString();
+    EXPECT_FALSE(header.contains(u'\n' + QStringLiteral("Bcc")));
+}
+
+TEST(MimeMessageBuilder, EachMessageGetsItsOwnBoundaries)
+{
+    const Built first = Build({}, {}, QStringLiteral("one"), false);
+    const Built second = Build({}, {}, QStringLiteral("one"), false);
+    const QRegularExpression boundary(QStringLiteral("boundary=\"([^\"]+)\""));
+    const QString a = boundary.match(first.message).captured(1);
+    const QString b = boundary.match(second.message).captured(1);
+    EXPECT_FALSE(a.isEmpty());
+    EXPECT_NE(a, b);
+    // A stem that the content holds is never chosen.
+    const MimeBoundarySet set = MimeBoundarySet::ChooseFor({QStringView(a)});
+    EXPECT_FALSE(a.contains(set.Stem()));
+}
+
+TEST(MimeMessageBuilder, HeaderPieces)
+{
+    EXPECT_EQ(FormatPriorityHeader(1), "X-Priority: 1\r\n");
+    EXPECT_EQ(FormatPriorityHeader(-1), "X-Priority: 5\r\n");
+    EXPECT_EQ(FormatPriorityHeader(0), "X-Priority: 3\r\n");
+    EXPECT_EQ(FormatPriorityHeader(2), "X-Priority: 3\r\n");
+    EXPECT_EQ(GetContentTypeForFile("photo.GIF"), "image/gif");
+    EXPECT_EQ(GetContentTypeForFile("noextension"), "application/unknown");
+    EXPECT_EQ(GetContentTypeForFile("file.unregistered-ext"), "application/unknown");
+
+    QString value;
+    QStringList recipients;
+    FormatAddressList(value, {"a@b.c", "a@b.c", "Zo\u00eb", "zoe@b.c"}, &recipients, "iso-8859-1");
+    EXPECT_EQ(value, "<a@b.c>,\r\n\t=?iso-8859-1?B?Wm/r?= <zoe@b.c>");
+    EXPECT_EQ(recipients, (QStringList{"a@b.c", "zoe@b.c"}));
+    FormatAddressList(value, {"a", "b", "c"}, &recipients, "iso-8859-1");
+    EXPECT_EQ(value, "");
+
+    QString text = QStringLiteral("x").repeated(76);
+    QString encoding;
+    ChooseTransferEncoding(text, encoding);
+    EXPECT_EQ(encoding, "quoted-printable");
+    text = QStringLiteral("x").repeated(75) + "\r\n" + QStringLiteral("y").repeated(75);
+    ChooseTransferEncoding(text, encoding);
+    EXPECT_EQ(encoding, "7bit");
+
+    // A UTF-8 character is never split between two words.
+    const QString longName(40, QChar(0x0105));
+    FormatAddressList(value, {longName, "n@b.c"}, nullptr, "utf-8");
+    std::string joined;
+    const QString words = value.left(value.indexOf(u" <"));
+    for (const QString& word : words.split(QStringLiteral("\r\n\t"))) {
+        const QByteArray bytes = QByteArray::fromBase64(word.mid(10, word.size() - 12).toLatin1());
+        EXPECT_EQ(QString::fromUtf8(bytes).count(QChar(0xFFFD)), 0);
+        joined += bytes.toStdString();
+    }
+    EXPECT_EQ(joined, longName.toUtf8().toStdString());
+}
+
+// The zone carries its minutes.
+TEST(MimeMessageBuilder, DateHeaderInZones)
+{
+    struct Case {
+        const char* zone;
+        const char* expected;
+    } cases[] = {
+        {"UTC", "Date: Wed, 16 Dec 2026 12:44:22 +0000"},
+        {"Asia/Kolkata", "Date: Wed, 16 Dec 2026 18:14:22 +0530"},
+        {"America/St_Johns", "Date: Wed, 16 Dec 2026 09:14:22 -0330"},
+        {"Europe/Warsaw", "Date: Wed, 16 Dec 2026 13:44:22 +0100"},
+    };
+    const char* old = getenv("TZ");
+    const std::string saved = old ? old : "";
+    for (const Case& c : cases) {
+        setenv("TZ", c.zone, 1);
+        tzset();
+        EXPECT_EQ(FormatDateHeaderAt(1797425062), c.expected) << c.zone;
+    }
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The text a person reads in a raw MIME message: its HTML for the viewer, or plain text
+// for previews, quoting, filters and the index. The first part of the wanted type is found
+// by searching for its Content-Type, cut at the next boundary and decoded by its transfer
+// encoding; charsets are reported, not converted.
+#include <optional>
+#include <string>
+#include <string_view>
+
+class MimeBodyDecoder {
+public:
+    // Bodies longer than this are cut to kCutLength characters when the caller asks for it.
+    static constexpr size_t kLongBody = 300000;
+    static constexpr size_t kCutLength = 250000;
+
+    struct Result {
+        std::string text;
+        // The charset of the text; not set where the caller's charset is to be left alone.
+        std::optional<std::string> charset;
+        // False when HTML was asked for and the message has none (text is then the body).
+        bool found = true;
+    };
+
+    static Result ConvertToHtml(std::string_view body, std::string_view header, bool cutWhenLong);
+    static Result ConvertToPlainText(std::string_view body, std::string_view header, bool cutWhenLong);
+
+    // The transfer decodings as the conversions apply them: the result ends at its first NUL.
+    static std::string DecodeQuotedPrintable(std::string_view text);
+    static std::string DecodeBase64(std::string_view text);
+};
