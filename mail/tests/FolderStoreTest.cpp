@@ -4,6 +4,7 @@
 #include "mail/CEmailFolderCache.h"
 #include "mail/FolderOperations.h"
 #include "mail/FolderSearch.h"
+#include "mail/MAILDETAILS.h"
 #include "mail/MailFolders.h"
 #include "mail/MessageLog.h"
 #include "mail/tests/StoreTestChecks.h"
@@ -98,6 +99,19 @@ TEST_F(FolderStore, MessageFileNamesFollowTheSenderAndChecksum)
 
 TEST_F(FolderStore, SavedMessagesAreListedWithDecodedHeaders)
 {
+    MAILDETAILS server;
+    server.sRawHeader = "From: srv@x.example\r\nSubject: from the server";
+    server.SetBody("server body");
+    server.nRating = 3;
+    server.bSpam = TRUE;
+    QString serverPath;
+    ASSERT_TRUE(SaveMailDetailsToFolder(serverPath, server, u"me@home.example"_qs, u"Home"_qs, u"CV_spam"_qs, 0));
+    CEmailFile serverCopy;
+    ASSERT_TRUE(serverCopy.ReadFile(serverPath));
+    EXPECT_EQ(serverCopy.m_sText, server.GetRawMessage());
+    EXPECT_EQ(serverCopy.m_nRating, 3);
+    EXPECT_TRUE(serverCopy.m_bSpam);
+
     const QString path = SaveMessageToFolder(
         Message("=?utf-8?B?SsO2cmc=?= <jorg@x.example>", "=?iso-8859-1?Q?Gr=FC=DFe?=", "body"), u"K9"_qs, 4, TRUE,
         FALSE, TRUE, FALSE, FALSE, FALSE, u"me@home.example"_qs, u"Home"_qs, u"CV_sent"_qs, 0);
@@ -374,6 +388,15 @@ TEST_F(FolderStore, ActionLogsTestAddAndRemoveKeys)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("two@x\r\none@x\r\n"));
     file.close();
+    MAILDETAILS details;
+    details.sMessageId = u"<TWO@x>"_qs;
+    EXPECT_TRUE(UpdateMessageLog(details, MessageLogTest, log, 50000));
+    details.sMessageId.clear();
+    details.sFrom = u"from"_qs;
+    details.sSubject = u"subject"_qs;
+    EXPECT_TRUE(UpdateMessageLog(details, MessageLogAdd, log, 50000));
+    EXPECT_TRUE(UpdateMessageLog(u"fromsubject"_qs, MessageLogTest, log, 50000));
+    EXPECT_TRUE(UpdateMessageLog(details, MessageLogRemove, log, 50000));
     // A key inside another logged key counts as present.
     EXPECT_TRUE(UpdateMessageLog(u"ne@x"_qs, MessageLogTest, log, 50000));
     EXPECT_FALSE(UpdateMessageLog(u""_qs, MessageLogTest, log, 50000));
