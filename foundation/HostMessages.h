@@ -29,6 +29,10 @@ constexpr UINT WM_GET_ONLINE_SESSION = 0x422;
 constexpr UINT WM_ASK_APP_PASSWORD = 0x423;
 constexpr UINT WM_ONLINE_MAIL_READ = 0x428;
 
+// The e-mail page: wParam 0 and lParam 200 say that the activity log changed; wParam a
+// percentage and lParam 202 report the progress of a mail check.
+constexpr UINT WM_ACCOUNT_STATUS = 0x401;
+
 // The local folders window.
 constexpr UINT WM_FOLDER_REFRESH = WM_USER + 1;
 // Status windows: lParam is a record {text, value}; a non-zero answer means cancelled.

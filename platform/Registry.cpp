@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include "platform/ConfigFolder.h"
 #include "platform/RegistryStore.h"
 
 #include <unistd.h>
@@ -39,14 +40,7 @@ Stores& TheStores()
 
 std::string DefaultUserStorePath()
 {
-    std::filesystem::path config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        config = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        config = std::filesystem::path(home) / ".config";
-    else
-        config = "/tmp";
-    return (config / "Calvoro" / "registry.db").string();
+    return (std::filesystem::path(UserConfigFolder()) / "registry.db").string();
 }
 
 std::string DefaultMachineStorePath()

@@ -73,6 +73,7 @@ constexpr LONG ERROR_CANTWRITE = 1013;
 constexpr LONG ERROR_REGISTRY_CORRUPT = 1015;
 constexpr LONG ERROR_KEY_DELETED = 1018;
 constexpr LONG ERROR_CANCELLED = 1223;
+constexpr LONG ERROR_USER_EXISTS = 1316;
 constexpr LONG ERROR_TIMEOUT = 1460;
 
 // Registry value types.

@@ -7,7 +7,6 @@ build="${CALVORO_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake --build "$build" -j "$(nproc)"
-if [ -x "$build/shell/calvoro" ]; then
-  exec "$build/shell/calvoro" --start2 "$@"
-fi
-echo "run: built every target in $build; the main program calvoro is not part of this build yet."
+# The program takes exactly "--start2"; it finds the English language file installed
+# beside it in the build tree. A copy already running is woken instead.
+exec "$build/shell/calvoro" --start2

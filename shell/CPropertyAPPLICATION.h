@@ -1,0 +1,84 @@
+#pragma once
+// The program's main window: a resizable window of tab pages (the plug-in pages, the e-mail
+// page and the About page, in that order, as far as they are loaded) with the window menu
+// and the row of Support, "Minimize to system tray" and "Exit application" buttons. It
+// starts hidden, lives in the notification area and is shown on demand; its handle is
+// published in the main-key value "HWND" while it exists. It starts the mail-check worker
+// and, at the end, shuts everything down in order.
+#include "platform/WindowHandle.h"
+
+#include <QWidget>
+
+class IMailCheckWorker;
+class IMessageListStore;
+class QMenuBar;
+class QPushButton;
+class QTabWidget;
+
+class CPropertyAPPLICATION : public QWidget {
+public:
+    static constexpr UINT_PTR ID_SUPPORT = 3;
+    static constexpr int WORKER_WAIT_MS = 5000;
+
+    explicit CPropertyAPPLICATION(const QString& caption);
+    ~CPropertyAPPLICATION() override;
+
+    // Pages in the order they are added; the index of the new page.
+    int AddPage(QWidget* page, const QString& caption, const QIcon& icon);
+    int GetPageCount() const;
+    int GetActiveIndex() const;
+    void SetActivePage(int index);
+
+    // The parts that live elsewhere; set before OnInitDialog. The main window does not own
+    // them.
+    void SetMailCheckWorker(IMailCheckWorker* worker) { m_worker = worker; }
+    void SetMessageListStore(IMessageListStore* lists) { m_messageLists = lists; }
+
+    // Publishes the window, checks the access password when the window is to show at
+    // start, starts the worker and arms the lock timer.
+    void OnInitDialog();
+
+    void OnOK();
+    void OnExitCommand();
+    void Shutdown();
+    void ShowFromTray();
+    void ShowMainWindow();
+    void RestoreAndShow();
+    // The lock timer (11): in mode 3 the program locks again and the window hides.
+    void OnAutoLockTimer();
+
+    HWND GetSafeHwnd() const { return m_window.Handle(); }
+    bool MayShow() const { return m_mayShow; }
+    void setVisible(bool visible) override;
+
+    static HWND MainWindowHandle();
+    static BOOL IsShuttingDown();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildMainMenu();
+    void OnSupportButton();
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnNewMailIconNotify(WPARAM wParam, LPARAM lParam);
+    void StopWorkerAndSaveLists();
+    void RememberActivePage();
+
+    QTabWidget* m_tabs = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    QPushButton* m_support = nullptr;
+    IMailCheckWorker* m_worker = nullptr;
+    IMessageListStore* m_messageLists = nullptr;
+    bool m_mayShow = true;
+    bool m_restoredOnce = false;
+    bool m_maximizedOnce = false;
+    bool m_closing = false;
+    // Last, so that it is destroyed first.
+    WindowHandle m_window;
+};
+
+// Deletes the composer's temporary files and folders ("_cv_tmp_##_*") in the data
+// folder's "Temp Files".
+void DeleteComposerTempFiles();

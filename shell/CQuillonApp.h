@@ -1,0 +1,85 @@
+#pragma once
+// The main program's application object: prepares the registry, the language and the crash
+// handler, makes sure one copy runs per user (a second start wakes the first and ends),
+// refuses a command line other than "--start2", checks the clock against the last run,
+// builds the main window with its pages and runs the program's main loop, then tidies up.
+#include "platform/WinTypes.h"
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CPropertyAPPLICATION;
+class SingleInstanceLock;
+
+class CQuillonApp {
+public:
+    // The per-user lock that only one running copy holds.
+    static constexpr const char* INSTANCE_LOCK_NAME = "CALVORO-088FA840-B10D-11D3-BC36-006067709674";
+    // How long a second copy looks for the first copy's window before it gives up.
+    static constexpr int WAKE_SEARCH_MS = 5000;
+
+    // arguments: the command line's words after the program name.
+    explicit CQuillonApp(const QStringList& arguments);
+    ~CQuillonApp();
+    CQuillonApp(const CQuillonApp&) = delete;
+    CQuillonApp& operator=(const CQuillonApp&) = delete;
+
+    // The whole start-up and the main loop; FALSE always. EndsAtOnce() tells whether the
+    // process is to end without ExitInstance.
+    BOOL InitInstance();
+    // Stores "LAST_RUN"; the process's exit code.
+    int ExitInstance();
+    bool EndsAtOnce() const { return m_endAtOnce; }
+
+    static CQuillonApp* Instance();
+    // "Calvoro 5.2": window title, tray tooltips and the caption of captionless boxes.
+    static QString WindowTitle();
+    // The command line as one text, words with blanks quoted.
+    static QString JoinCommandLine(const QStringList& arguments);
+    // Empty for "--start2", else the text that refuses the command line.
+    static QString CommandLineRefusal(const QString& commandLine);
+    // The path of a stored-message argument ("x.cv_mail" or "\"x y.cv_mail\""); empty when
+    // the command line names none.
+    static QString StoredMessagePath(const QString& commandLine);
+    // TRUE when "LAST_RUN" lies more than 90 days before or after now (OLE dates).
+    static bool LastRunNeedsWarning(const QString& lastRun, double now);
+    // Writes "LAST_RUN" = now as an OLE date with six decimals.
+    static void StoreLastRun();
+    // Where the crash handler writes and the crash dialog looks.
+    static QString CrashFilePath();
+
+    CPropertyAPPLICATION* MainSheet() const { return m_mainSheet; }
+    int LastPageIndex() const { return m_lastPageIndex; }
+    void SetLastPageIndex(int index) { m_lastPageIndex = index; }
+    bool AboutPageHidden() const { return m_aboutHidden; }
+    const QFont& TitleFont() const { return m_titleFont; }
+    const QFont& LargeFont() const { return m_largeFont; }
+    const QFont& BoldFont() const { return m_boldFont; }
+
+private:
+    void SetupRegistry();
+    void ConvertOldSecurityValues();
+    void BuildAppTitle();
+    void LoadCrashHandler();
+    BOOL OpenStoredMessageArgument();
+    BOOL WakeRunningCopy();
+    BOOL LoadLanguageFile();
+    BOOL CheckLastRunDate();
+    void RegisterStoredMessageType();
+    void CreateFonts();
+    void RunMainSheet();
+    void Fatal(const QString& text);
+
+    QString m_commandLine;
+    int m_lastPageIndex = 0;
+    bool m_aboutHidden = false;
+    bool m_endAtOnce = false;
+    CPropertyAPPLICATION* m_mainSheet = nullptr;
+    std::unique_ptr<SingleInstanceLock> m_instanceLock;
+    QFont m_titleFont;
+    QFont m_largeFont;
+    QFont m_boldFont;
+};

@@ -1,0 +1,115 @@
+#include "shell/GuiDialogPresenter.h"
+
+#include "foundation/CMessageBox.h"
+#include "shell/LangLine.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+namespace {
+int KindOf(UINT type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONERROR: return CMessageBox::KIND_ERROR;
+    case MB_ICONQUESTION: return CMessageBox::KIND_QUESTION;
+    case MB_ICONWARNING: return CMessageBox::KIND_WARNING;
+    case MB_ICONINFORMATION: return CMessageBox::KIND_INFORMATION;
+    default: return 0;
+    }
+}
+
+// The other button sets, which the suite's own box does not have.
+int ShowStandardBox(const QString& text, const QString& caption, UINT type)
+{
+    struct Choice {
+        QMessageBox::StandardButton button;
+        int answer;
+    };
+    std::vector<Choice> choices;
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE:
+        choices = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    default: choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    }
+    QMessageBox box;
+    box.setWindowTitle(caption);
+    box.setText(text);
+    QMessageBox::StandardButtons buttons;
+    for (const Choice& choice : choices)
+        buttons |= choice.button;
+    box.setStandardButtons(buttons);
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const Choice& choice : choices)
+        if (choice.button == pressed)
+            return choice.answer;
+    return IDCANCEL;
+}
+} // namespace
+
+GuiDialogPresenter::~GuiDialogPresenter()
+{
+    for (auto& [id, dialog] : m_progress)
+        delete dialog;
+}
+
+int GuiDialogPresenter::ShowMessageBox(const QString& text, const QString& caption, UINT type)
+{
+    const UINT buttons = type & MB_TYPEMASK;
+    if (buttons != MB_OK && buttons != MB_YESNO)
+        return ShowStandardBox(text, caption, type);
+    CMessageBox box;
+    box.SetMessage(text, caption.isEmpty() ? QString() : caption, KindOf(type),
+                   buttons == MB_YESNO ? CMessageBox::BUTTONS_YESNO : CMessageBox::BUTTONS_OK, QString());
+    const int pressed = box.DoModal();
+    if (buttons == MB_YESNO)
+        return pressed == IDOK ? IDYES : IDNO;
+    return IDOK;
+}
+
+bool GuiDialogPresenter::AskPassword(const QString& prompt, const QString& caption, QString& password)
+{
+    bool given = false;
+    const QString text = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Password, QString(), &given);
+    if (given)
+        password = text;
+    return given;
+}
+
+int GuiDialogPresenter::OpenProgress(const QString& caption, const QString& text)
+{
+    auto* dialog = new QProgressDialog(text, LangLine(51), 0, 100);
+    dialog->setWindowTitle(caption);
+    dialog->setMinimumDuration(0);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->show();
+    const int id = ++m_lastProgressId;
+    m_progress[id] = dialog;
+    return id;
+}
+
+bool GuiDialogPresenter::UpdateProgress(int id, const QString& text, int percent)
+{
+    const auto found = m_progress.find(id);
+    if (found == m_progress.end())
+        return false;
+    found->second->setLabelText(text);
+    found->second->setValue(std::clamp(percent, 0, 100));
+    return found->second->wasCanceled();
+}
+
+void GuiDialogPresenter::CloseProgress(int id)
+{
+    const auto found = m_progress.find(id);
+    if (found == m_progress.end())
+        return;
+    delete found->second;
+    m_progress.erase(found);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The dialog service's presenter of the running program: the suite's message box, a
+// password prompt and progress windows, all on the GUI thread.
+#include "platform/DialogPresenter.h"
+
+#include <map>
+
+class QProgressDialog;
+
+class GuiDialogPresenter : public IDialogPresenter {
+public:
+    GuiDialogPresenter() = default;
+    ~GuiDialogPresenter() override;
+
+    int ShowMessageBox(const QString& text, const QString& caption, UINT type) override;
+    bool AskPassword(const QString& prompt, const QString& caption, QString& password) override;
+    int OpenProgress(const QString& caption, const QString& text) override;
+    bool UpdateProgress(int id, const QString& text, int percent) override;
+    void CloseProgress(int id) override;
+
+private:
+    std::map<int, QProgressDialog*> m_progress;
+    int m_lastProgressId = 0;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// What the main window needs of the lists of messages seen on the servers: their lock and
+// saving them to the cache file.
+#include "platform/CriticalSection.h"
+
+class IMessageListStore {
+public:
+    virtual ~IMessageListStore() = default;
+    virtual CCriticalSection& ListLock() = 0;
+    // Writes the lists to the cache; called with ListLock held.
+    virtual void Save() = 0;
+};

@@ -1,0 +1,18 @@
+# The main program in-process: the access password and its dialogs, the start-up checks,
+# the activity log, the main window and its shut-down order.
+calvoro_add_test(main_window_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AccessPasswordTest.cpp
+          ${CMAKE_SOURCE_DIR}/foundation/tests/DialogTestSupport.cpp
+  LIBS shellcore foundation platform Qt6::Widgets
+  LABELS main)
+target_compile_definitions(main_window_test PRIVATE CALVORO_ENGLISH_LAN="${CMAKE_SOURCE_DIR}/languages/English.lan")
+
+# Real copies of the program: single copy and wake-up, refused command lines, the published
+# window handle, the last-run date and the crash file.
+calvoro_add_test(main_process_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainProcessTest.cpp
+  LIBS shellcore foundation platform Qt6::Core
+  LABELS main)
+target_compile_definitions(main_process_test PRIVATE CALVORO_PROGRAM="$<TARGET_FILE:calvoro>"
+  LAUNCH_PROGRAM="$<TARGET_FILE:Launch>")
+add_dependencies(main_process_test calvoro Launch Falterix)
