@@ -393,3 +393,8 @@ void CTrayArea::ShowQueuedBalloon()
     }
     m_lastBalloon = CBalloonWindow::Launch(*request, QPoint(anchor.x, anchor.y));
 }
+
+CBalloonWindow* CTrayArea::LastBalloon() const
+{
+    return m_lastBalloon;
+}

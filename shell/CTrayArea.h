@@ -73,7 +73,7 @@ public:
     void UpdateNewMailIcon();
     // Timer 1: the next queued balloon, placed at the main icon.
     void ShowQueuedBalloon();
-    CBalloonWindow* LastBalloon() const { return m_lastBalloon; }
+    CBalloonWindow* LastBalloon() const;
 
     QSystemTrayIcon& MainIcon() { return m_mainIcon; }
     QSystemTrayIcon& NewMailIcon() { return m_newMailIcon; }
