@@ -6,6 +6,7 @@
 #include "modules/common/ICommonFun.h"
 #include "modules/common/ZipCodec.h"
 #include "platform/ComRuntime.h"
+#include "testsupport/ModuleObjectTest.h"
 #include "testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -36,33 +37,17 @@ QString ReadClassesText(const std::u16string& key, LPCWSTR name)
 }
 
 // The module registered once for the program; each case creates its own object.
-class Tesselin : public testing::Test {
+class Tesselin : public ModuleObjectTest<ICommonFun, CLSID_CommonFun> {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(RegisterComModule(TRUE, kModule)); }
 
-    void SetUp() override
-    {
-        ASSERT_EQ(CoInitialize(nullptr), S_OK);
-        ASSERT_EQ(CoCreateInstance(CLSID_CommonFun, nullptr, CLSCTX_INPROC_SERVER, IID_ICommonFun,
-                                   reinterpret_cast<void**>(&m_fun)),
-                  S_OK);
-        BstrCheckingBegin();
-    }
-    void TearDown() override
-    {
-        const BstrCheckReport report = BstrCheckingEnd();
-        EXPECT_EQ(report.leaked, 0u);
-        EXPECT_EQ(report.badFrees, 0u);
-        m_fun->Release();
-        CoUninitialize();
-    }
 
     // Compresses through the module and gives the bytes and the reported length.
     HRESULT Compress(const std::string& input, int level, std::string& output, LONG& length)
     {
         BSTR data = StdStringToBstr(input);
         length = -1;
-        const HRESULT hr = m_fun->ZipBufferCompress(&data, &length, COMPRESSION_TYPE(level));
+        const HRESULT hr = m_object->ZipBufferCompress(&data, &length, COMPRESSION_TYPE(level));
         if (SUCCEEDED(hr))
             BstrToStdString(output, data);
         else
@@ -74,7 +59,7 @@ protected:
     {
         BSTR data = StdStringToBstr(input);
         length = -1;
-        const HRESULT hr = m_fun->ZipBufferDecompress(&data, &length);
+        const HRESULT hr = m_object->ZipBufferDecompress(&data, &length);
         if (SUCCEEDED(hr))
             BstrToStdString(output, data);
         else
@@ -83,7 +68,6 @@ protected:
         return hr;
     }
 
-    ICommonFun* m_fun = nullptr;
 };
 
 std::string RandomBytes(size_t size)
@@ -250,9 +234,9 @@ TEST_F(Tesselin, BadBufferArgumentsAndStreamsFailCleanly)
     std::string out;
     LONG length = 0;
     EXPECT_EQ(Compress("data", 10, out, length), E_INVALIDARG);
-    EXPECT_EQ(m_fun->ZipBufferCompress(nullptr, &length, ZipBestSpeed), E_INVALIDARG);
+    EXPECT_EQ(m_object->ZipBufferCompress(nullptr, &length, ZipBestSpeed), E_INVALIDARG);
     BSTR data = nullptr;
-    EXPECT_EQ(m_fun->ZipBufferDecompress(&data, nullptr), E_INVALIDARG);
+    EXPECT_EQ(m_object->ZipBufferDecompress(&data, nullptr), E_INVALIDARG);
 
     const std::string stream = ZlibCompress(AllByteValues(400));
     const std::string broken[] = {
@@ -286,7 +270,7 @@ TEST_F(Tesselin, FilesCompressAndDecompressInPlace)
 
     for (int level : {ZipNoCompression, ZipBestSpeed, ZipBestCompression}) {
         const QString packed = folder + u"/packed.dat3"_qs;
-        ASSERT_EQ(m_fun->ZipFileCompress(PathBstr(plain), PathBstr(packed), COMPRESSION_TYPE(level)), S_OK);
+        ASSERT_EQ(m_object->ZipFileCompress(PathBstr(plain), PathBstr(packed), COMPRESSION_TYPE(level)), S_OK);
         const QByteArray stream = ReadFile(packed);
         std::string inflated;
         ASSERT_EQ(ZipCodec::Decompress(stream.toStdString(), inflated), S_OK);
@@ -295,30 +279,30 @@ TEST_F(Tesselin, FilesCompressAndDecompressInPlace)
         // In place, with backslashes as the other program writes them.
         QString windowsStyle = packed;
         windowsStyle.replace(u'/', u'\\');
-        ASSERT_EQ(m_fun->ZipFileDecompress(PathBstr(windowsStyle), PathBstr(packed)), S_OK);
+        ASSERT_EQ(m_object->ZipFileDecompress(PathBstr(windowsStyle), PathBstr(packed)), S_OK);
         EXPECT_EQ(ReadFile(packed), content);
     }
 
     // A failing compression or a damaged input leaves the output file as it was.
     const QString existing = folder + u"/existing"_qs;
     WriteFile(existing, "old content");
-    EXPECT_EQ(m_fun->ZipFileCompress(PathBstr(plain), PathBstr(existing), COMPRESSION_TYPE(10)), E_FAIL);
-    EXPECT_EQ(m_fun->ZipFileDecompress(PathBstr(plain), PathBstr(existing)), E_FAIL);
-    EXPECT_EQ(m_fun->ZipFileDecompress(PathBstr(folder + u"/none"_qs), PathBstr(existing)), E_FAIL);
+    EXPECT_EQ(m_object->ZipFileCompress(PathBstr(plain), PathBstr(existing), COMPRESSION_TYPE(10)), E_FAIL);
+    EXPECT_EQ(m_object->ZipFileDecompress(PathBstr(plain), PathBstr(existing)), E_FAIL);
+    EXPECT_EQ(m_object->ZipFileDecompress(PathBstr(folder + u"/none"_qs), PathBstr(existing)), E_FAIL);
     EXPECT_EQ(ReadFile(existing), QByteArray("old content"));
     // An output that cannot be written keeps the input whole.
-    EXPECT_EQ(m_fun->ZipFileCompress(PathBstr(plain), PathBstr(folder + u"/no/such/dir/out"_qs), ZipBestSpeed),
+    EXPECT_EQ(m_object->ZipFileCompress(PathBstr(plain), PathBstr(folder + u"/no/such/dir/out"_qs), ZipBestSpeed),
               E_FAIL);
     EXPECT_EQ(ReadFile(plain), content);
 
     BSTR name = PathBstr(plain);
-    EXPECT_EQ(m_fun->ZipFileCompress(name, nullptr, ZipBestSpeed), E_INVALIDARG);
+    EXPECT_EQ(m_object->ZipFileCompress(name, nullptr, ZipBestSpeed), E_INVALIDARG);
     SysFreeString(name); // not taken over when the call refuses its arguments
 }
 TEST_F(Tesselin, BalloonsGoToTheHostsQueue)
 {
     ClearBalloonQueue();
-    EXPECT_EQ(m_fun->LaunchBalloon2(SysAllocString(u"New mail"), SysAllocString(u"3 messages"), 120, 40, 32516,
+    EXPECT_EQ(m_object->LaunchBalloon2(SysAllocString(u"New mail"), SysAllocString(u"3 messages"), 120, 40, 32516,
                                     0x1C00, 0, SysAllocString(u"https://example.org/"), 9000),
               S_OK);
     const std::unique_ptr<CBalloonThreadInfo> balloon = TakeQueuedBalloon();
@@ -352,9 +336,9 @@ TEST_F(Tesselin, AddressesOpenWithTheRegisteredBrowser)
                                HKEY_CLASSES_ROOT));
 
     // Addresses from mail that are not web, ftp or mail addresses are not opened.
-    EXPECT_EQ(m_fun->OpenURL(SysAllocString(u"file:///etc/passwd"), 0, 1), S_OK);
-    EXPECT_EQ(m_fun->OpenURL(SysAllocString(u"https://example.org/a b?q=\"x\";ls"), 0, 1), S_OK);
-    EXPECT_EQ(m_fun->OpenURL(nullptr, 0, 1), E_INVALIDARG);
+    EXPECT_EQ(m_object->OpenURL(SysAllocString(u"file:///etc/passwd"), 0, 1), S_OK);
+    EXPECT_EQ(m_object->OpenURL(SysAllocString(u"https://example.org/a b?q=\"x\";ls"), 0, 1), S_OK);
+    EXPECT_EQ(m_object->OpenURL(nullptr, 0, 1), E_INVALIDARG);
     QStringList lines;
     for (int i = 0; i < 100 && lines.size() < 2; ++i) {
         QThread::msleep(50);

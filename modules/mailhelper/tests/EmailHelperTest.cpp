@@ -6,6 +6,7 @@
 #include "platform/COleDateTime.h"
 #include "platform/CodePage.h"
 #include "platform/ComRuntime.h"
+#include "testsupport/ModuleObjectTest.h"
 #include "platform/WindowHandle.h"
 
 #include <QCoreApplication>
@@ -45,7 +46,7 @@ private:
 
 // The module registered once for the program; each case creates its own object and checks
 // that every BSTR the calls made or took was freed exactly once.
-class EmailHelperModule : public testing::Test {
+class EmailHelperModule : public ModuleObjectTest<IEmailHelper, CLSID_EmailHelper> {
 protected:
     static void SetUpTestSuite()
     {
@@ -59,22 +60,6 @@ protected:
         ASSERT_TRUE(RegisterComModule(TRUE, QStringLiteral(CORVANE_MODULE)));
     }
 
-    void SetUp() override
-    {
-        ASSERT_EQ(CoInitialize(nullptr), S_OK);
-        ASSERT_EQ(CoCreateInstance(CLSID_EmailHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IEmailHelper,
-                                   reinterpret_cast<void**>(&m_helper)),
-                  S_OK);
-        BstrCheckingBegin();
-    }
-    void TearDown() override
-    {
-        const BstrCheckReport report = BstrCheckingEnd();
-        EXPECT_EQ(report.leaked, 0u);
-        EXPECT_EQ(report.badFrees, 0u);
-        m_helper->Release();
-        CoUninitialize();
-    }
 
     // Runs an [in,out] method on a copy of text and gives the result (freed here).
     template <class Call>
@@ -91,7 +76,7 @@ protected:
     {
         BSTR detected = nullptr;
         const WideString result =
-            InOut(text, [&](BSTR* value) { return m_helper->DecoratedMINEStringToPlainText(value, &detected); });
+            InOut(text, [&](BSTR* value) { return m_object->DecoratedMINEStringToPlainText(value, &detected); });
         if (charset)
             *charset = detected ? WideString(detected) : u"<untouched>";
         SysFreeString(detected);
@@ -102,21 +87,20 @@ protected:
     {
         DATE date = -1;
         success = -1;
-        EXPECT_EQ(m_helper->ConvertMINEDateStringToCOleDateTime(SysAllocStringLen(text.data(), UINT(text.size())),
+        EXPECT_EQ(m_object->ConvertMINEDateStringToCOleDateTime(SysAllocStringLen(text.data(), UINT(text.size())),
                                                                 &date, &success),
                   S_OK);
         return date;
     }
 
-    IEmailHelper* m_helper = nullptr;
 };
 
 TEST_F(EmailHelperModule, RegistersAndReportsItsVersion)
 {
     LONG version = 0;
-    EXPECT_EQ(m_helper->get_Version(&version), S_OK);
+    EXPECT_EQ(m_object->get_Version(&version), S_OK);
     EXPECT_EQ(version, 1);
-    EXPECT_EQ(m_helper->get_Version(nullptr), E_INVALIDARG);
+    EXPECT_EQ(m_object->get_Version(nullptr), E_INVALIDARG);
 }
 
 TEST_F(EmailHelperModule, Base64AndQuotedPrintableCarryBytes)
@@ -125,7 +109,7 @@ TEST_F(EmailHelperModule, Base64AndQuotedPrintableCarryBytes)
     for (int i = 0; i < 256; ++i)
         all.push_back(char(i));
     BSTR data = StdStringToBstr(all);
-    ASSERT_EQ(m_helper->Base64_encode(&data), S_OK);
+    ASSERT_EQ(m_object->Base64_encode(&data), S_OK);
     std::string encoded;
     BstrToStdString(encoded, data);
     SysFreeString(data);
@@ -135,21 +119,21 @@ TEST_F(EmailHelperModule, Base64AndQuotedPrintableCarryBytes)
                   encoded.end());
     BSTR decoded = nullptr;
     LONG size = 0;
-    ASSERT_EQ(m_helper->Base64_decode(StdStringToBstr(encoded), &decoded, &size), S_OK);
+    ASSERT_EQ(m_object->Base64_decode(StdStringToBstr(encoded), &decoded, &size), S_OK);
     std::string bytes;
     BstrToStdString(bytes, decoded);
     SysFreeString(decoded);
     EXPECT_EQ(size, 256);
     EXPECT_EQ(bytes, all);
 
-    EXPECT_EQ(InOut(u"caf\u00e9 ", [&](BSTR* v) { return m_helper->AnsiToQuotedPrintable(v); }), u"caf=E9=20\r\n");
-    EXPECT_EQ(InOut(u"=41=00=42", [&](BSTR* v) { return m_helper->QuotedPrintableToAnsi(v); }),
+    EXPECT_EQ(InOut(u"caf\u00e9 ", [&](BSTR* v) { return m_object->AnsiToQuotedPrintable(v); }), u"caf=E9=20\r\n");
+    EXPECT_EQ(InOut(u"=41=00=42", [&](BSTR* v) { return m_object->QuotedPrintableToAnsi(v); }),
               WideString(u"A\0B", 3));
     // A NULL text reads as empty and gives a new string.
     EXPECT_EQ(InOut(u"", [&](BSTR* v) {
                   SysFreeString(*v);
                   *v = nullptr;
-                  return m_helper->Base64_encode(v);
+                  return m_object->Base64_encode(v);
               }),
               u"");
 }
@@ -160,7 +144,7 @@ TEST_F(EmailHelperModule, CramMd5LeavesTheTextsToTheCaller)
     BSTR password = SysAllocString(u"tanstaaftanstaaf");
     BSTR greeting = SysAllocString(u"334 PDE4OTYuNjk3MTcwOTUyQHBvc3RvZmZpY2UucmVzdG9uLm1jaS5uZXQ+");
     BSTR response = nullptr;
-    ASSERT_EQ(m_helper->Get_CRAM_MD5_AuthResponse(user, password, greeting, &response), S_OK);
+    ASSERT_EQ(m_object->Get_CRAM_MD5_AuthResponse(user, password, greeting, &response), S_OK);
     EXPECT_EQ(WideString(response), u"dGltIGI5MTNhNjAyYzdlZGE3YTQ5NWI0ZTZlNzMzNGQzODkw\r\n");
     for (BSTR text : {user, password, greeting, response})
         SysFreeString(text);
@@ -181,7 +165,7 @@ TEST_F(EmailHelperModule, HeaderWordsGiveTextAndCharset)
     // No words: the text unchanged and the charset output untouched.
     EXPECT_EQ(Decorated(u"Plain subject", &charset), u"Plain subject");
     EXPECT_EQ(charset, u"<untouched>");
-    EXPECT_EQ(InOut(u"=?utf-8?Q?x?=", [&](BSTR* v) { return m_helper->DecoratedMINEStringToPlainText(v, nullptr); }),
+    EXPECT_EQ(InOut(u"=?utf-8?Q?x?=", [&](BSTR* v) { return m_object->DecoratedMINEStringToPlainText(v, nullptr); }),
               u"x");
     // A line break never comes out of a decoded word.
     EXPECT_EQ(Decorated(u"=?iso-8859-1?Q?a=0D=0ABcc:_x?= =?iso-8859-2?Q?b?="), u"a Bcc: xb");
@@ -190,14 +174,14 @@ TEST_F(EmailHelperModule, HeaderWordsGiveTextAndCharset)
 TEST_F(EmailHelperModule, AddressAndNameWorkOnWideText)
 {
     EXPECT_EQ(InOut(u"\u017bo\u0142w <z@example.com>",
-                    [&](BSTR* v) { return m_helper->ExtractRawEmailAddressFromFromField(v); }),
+                    [&](BSTR* v) { return m_object->ExtractRawEmailAddressFromFromField(v); }),
               u"z@example.com");
     EXPECT_EQ(InOut(u"\"\u017bo\u0142w\" <z@example.com>",
-                    [&](BSTR* v) { return m_helper->ExtractUserNameFromMINEString(v); }),
+                    [&](BSTR* v) { return m_object->ExtractUserNameFromMINEString(v); }),
               u"\u017bo\u0142w");
-    EXPECT_EQ(InOut(u"z@example.com", [&](BSTR* v) { return m_helper->ExtractUserNameFromMINEString(v); }, E_FAIL),
+    EXPECT_EQ(InOut(u"z@example.com", [&](BSTR* v) { return m_object->ExtractUserNameFromMINEString(v); }, E_FAIL),
               u"<null>");
-    EXPECT_EQ(m_helper->ExtractUserNameFromMINEString(nullptr), E_UNEXPECTED);
+    EXPECT_EQ(m_object->ExtractUserNameFromMINEString(nullptr), E_UNEXPECTED);
 }
 
 TEST_F(EmailHelperModule, DatesBecomeLocalTimeOfTheirOwnDay)
@@ -218,38 +202,38 @@ TEST_F(EmailHelperModule, DatesBecomeLocalTimeOfTheirOwnDay)
     }
     DATE date = 42;
     success = -1;
-    EXPECT_EQ(m_helper->ConvertMINEDateStringToCOleDateTime(SysAllocString(u""), &date, &success), S_OK);
+    EXPECT_EQ(m_object->ConvertMINEDateStringToCOleDateTime(SysAllocString(u""), &date, &success), S_OK);
     EXPECT_EQ(success, 0);
     EXPECT_EQ(date, 42);
-    EXPECT_EQ(m_helper->ConvertMINEDateStringToCOleDateTime(nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(m_object->ConvertMINEDateStringToCOleDateTime(nullptr, nullptr, nullptr), S_OK);
     Date(u"garbage", success);
     EXPECT_EQ(success, 1);
 }
 
 TEST_F(EmailHelperModule, HtmlOperationsReplaceTheirText)
 {
-    EXPECT_EQ(InOut(u"<p>Hello,\r\n &nbsp;<b>w\u00f6rld</b></p>", [&](BSTR* v) { return m_helper->StripHTMLTags(v, 0); }),
+    EXPECT_EQ(InOut(u"<p>Hello,\r\n &nbsp;<b>w\u00f6rld</b></p>", [&](BSTR* v) { return m_object->StripHTMLTags(v, 0); }),
               u"\r\nHello,  w\u00f6rld");
-    EXPECT_EQ(InOut(u"a\r\n  <i>b</i>", [&](BSTR* v) { return m_helper->StripHTMLTags(v, 1); }), u"a\r\n  b");
-    EXPECT_EQ(InOut(u"x<script>alert(1)</script>y", [&](BSTR* v) { return m_helper->BlockScriptsInHTML(v); }),
+    EXPECT_EQ(InOut(u"a\r\n  <i>b</i>", [&](BSTR* v) { return m_object->StripHTMLTags(v, 1); }), u"a\r\n  b");
+    EXPECT_EQ(InOut(u"x<script>alert(1)</script>y", [&](BSTR* v) { return m_object->BlockScriptsInHTML(v); }),
               u"x<!-- SCRIPT_BLOCKED_BY_CALVORO -->y");
-    EXPECT_EQ(InOut(u"see http://example.org/a now", [&](BSTR* v) { return m_helper->AddHREFsToURLs(v); }),
+    EXPECT_EQ(InOut(u"see http://example.org/a now", [&](BSTR* v) { return m_object->AddHREFsToURLs(v); }),
               u"see <A HREF=\"http://example.org/a\" target=\"_new0\">http://example.org/a</A> now");
     const WideString blocked = InOut(u"<img src='http://t.example/p.gif'>", [&](BSTR* v) {
-        return m_helper->BlockReferencesToInetServersInHTMLBody(v, SysAllocString(u"Blocked"));
+        return m_object->BlockReferencesToInetServersInHTMLBody(v, SysAllocString(u"Blocked"));
     });
     EXPECT_NE(blocked.find(u"http_cv_blocked://t.example/p.gif"), WideString::npos) << WideToUtf8(blocked);
     EXPECT_NE(blocked.find(u"alt=\"Blocked\""), WideString::npos) << WideToUtf8(blocked);
 
-    EXPECT_EQ(InOut(u"a<b & c\r\n\t", [&](BSTR* v) { return m_helper->ConvertPlainTextToHTML(v, 0, nullptr); }),
+    EXPECT_EQ(InOut(u"a<b & c\r\n\t", [&](BSTR* v) { return m_object->ConvertPlainTextToHTML(v, 0, nullptr); }),
               u"a&lt;b &amp; c<BR>\r\n&nbsp;&nbsp;");
     // A full document is not made: the text is gone and the pointer NULL.
-    EXPECT_EQ(InOut(u"text", [&](BSTR* v) { return m_helper->ConvertPlainTextToHTML(v, 1, SysAllocString(u"utf-8")); },
+    EXPECT_EQ(InOut(u"text", [&](BSTR* v) { return m_object->ConvertPlainTextToHTML(v, 1, SysAllocString(u"utf-8")); },
                     E_NOTIMPL),
               u"<null>");
     BSTR none = nullptr;
-    EXPECT_EQ(m_helper->ConvertPlainTextToHTML(&none, 0, SysAllocString(u"utf-8")), E_INVALIDARG);
-    EXPECT_EQ(m_helper->ConvertPlainTextToHTML(nullptr, 0, nullptr), E_INVALIDARG);
+    EXPECT_EQ(m_object->ConvertPlainTextToHTML(&none, 0, SysAllocString(u"utf-8")), E_INVALIDARG);
+    EXPECT_EQ(m_object->ConvertPlainTextToHTML(nullptr, 0, nullptr), E_INVALIDARG);
 }
 
 TEST_F(EmailHelperModule, BodyConversionsGiveTextCharsetAndResult)
@@ -263,8 +247,8 @@ TEST_F(EmailHelperModule, BodyConversionsGiveTextCharsetAndResult)
             in,
             [&](BSTR* v) {
                 BSTR h = SysAllocStringLen(head.data(), UINT(head.size()));
-                return html ? m_helper->ConvertMINEMessageToHTML(v, charset, h, 0)
-                            : m_helper->ConvertMINEMessageToPlainText(v, charset, h, 0);
+                return html ? m_object->ConvertMINEMessageToHTML(v, charset, h, 0)
+                            : m_object->ConvertMINEMessageToPlainText(v, charset, h, 0);
             },
             expected);
     };
@@ -294,21 +278,21 @@ TEST_F(EmailHelperModule, BodyConversionsGiveTextCharsetAndResult)
     EXPECT_EQ(charset, nullptr);
 
     BSTR encoding = nullptr;
-    ASSERT_EQ(m_helper->ExtractDocumentEncodingFromMineHeader(SysAllocString(u"Content-Type: text/html; "
+    ASSERT_EQ(m_object->ExtractDocumentEncodingFromMineHeader(SysAllocString(u"Content-Type: text/html; "
                                                                              u"charset=\"KOI8-R\"\r\n"),
                                                               &encoding),
               S_OK);
     EXPECT_EQ(WideString(encoding), u"KOI8-R");
     SysFreeString(encoding);
-    EXPECT_EQ(m_helper->ExtractDocumentEncodingFromMineHeader(nullptr, &encoding), E_INVALIDARG);
-    EXPECT_EQ(m_helper->ExtractDocumentEncodingFromMineHeader(SysAllocString(u"h"), nullptr), E_INVALIDARG);
+    EXPECT_EQ(m_object->ExtractDocumentEncodingFromMineHeader(nullptr, &encoding), E_INVALIDARG);
+    EXPECT_EQ(m_object->ExtractDocumentEncodingFromMineHeader(SysAllocString(u"h"), nullptr), E_INVALIDARG);
 }
 
 TEST_F(EmailHelperModule, MxLookupIsNotThereYet)
 {
     VARIANT hosts;
     VariantInit(&hosts);
-    EXPECT_EQ(m_helper->GetMXRecordsFromDnsForServer(SysAllocString(u"example.com"), &hosts, 0), E_NOTIMPL);
+    EXPECT_EQ(m_object->GetMXRecordsFromDnsForServer(SysAllocString(u"example.com"), &hosts, 0), E_NOTIMPL);
 }
 
 // The attachments of one message, listed and saved through the module.
@@ -323,7 +307,7 @@ protected:
     {
         SAFEARRAY* array = nullptr;
         BSTR path = folder.isEmpty() ? nullptr : SysAllocString(reinterpret_cast<const OLECHAR*>(folder.utf16()));
-        Listed listed{m_helper->ExtractAttachmentsFromMINEMessage(
+        Listed listed{m_object->ExtractAttachmentsFromMINEMessage(
                           &count, path, SysAllocStringLen(body.data(), UINT(body.size())),
                           SysAllocStringLen(header.data(), UINT(header.size())), write, 0,
                           SysAllocString(u"Saving"), &array),
@@ -412,7 +396,7 @@ TEST_F(EmailHelperAttachments, RecordsCountAndFiles)
 
     // No place for the records: nothing is read or freed.
     BSTR body = SysAllocString(u"b");
-    EXPECT_EQ(m_helper->ExtractAttachmentsFromMINEMessage(&count, nullptr, body, nullptr, 0, 0, nullptr, nullptr),
+    EXPECT_EQ(m_object->ExtractAttachmentsFromMINEMessage(&count, nullptr, body, nullptr, 0, 0, nullptr, nullptr),
               E_INVALIDARG);
     EXPECT_EQ(WideString(body), u"b");
     SysFreeString(body);
