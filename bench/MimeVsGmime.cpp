@@ -7,7 +7,9 @@
 
 #include <gmime/gmime.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -15,6 +17,7 @@
 
 namespace {
 
+// The corpus size; a smaller one may be given on the command line for profiling.
 constexpr int kMessages = 10000;
 
 std::string Words(std::mt19937& random, size_t bytes, bool quotedPrintable)
@@ -135,13 +138,14 @@ double Seconds(Run run, size_t& result)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const int messages = argc > 1 ? std::max(1, std::atoi(argv[1])) : kMessages;
     g_mime_init();
     std::mt19937 random(20260217);
     std::vector<Message> corpus;
     size_t total = 0;
-    for (int i = 0; i < kMessages; ++i) {
+    for (int i = 0; i < messages; ++i) {
         corpus.push_back(Generate(random, i));
         total += corpus.back().raw.size();
     }
@@ -150,7 +154,7 @@ int main()
     const double ourTime = Seconds([&] { return RunOurs(corpus); }, ours);
     const double gmimeTime = Seconds([&] { return RunGmime(corpus); }, theirs);
     std::printf("corpus: %d messages, %.1f MB; ours %.2f s (%zu bytes out), GMime %.2f s (%zu bytes out)\n",
-                kMessages, static_cast<double>(total) / 1e6, ourTime, ours, gmimeTime, theirs);
+                messages, static_cast<double>(total) / 1e6, ourTime, ours, gmimeTime, theirs);
     std::printf("bench mime_vs_gmime: %.2f ratio (target <= 1.5)\n", ourTime / gmimeTime);
     g_mime_shutdown();
     return 0;

@@ -64,11 +64,11 @@ void QueueBalloon(const QString& title, const QString& content, int kind, const 
     requests.push_back(std::move(request));
 }
 
-std::unique_ptr<CBalloonThreadInfo> TakeQueuedBalloon()
+std::unique_ptr<CBalloonThreadInfo> TakeQueuedBalloon(bool keepReplaceable)
 {
     Queue& queue = TheQueue();
     CSafeCriticalSection guard(queue.lock, TRUE);
-    if (queue.requests.empty())
+    if (queue.requests.empty() || (keepReplaceable && queue.requests.front()->kind == 1))
         return nullptr;
     auto first = std::move(queue.requests.front());
     queue.requests.pop_front();

@@ -11,7 +11,8 @@ constexpr size_t MAX_QUEUED_BALLOONS = 64;
 
 void QueueBalloon(const QString& title, const QString& content, int kind, const POINT* anchor, int timeoutMs,
                   int icon, DWORD options, HWND parent, const QString& url);
-// The oldest waiting request, or null.
-std::unique_ptr<CBalloonThreadInfo> TakeQueuedBalloon();
+// The oldest waiting request, or null. With keepReplaceable a first request of kind 1
+// stays queued (the tray holds new-mail balloons back while a mail check runs).
+std::unique_ptr<CBalloonThreadInfo> TakeQueuedBalloon(bool keepReplaceable = false);
 // Deletes every waiting request (at exit).
 void ClearBalloonQueue();

@@ -252,6 +252,18 @@ BOOL CMultiLanguage::ConvertCodePage(char* text, UINT bufferSize, int sourceCode
     return TRUE;
 }
 
+bool CMultiLanguage::ConvertBetweenCharsets(const QString& fromCharset, const QString& toCharset, std::string& text)
+{
+    const int from = CodePageFromCharset(fromCharset);
+    const int to = CodePageFromCharset(toCharset);
+    WideString wide;
+    std::string converted;
+    if (from == -1 || to == -1 || !Decode(from, text, wide) || !Encode(to, wide, converted) || converted.empty())
+        return false;
+    text = std::move(converted);
+    return true;
+}
+
 const char* CMultiLanguage::ConverterName(int codePage)
 {
     const CodePageRecord* record = FindRecord(codePage);

@@ -43,6 +43,10 @@ public:
     // Converts a NUL-terminated 8-bit text in place between two code pages; the buffer
     // (bufferSize bytes) must hold the result and its terminator. FALSE leaves it unchanged.
     BOOL ConvertCodePage(char* text, UINT bufferSize, int sourceCodePage, int targetCodePage);
+    // The 8-bit text in one named charset becomes the same text in another; characters the
+    // target lacks become "?". False, with the text unchanged, when either name is unknown,
+    // the conversion fails or its result is empty.
+    bool ConvertBetweenCharsets(const QString& fromCharset, const QString& toCharset, std::string& text);
 
     // Byte-level forms for callers that hold bytes already. Encode sets lossy when a
     // character became "?"; both give false for an unknown code page or a failed

@@ -61,10 +61,12 @@ std::string QuotedPrintableCodec::Decode(std::string_view input)
     out.reserve(n);
     size_t i = 0;
     while (i < n) {
-        if (text[i] != '=') {
-            out.push_back(text[i++]);
-            continue;
-        }
+        // Text between escapes is copied in runs.
+        const size_t escape = text.find('=', i);
+        out.append(text.substr(i, escape == std::string_view::npos ? n - i : escape - i));
+        if (escape == std::string_view::npos)
+            break;
+        i = escape;
         if (i + 2 >= n)
             break;
         const char first = text[i + 1];

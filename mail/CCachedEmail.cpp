@@ -23,23 +23,6 @@ bool IsPlainFileName(const std::string& name)
 }
 } // namespace
 
-int32_t CCachedEmail::GetFlags() const
-{
-    return (m_bSpam ? CEmailFile::FlagSpam : 0) | (m_bRead ? CEmailFile::FlagRead : 0) |
-           (m_bForwarded ? CEmailFile::FlagForwarded : 0) | (m_bReplied ? CEmailFile::FlagReplied : 0) |
-           (m_bBounced ? CEmailFile::FlagBounced : 0) | (m_bBounceFailed ? CEmailFile::FlagBounceFailed : 0);
-}
-
-void CCachedEmail::SetFlags(int32_t flags)
-{
-    m_bSpam = flags & CEmailFile::FlagSpam;
-    m_bRead = flags & CEmailFile::FlagRead;
-    m_bForwarded = flags & CEmailFile::FlagForwarded;
-    m_bReplied = flags & CEmailFile::FlagReplied;
-    m_bBounced = flags & CEmailFile::FlagBounced;
-    m_bBounceFailed = flags & CEmailFile::FlagBounceFailed;
-}
-
 void CCachedEmail::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {

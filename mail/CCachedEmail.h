@@ -2,6 +2,7 @@
 // One row of a folder index: everything the message list, its sort and the search filters
 // need of one stored message, so that showing a folder opens no message file. Written in
 // version 8; versions 1 to 7 are read.
+#include "mail/MessageFlags.h"
 #include "mail/READ_TRACKING_INFO.h"
 #include "platform/CArchive.h"
 #include "platform/COleDateTime.h"
@@ -11,7 +12,7 @@
 #include <atomic>
 #include <string>
 
-class CCachedEmail {
+class CCachedEmail : public MessageFlags {
 public:
     static constexpr int32_t kVersion = 8;
     static constexpr int32_t kAttachmentsUnknown = 0x7FFFFFFF;
@@ -38,12 +39,6 @@ public:
     static std::atomic<bool> s_bOldFormatSeen;
 
     int32_t m_nVersion = 0;
-    BOOL m_bSpam = FALSE;
-    BOOL m_bRead = TRUE;
-    BOOL m_bForwarded = FALSE;
-    BOOL m_bReplied = FALSE;
-    BOOL m_bBounced = FALSE;
-    BOOL m_bBounceFailed = FALSE;
     QString m_sAccountEmail;
     QString m_sAccountShortName;
     int32_t m_nRating = 0;
@@ -64,9 +59,6 @@ public:
     std::string m_sFileName;
     // Not stored: set on every row after loading.
     std::string m_sFolderName;
-
-    int32_t GetFlags() const;
-    void SetFlags(int32_t flags);
 
 private:
     void Store(CArchive& ar);

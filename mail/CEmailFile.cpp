@@ -11,23 +11,6 @@ namespace {
 constexpr int32_t kPlainText = -1;
 }
 
-int32_t CEmailFile::GetFlags() const
-{
-    return (m_bSpam ? FlagSpam : 0) | (m_bRead ? FlagRead : 0) | (m_bForwarded ? FlagForwarded : 0) |
-           (m_bReplied ? FlagReplied : 0) | (m_bBounced ? FlagBounced : 0) |
-           (m_bBounceFailed ? FlagBounceFailed : 0);
-}
-
-void CEmailFile::SetFlags(int32_t flags)
-{
-    m_bSpam = flags & FlagSpam;
-    m_bRead = flags & FlagRead;
-    m_bForwarded = flags & FlagForwarded;
-    m_bReplied = flags & FlagReplied;
-    m_bBounced = flags & FlagBounced;
-    m_bBounceFailed = flags & FlagBounceFailed;
-}
-
 void CEmailFile::Serialize(CArchive& ar)
 {
     m_bTextCompressed = false;

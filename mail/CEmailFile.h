@@ -2,6 +2,7 @@
 // One stored message file (".cv_mail"): the raw message as received or sent, its six state
 // flags, rating, stored time, account and read tracking. Written in version 6; versions 1
 // to 5 are read, fields they lack keeping the values of a new object.
+#include "mail/MessageFlags.h"
 #include "mail/READ_TRACKING_INFO.h"
 #include "platform/CArchive.h"
 
@@ -11,22 +12,13 @@
 #include <functional>
 #include <string>
 
-class CEmailFile {
+class CEmailFile : public MessageFlags {
 public:
     static constexpr int32_t kVersion = 6;
     // Texts this long or longer are stored compressed.
     static constexpr size_t kCompressFrom = 512;
     // Larger files are not read: a message of the store never comes near this.
     static constexpr qint64 kMaxFileSize = qint64(256) << 20;
-
-    enum Flag : int32_t {
-        FlagSpam = 0x01,
-        FlagRead = 0x02,
-        FlagForwarded = 0x04,
-        FlagReplied = 0x08,
-        FlagBounced = 0x10,
-        FlagBounceFailed = 0x20,
-    };
 
     // Reading never throws: a damaged file gives the fields as far as they went, and
     // IsDamaged() tells that the reading stopped early.
@@ -45,17 +37,9 @@ public:
     static BOOL Rewrite(const QString& path, const std::function<void(CEmailFile&)>& change,
                         qint64* newLength = nullptr);
 
-    int32_t GetFlags() const;
-    void SetFlags(int32_t flags);
     bool IsDamaged() const { return m_bDamaged; }
 
     std::string m_sText;
-    BOOL m_bSpam = FALSE;
-    BOOL m_bRead = TRUE;
-    BOOL m_bForwarded = FALSE;
-    BOOL m_bReplied = FALSE;
-    BOOL m_bBounced = FALSE;
-    BOOL m_bBounceFailed = FALSE;
     // Seconds since 1970-01-01 UTC.
     uint32_t m_tStored = 0;
     QString m_sAccountEmail;

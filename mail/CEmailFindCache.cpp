@@ -18,13 +18,8 @@ BOOL CEmailFindCache::Load(const QString& folder)
     QDir().mkpath(folderPath);
     m_sPath = folderPath + u'/' + QLatin1String(kFindCacheFileName);
     QByteArray bytes;
-    {
-        CMailStoreLock lock;
-        QFile file(m_sPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return FALSE;
-        bytes = file.readAll();
-    }
+    if (!ReadStoreFile(m_sPath, bytes))
+        return FALSE;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     CArchive ar(&buffer, CArchive::load);

@@ -80,15 +80,7 @@ BOOL CEmailFolderCache::Load(BOOL bValidate)
 {
     CMailStoreLock lock;
     if (LoadIndexFile()) {
-        if (!bValidate)
-            return TRUE;
-        int files = 0;
-        qint64 fileBytes = 0;
-        int rows = 0;
-        qint64 rowBytes = 0;
-        CountMessageFiles(files, fileBytes, m_sFolder);
-        GetTotals(rows, rowBytes);
-        if (files == rows && fileBytes == rowBytes)
+        if (!bValidate || MatchesFolderFiles())
             return TRUE;
     }
     Rebuild();
@@ -101,13 +93,8 @@ BOOL CEmailFolderCache::LoadIndexFile()
     if (m_sIndexPath.isEmpty())
         return FALSE;
     QByteArray bytes;
-    {
-        CMailStoreLock lock;
-        QFile file(m_sIndexPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return FALSE;
-        bytes = file.readAll();
-    }
+    if (!ReadStoreFile(m_sIndexPath, bytes))
+        return FALSE;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     CArchive ar(&buffer, CArchive::load);
@@ -288,6 +275,17 @@ void CEmailFolderCache::GetTotals(int& count, qint64& totalSize) const
     totalSize = 0;
     for (const CCachedEmail& row : m_rows)
         totalSize += row.m_nFileSize;
+}
+
+bool CEmailFolderCache::MatchesFolderFiles() const
+{
+    int files = 0;
+    qint64 fileBytes = 0;
+    int rows = 0;
+    qint64 rowBytes = 0;
+    CountMessageFiles(files, fileBytes, m_sFolder);
+    GetTotals(rows, rowBytes);
+    return files == rows && fileBytes == rowBytes;
 }
 
 int CEmailFolderCache::GetUnreadCount() const

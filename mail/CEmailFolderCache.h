@@ -55,6 +55,8 @@ public:
     int FindByFileName(const QString& name) const;
     CCachedEmail* FindByTrackingKey(const QString& key);
     void GetTotals(int& count, qint64& totalSize) const;
+    // Whether the rows agree with the folder's message files in count and total size.
+    bool MatchesFolderFiles() const;
     int GetUnreadCount() const;
 
     BOOL MarkRead(int index);

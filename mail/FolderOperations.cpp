@@ -10,6 +10,7 @@
 #include "mail/CEmailHelperClient.h"
 #include "mail/CEmailRawMessage.h"
 #include "mail/CMailStoreLock.h"
+#include "mail/MAILDETAILS.h"
 #include "mail/MailFolders.h"
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
@@ -172,6 +173,15 @@ QString SaveMessageToFolder(const std::string& rawText, const QString& trackingK
     AddMessageToFolderCache(path, folder, rating);
     RefreshIfShown(folder);
     return path;
+}
+
+BOOL SaveMailDetailsToFolder(QString& path, MAILDETAILS& details, const QString& accountEmail,
+                             const QString& accountShortName, const QString& folder, HWND parent)
+{
+    path = SaveMessageToFolder(details.GetRawMessage(), {}, details.nRating, details.bSpam, details.bRead,
+                               details.bForwarded, details.bReplied, details.bBounced, details.bBounceFailed,
+                               accountEmail, accountShortName, folder, parent);
+    return path.isEmpty() ? FALSE : TRUE;
 }
 
 BOOL AddMessageToFolderCache(const QString& path, const QString& folder, int32_t rating)

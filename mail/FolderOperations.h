@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class MAILDETAILS;
+
 // Stores a new message and gives its file path, or an empty text after telling the user
 // that it could not be stored. A non-empty tracking key makes the message tracked (read
 // count 0).
@@ -20,6 +22,11 @@ QString SaveMessageToFolder(const std::string& rawText, const QString& trackingK
                             BOOL read, BOOL forwarded, BOOL replied, BOOL bounced, BOOL bounceFailed,
                             const QString& accountEmail, const QString& accountShortName, const QString& folder,
                             HWND parent);
+
+// SaveMessageToFolder with the server record's raw text, rating and six flags and no
+// tracking key; the stored path in path (empty on failure).
+BOOL SaveMailDetailsToFolder(QString& path, MAILDETAILS& details, const QString& accountEmail,
+                             const QString& accountShortName, const QString& folder, HWND parent);
 
 // Appends the file's row to the folder's index. A file that already has a row is not
 // added twice (an index rebuilt on the way already holds it).

@@ -3,6 +3,8 @@
 #include "mail/CEmailHelperClient.h"
 #include "mail/CEmailRawMessage.h"
 
+#include <QStringMatcher>
+
 #include <optional>
 
 namespace {
@@ -35,6 +37,8 @@ QList<int> SearchFolder(CEmailFolderCache& cache, CEmailFindCache& findCache, co
 {
     const Qt::CaseSensitivity cs = criteria.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     std::optional<CEmailHelperClient> helper;
+    // Body texts are long: a matcher skips through them instead of testing every place.
+    const QStringMatcher bodyMatcher(criteria.text, cs);
     QList<int> found;
     cacheGrew = false;
     for (int i = 0; i < cache.GetCount(); ++i) {
@@ -53,7 +57,7 @@ QList<int> SearchFolder(CEmailFolderCache& cache, CEmailFindCache& findCache, co
             continue;
         if (!criteria.text.isEmpty()) {
             const QString* body = BodyText(row, findCache, helper, cacheGrew);
-            if (!body || !body->contains(criteria.text, cs))
+            if (!body || bodyMatcher.indexIn(*body) < 0)
                 continue;
         }
         found.append(i);

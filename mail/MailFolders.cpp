@@ -2,6 +2,7 @@
 
 #include "foundation/DataFolders.h"
 #include "foundation/Utilities.h"
+#include "mail/CMailStoreLock.h"
 #include "platform/CodePage.h"
 
 #include <QDir>
@@ -115,6 +116,16 @@ QString FromSystemCodePage(std::string_view bytes)
 {
     const WideString wide = CodePageToWide(bytes);
     return QString::fromUtf16(wide.data(), qsizetype(wide.size()));
+}
+
+BOOL ReadStoreFile(const QString& path, QByteArray& bytes)
+{
+    CMailStoreLock lock;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FALSE;
+    bytes = file.readAll();
+    return TRUE;
 }
 
 BOOL WriteFileWhole(const QString& path, const QByteArray& bytes, bool durable)

@@ -48,6 +48,10 @@ QString MakeUniqueMessageFileName(const QString& nameText, const QString& checks
 std::string ToSystemCodePage(const QString& text);
 QString FromSystemCodePage(std::string_view bytes);
 
+// Reads a whole index or search-text file under the mail store lock; FALSE when it cannot
+// be opened.
+BOOL ReadStoreFile(const QString& path, QByteArray& bytes);
+
 // Writes the bytes to a temporary sibling and renames it over the path: a crash or a full
 // disk leaves either the old or the new file whole. durable also flushes the new file to
 // the disk before the rename, so it survives a power cut; files that are cheap to lose

@@ -3,6 +3,7 @@
 #include "foundation/CSafeCriticalSection.h"
 #include "foundation/DataFolders.h"
 #include "foundation/Utilities.h"
+#include "mail/MAILDETAILS.h"
 #include "mail/MailFolders.h"
 
 #include <QDir>
@@ -83,4 +84,10 @@ BOOL UpdateMessageLog(const QString& key, int operation, const QString& logName,
     }
     const std::string bytes = ToSystemCodePage(text);
     return WriteFileWhole(path, QByteArray(bytes.data(), qsizetype(bytes.size())), false);
+}
+
+BOOL UpdateMessageLog(const MAILDETAILS& details, int operation, const QString& logName, int maxLength)
+{
+    return UpdateMessageLog(MakeMessageLogKey(details.sMessageId, details.sFrom, details.sDateText, details.sSubject),
+                            operation, logName, maxLength);
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class MAILDETAILS;
+
 enum MessageLogOperation {
     MessageLogTest = 0,
     MessageLogAdd = 1,
@@ -23,3 +25,5 @@ QString MakeMessageLogKey(const QString& messageId, const QString& from, const Q
 // (which names no message) and for any other operation. The log is rewritten whole
 // through a temporary file, under one lock for all logs of the process.
 BOOL UpdateMessageLog(const QString& key, int operation, const QString& logName, int maxLength);
+// The same for a server message, keyed by its Message-ID, else its From, date and Subject.
+BOOL UpdateMessageLog(const MAILDETAILS& details, int operation, const QString& logName, int maxLength);

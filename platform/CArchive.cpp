@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 
+#include <QBuffer>
 #include <QFileDevice>
 #include <QtEndian>
 
@@ -30,6 +31,19 @@ CArchive::CArchive(QIODevice* device, Mode mode) : m_device(device), m_mode(mode
 {
     if (!device || !device->isOpen())
         throw CArchiveException(CArchiveException::genericException, "archive device is not open");
+    // Stored records are read field by field; going through the device for each would
+    // cost more than the reading itself.
+    if (auto* buffer = qobject_cast<QBuffer*>(device); buffer && mode == load) {
+        m_memory = buffer->data().constData();
+        m_memorySize = buffer->data().size();
+        m_memoryPos = buffer->pos();
+    }
+}
+
+CArchive::~CArchive()
+{
+    if (m_memory)
+        m_device->seek(m_memoryPos);
 }
 
 void CArchive::CheckMode(Mode needed) const
@@ -40,6 +54,8 @@ void CArchive::CheckMode(Mode needed) const
 
 qint64 CArchive::BytesLeft() const
 {
+    if (m_memory)
+        return m_memorySize - m_memoryPos;
     if (m_device->isSequential())
         return -1;
     return m_device->size() - m_device->pos();
@@ -65,6 +81,11 @@ void CArchive::Read(void* data, size_t size)
 {
     CheckMode(load);
     NeedBytes(size);
+    if (m_memory) {
+        std::memcpy(data, m_memory + m_memoryPos, size);
+        m_memoryPos += qint64(size);
+        return;
+    }
     char* out = static_cast<char*>(data);
     size_t done = 0;
     while (done < size) {
@@ -218,8 +239,11 @@ CArchive& CArchive::operator>>(QString& value)
         value = QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
         return *this;
     }
-    const WideString wide = ReadUnits(length);
-    value = QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+    // Straight into the string: indexes hold hundreds of thousands of these.
+    NeedBytes(uint64_t(length) * 2);
+    value.resize(static_cast<qsizetype>(length));
+    Read(value.data(), size_t(length) * 2);
+    qFromLittleEndian<char16_t>(value.constData(), value.size(), value.data());
     return *this;
 }
 

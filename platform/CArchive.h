@@ -26,6 +26,9 @@ public:
 
     // The device stays owned by the caller and must be open for the mode.
     CArchive(QIODevice* device, Mode mode);
+    // A loading archive over a QBuffer reads the buffer's bytes directly and leaves the
+    // device's position after what it read.
+    ~CArchive();
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
@@ -100,6 +103,10 @@ private:
 
     QIODevice* m_device;
     Mode m_mode;
+    // Loading from memory: the QBuffer's bytes and the read position in them.
+    const char* m_memory = nullptr;
+    qint64 m_memorySize = 0;
+    qint64 m_memoryPos = 0;
     // Class tags: class name to its map index; index to name when loading.
     QHash<QString, uint32_t> m_storedClasses;
     QHash<uint32_t, QPair<QString, uint16_t>> m_loadedClasses;

@@ -2,9 +2,12 @@
 
 #include "platform/Variant.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 ULONG ElementSize(VARTYPE vt)
@@ -88,9 +91,41 @@ bool ElementAddress(SAFEARRAY* psa, const LONG* rgIndices, char** address)
     return true;
 }
 
+BSTR* RecordSlot(char* record, int slot)
+{
+    return reinterpret_cast<BSTR*>(record + size_t(slot) * sizeof(BSTR));
+}
+
+void ClearRecord(uint64_t bstrSlots, char* record)
+{
+    for (uint64_t slots = bstrSlots; slots; slots &= slots - 1) {
+        BSTR* field = RecordSlot(record, std::countr_zero(slots));
+        SysFreeString(*field);
+        *field = nullptr;
+    }
+}
+
+// A copy of the record whose BSTR fields are copies too; on failure dest holds none.
+HRESULT CopyRecord(uint64_t bstrSlots, ULONG size, const char* source, char* dest)
+{
+    std::memcpy(dest, source, size);
+    for (uint64_t slots = bstrSlots; slots; slots &= slots - 1) {
+        BSTR* field = RecordSlot(dest, std::countr_zero(slots));
+        if (*field && !(*field = SysAllocStringByteLen(reinterpret_cast<LPCSTR>(*field), SysStringByteLen(*field)))) {
+            for (uint64_t done = bstrSlots & ~slots; done; done &= done - 1)
+                SysFreeString(*RecordSlot(dest, std::countr_zero(done)));
+            std::memset(dest, 0, size);
+            return E_OUTOFMEMORY;
+        }
+    }
+    return S_OK;
+}
+
 void ClearElement(SAFEARRAY* psa, char* element)
 {
-    if (psa->fFeatures & FADF_BSTR) {
+    if (psa->fFeatures & FADF_RECORD) {
+        ClearRecord(psa->record.bstrSlots, element);
+    } else if (psa->fFeatures & FADF_BSTR) {
         BSTR* slot = reinterpret_cast<BSTR*>(element);
         SysFreeString(*slot);
         *slot = nullptr;
@@ -107,6 +142,8 @@ void ClearElement(SAFEARRAY* psa, char* element)
 // Copies one element into a zeroed (or cleared) destination slot.
 HRESULT CopyElement(SAFEARRAY* psa, const char* source, char* dest)
 {
+    if (psa->fFeatures & FADF_RECORD)
+        return CopyRecord(psa->record.bstrSlots, psa->cbElements, source, dest);
     if (psa->fFeatures & FADF_BSTR) {
         const BSTR text = *reinterpret_cast<const BSTR*>(source);
         BSTR copy = nullptr;
@@ -175,6 +212,36 @@ SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements)
     return SafeArrayCreate(vt, 1, &bound);
 }
 
+SAFEARRAY* SafeArrayCreateRecordVector(const RecordDescription& record, LONG lLbound, ULONG cElements)
+{
+    const int slotsNeeded = 64 - std::countl_zero(record.bstrSlots);
+    if (record.size == 0 || size_t(slotsNeeded) * sizeof(BSTR) > record.size
+        || (cElements && cElements > SIZE_MAX / record.size))
+        return nullptr;
+    SAFEARRAY* psa = Allocate(1);
+    if (!psa)
+        return nullptr;
+    psa->cDims = 1;
+    psa->fFeatures = FADF_RECORD;
+    psa->cbElements = record.size;
+    psa->vt = VT_RECORD;
+    psa->record = record;
+    psa->rgsabound[0] = {cElements, lLbound};
+    if (cElements && !(psa->pvData = std::calloc(cElements, record.size))) {
+        std::free(psa);
+        return nullptr;
+    }
+    return psa;
+}
+
+HRESULT SafeArrayGetRecordDescription(SAFEARRAY* psa, RecordDescription* record)
+{
+    if (!psa || !record || !(psa->fFeatures & FADF_RECORD))
+        return E_INVALIDARG;
+    *record = psa->record;
+    return S_OK;
+}
+
 HRESULT SafeArrayDestroy(SAFEARRAY* psa)
 {
     if (!psa)
@@ -206,6 +273,7 @@ HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut)
     copy->fFeatures = psa->fFeatures;
     copy->cbElements = psa->cbElements;
     copy->vt = psa->vt;
+    copy->record = psa->record;
     for (UINT i = 0; i < psa->cDims; ++i)
         Bounds(copy)[i] = Bounds(psa)[i];
     const size_t count = ElementCount(psa);
@@ -274,6 +342,8 @@ HRESULT SafeArrayGetVartype(SAFEARRAY* psa, VARTYPE* pvt)
         *pvt = VT_DISPATCH;
     else if (psa->fFeatures & FADF_VARIANT)
         *pvt = VT_VARIANT;
+    else if (psa->fFeatures & FADF_RECORD)
+        *pvt = VT_RECORD;
     else
         return E_INVALIDARG;
     return S_OK;
@@ -298,13 +368,14 @@ HRESULT SafeArrayPutElement(SAFEARRAY* psa, const LONG* rgIndices, const void* p
     char* element = nullptr;
     if (!ElementAddress(psa, rgIndices, &element))
         return DISP_E_BADINDEX;
-    // Copy first, so a failed copy leaves the slot as it was.
-    alignas(VARIANT) char fresh[sizeof(VARIANT)] = {};
-    const HRESULT hr = CopyElement(psa, static_cast<const char*>(pv), fresh);
+    // Copy first, so a failed copy leaves the slot as it was. Records may be larger than
+    // any other element.
+    std::vector<char> fresh(std::max<size_t>(psa->cbElements, sizeof(VARIANT)));
+    const HRESULT hr = CopyElement(psa, static_cast<const char*>(pv), fresh.data());
     if (FAILED(hr))
         return hr;
     ClearElement(psa, element);
-    std::memcpy(element, fresh, psa->cbElements);
+    std::memcpy(element, fresh.data(), psa->cbElements);
     return S_OK;
 }
 

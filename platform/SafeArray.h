@@ -1,9 +1,10 @@
 #pragma once
 // SAFEARRAY: an array with its bounds and element type, as module interfaces pass lists.
-// The element kinds are those the interfaces use: BSTR, VARIANT, interfaces and plain
-// values. The array owns its elements: destroying it frees BSTRs, clears VARIANTs and
-// releases interfaces.
+// The element kinds are those the interfaces use: BSTR, VARIANT, interfaces, plain values
+// and records. The array owns its elements: destroying it frees BSTRs (those inside records
+// too), clears VARIANTs and releases interfaces.
 #include "platform/Bstr.h"
+#include "platform/Guid.h"
 #include "platform/HResult.h"
 
 using VARTYPE = uint16_t;
@@ -27,6 +28,15 @@ constexpr USHORT FADF_UNKNOWN = 0x0200;
 constexpr USHORT FADF_DISPATCH = 0x0400;
 constexpr USHORT FADF_VARIANT = 0x0800;
 
+// A record type that arrays hold by value (VT_RECORD): its identity, its size and which of
+// its pointer-sized slots hold BSTRs (bit i: the BSTR at byte offset i * sizeof(BSTR)).
+// An array keeps its own copy of the description, so it outlives the module that made it.
+struct RecordDescription {
+    GUID guid;
+    ULONG size;
+    uint64_t bstrSlots;
+};
+
 // The bounds are stored right-most dimension first, as the platform does; an array of
 // one dimension is not affected by that order.
 struct SAFEARRAY {
@@ -36,6 +46,7 @@ struct SAFEARRAY {
     ULONG cLocks;
     void* pvData;
     VARTYPE vt; // the element type (FADF_HAVEVARTYPE)
+    RecordDescription record; // the element type (FADF_RECORD)
     SAFEARRAYBOUND rgsabound[1];
 };
 using LPSAFEARRAY = SAFEARRAY*;
@@ -44,6 +55,11 @@ using LPSAFEARRAY = SAFEARRAY*;
 // element type that an array cannot hold or when memory runs out.
 SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* rgsabound);
 SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements);
+// A one-dimensional VT_RECORD array of zeroed records; NULL for a description whose BSTR
+// slots do not fit its size, or when memory runs out.
+SAFEARRAY* SafeArrayCreateRecordVector(const RecordDescription& record, LONG lLbound, ULONG cElements);
+// The description of a VT_RECORD array; E_INVALIDARG for any other array.
+HRESULT SafeArrayGetRecordDescription(SAFEARRAY* psa, RecordDescription* record);
 // Frees the elements and the array; DISP_E_ARRAYISLOCKED while it is locked.
 HRESULT SafeArrayDestroy(SAFEARRAY* psa);
 // A deep copy: BSTRs and VARIANTs copied, interfaces AddRef'd.

@@ -8,6 +8,8 @@
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
 #include "platform/Messaging.h"
+#include "shell/CMainWindowTray.h"
+#include "shell/CTrayArea.h"
 #include "shell/moduleclients/ComModuleClients.h"
 #include "shell/CQuillonApp.h"
 #include "mail/IMailCheckWorker.h"
@@ -151,9 +153,11 @@ void CPropertyAPPLICATION::OnInitDialog()
     if (m_worker)
         m_worker->Start(GetSafeHwnd());
     CResizableState(this).RestorePlacement(kPlacementValue, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-    // The main tray icon ("Loading...") is added here, and the timers 1, 5, 7, 9 and 10 of
-    // the tray are armed after the lock timer.
+    m_trayOwner = std::make_unique<CMainWindowTray>(*this);
+    m_tray = std::make_unique<CTrayArea>(*m_trayOwner, windowTitle());
+    m_tray->AddMainTrayIcon();
     RearmLockTimer();
+    m_tray->StartTimers();
     PostMessage(GetSafeHwnd(), WM_AFTER_INIT, 0, 0);
     if (m_mayShow)
         ShowMainWindow();
@@ -247,7 +251,8 @@ void CPropertyAPPLICATION::OnExitCommand()
                             LangLine(kLangDontShow));
     if (box.DoModal() != IDOK)
         return;
-    // The main tray icon shows "Shutting down..." from here on.
+    if (m_tray)
+        m_tray->SetShuttingDown();
     RememberActivePage();
     Shutdown();
     PostQuitMessage(0);
@@ -262,11 +267,16 @@ void CPropertyAPPLICATION::Shutdown()
     // The active plug-in page is left here (KillActivePage), before the worker stops.
     if (m_worker)
         m_worker->Cancel();
-    // The new-mail and online tray icons go here.
+    if (m_tray)
+        m_tray->DeleteNewMailIcon();
     StopWorkerAndSaveLists();
     DeleteComposerTempFiles();
     // Then the main tray icon goes, and the plug-ins get OnExitPP and are unloaded.
     KillTimer(GetSafeHwnd(), LOCK_TIMER_ID);
+    if (m_tray) {
+        m_tray->StopTimers();
+        m_tray->DeleteMainTrayIcon();
+    }
 }
 
 void CPropertyAPPLICATION::StopWorkerAndSaveLists()
@@ -342,11 +352,14 @@ LRESULT CPropertyAPPLICATION::OnNewMailIconNotify(WPARAM wParam, LPARAM lParam)
         return 1;
     RestoreAndShow();
     if (static_cast<LPARAM>(wParam) == -1) {
-        // The wake-up of a second copy: the main tray icon is added again here.
+        // The wake-up of a second copy: the main tray icon is added again.
+        if (m_tray)
+            m_tray->UpdateMainTrayIcon(TRUE);
         qInfo("calvoro: shown at the request of another start");
         SetActivePage(0);
     } else {
-        // The new-mail flag and icon are cleared here by the tray.
+        if (m_tray && ReadRegInt(u"_Setup_Email_TRAY_ICON_PROTECT", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) == 0)
+            m_tray->DeleteNewMailIcon();
         SetActivePage(kEmailPageIndex);
     }
     return 1;
@@ -357,9 +370,13 @@ LRESULT CPropertyAPPLICATION::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_MAIL_ICON_NOTIFY:
         return OnNewMailIconNotify(wParam, lParam);
+    case WM_MAINICON_NOTIFY:
+        return m_tray ? m_tray->OnMainIconNotify(lParam) : 1;
     case WM_TIMER:
         if (wParam == LOCK_TIMER_ID)
             OnAutoLockTimer();
+        else if (m_tray)
+            m_tray->OnTimer(wParam);
         return 0;
     case WM_AFTER_INIT: {
         const int page = CQuillonApp::Instance() ? CQuillonApp::Instance()->LastPageIndex() : 0;

@@ -9,6 +9,10 @@
 
 #include <QWidget>
 
+#include <memory>
+
+class CMainWindowTray;
+class CTrayArea;
 class IMailCheckWorker;
 class IMessageListStore;
 class QMenuBar;
@@ -48,6 +52,8 @@ public:
     void OnAutoLockTimer();
 
     HWND GetSafeHwnd() const { return m_window.Handle(); }
+    // The notification-area icons, menus, balloons and timers; null before OnInitDialog.
+    CTrayArea* Tray() const { return m_tray.get(); }
     bool MayShow() const { return m_mayShow; }
     void setVisible(bool visible) override;
 
@@ -75,6 +81,8 @@ private:
     bool m_restoredOnce = false;
     bool m_maximizedOnce = false;
     bool m_closing = false;
+    std::unique_ptr<CMainWindowTray> m_trayOwner;
+    std::unique_ptr<CTrayArea> m_tray;
     // Last, so that it is destroyed first.
     WindowHandle m_window;
 };

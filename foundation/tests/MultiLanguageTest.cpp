@@ -149,3 +149,22 @@ TEST(MultiLanguage, BufferDecodingAndCodePageConversion)
     EXPECT_FALSE(ml.ConvertCodePage(tight, sizeof tight, 28592, 65001));
     EXPECT_EQ(std::string(tight), "\xb3\xf3" "d\xbc");
 }
+
+TEST(MultiLanguage, ConversionBetweenNamedCharsets)
+{
+    CMultiLanguage ml;
+    std::string text = "\xb3\xf3" "d\xbc";  // "łódź" in iso-8859-2
+    ASSERT_TRUE(ml.ConvertBetweenCharsets(u"ISO-8859-2"_qs, u"utf-8"_qs, text));
+    EXPECT_EQ(text, "\xc5\x82\xc3\xb3" "d\xc5\xba");
+    // What the target lacks becomes "?".
+    ASSERT_TRUE(ml.ConvertBetweenCharsets(u"utf-8"_qs, u"iso-8859-1"_qs, text));
+    EXPECT_EQ(text, "?\xf3" "d?");
+    // Unknown or empty names and empty results change nothing.
+    for (const auto& [from, to] : {std::pair{u"utf-8"_qs, QString()}, std::pair{u"x-klingon"_qs, u"utf-8"_qs}}) {
+        std::string kept = "abc";
+        EXPECT_FALSE(ml.ConvertBetweenCharsets(from, to, kept));
+        EXPECT_EQ(kept, "abc");
+    }
+    std::string empty;
+    EXPECT_FALSE(ml.ConvertBetweenCharsets(u"utf-8"_qs, u"iso-8859-1"_qs, empty));
+}

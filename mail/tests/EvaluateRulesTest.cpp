@@ -13,7 +13,7 @@
 
 namespace {
 
-struct FilterSpec {
+struct FilterRow {
     const char16_t* text;
     int match;
     int action;
@@ -21,14 +21,14 @@ struct FilterSpec {
     int rating = 0;
 };
 
-CSpamFilter MakeFilter(const FilterSpec& spec)
+CSpamFilter MakeFilter(const FilterRow& row)
 {
     CSpamFilter filter;
-    filter.sText = QString::fromUtf16(spec.text);
-    filter.nMatch = spec.match;
-    filter.nAction = spec.action;
-    filter.bCaseSensitive = spec.caseSensitive;
-    filter.nRatingChange = spec.rating;
+    filter.sText = QString::fromUtf16(row.text);
+    filter.nMatch = row.match;
+    filter.nAction = row.action;
+    filter.bCaseSensitive = row.caseSensitive;
+    filter.nRatingChange = row.rating;
     return filter;
 }
 
@@ -67,11 +67,11 @@ protected:
     }
     void TearDown() override { Clock::UseSystemTime(); }
 
-    static void UseFilters(const std::vector<FilterSpec>& specs)
+    static void UseFilters(const std::vector<FilterRow>& rows)
     {
         CSpamFilterCollection::Global().Clear();
-        for (const FilterSpec& spec : specs)
-            CSpamFilterCollection::Global().Add(MakeFilter(spec), FALSE);
+        for (const FilterRow& row : rows)
+            CSpamFilterCollection::Global().Add(MakeFilter(row), FALSE);
     }
 
     static Kinds Evaluate(MAILDETAILS& message, int forActions = 0, int ratingOnly = 0)
@@ -99,7 +99,7 @@ TEST_F(Rules, EveryMatchKindSearchesItsPart)
     using F = CSpamFilter;
     struct Case {
         const char* name;
-        std::vector<FilterSpec> filters;
+        std::vector<FilterRow> filters;
         Kinds expected;
     };
     const Case cases[] = {
@@ -158,7 +158,7 @@ TEST_F(Rules, RatingsAddUpAndTheGeneralRulesActOnTheTotal)
     using F = CSpamFilter;
     struct Case {
         const char* name;
-        std::vector<FilterSpec> filters;
+        std::vector<FilterRow> filters;
         GENERAL_RULE rule1, rule2;
         Kinds expected;
         int rating;

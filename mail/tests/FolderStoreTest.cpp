@@ -4,8 +4,10 @@
 #include "mail/CEmailFolderCache.h"
 #include "mail/FolderOperations.h"
 #include "mail/FolderSearch.h"
+#include "mail/MAILDETAILS.h"
 #include "mail/MailFolders.h"
 #include "mail/MessageLog.h"
+#include "mail/tests/StoreTestChecks.h"
 #include "mail/tests/StoreTestInstall.h"
 
 #include <gtest/gtest.h>
@@ -54,22 +56,6 @@ QStringList FilesIn(const QString& folder)
     return QDir(GetMailFolderPath(folder)).entryList({u"*.cv_mail"_qs}, QDir::Files, QDir::Name);
 }
 
-// A validating load must agree with the folder's files.
-void ExpectInStep(const QString& folder)
-{
-    CEmailFolderCache cache;
-    ASSERT_TRUE(cache.SetFolder(folder));
-    ASSERT_TRUE(cache.Load(FALSE));
-    int files = 0;
-    qint64 size = 0;
-    int rows = 0;
-    qint64 rowSize = 0;
-    CountMessageFiles(files, size, folder);
-    cache.GetTotals(rows, rowSize);
-    EXPECT_EQ(rows, files) << qPrintable(folder);
-    EXPECT_EQ(rowSize, size) << qPrintable(folder);
-}
-
 class FolderStore : public testing::Test {
 protected:
     static void SetUpTestSuite() { StoreTestInstall::Prepare(); }
@@ -113,6 +99,19 @@ TEST_F(FolderStore, MessageFileNamesFollowTheSenderAndChecksum)
 
 TEST_F(FolderStore, SavedMessagesAreListedWithDecodedHeaders)
 {
+    MAILDETAILS server;
+    server.sRawHeader = "From: srv@x.example\r\nSubject: from the server";
+    server.SetBody("server body");
+    server.nRating = 3;
+    server.bSpam = TRUE;
+    QString serverPath;
+    ASSERT_TRUE(SaveMailDetailsToFolder(serverPath, server, u"me@home.example"_qs, u"Home"_qs, u"CV_spam"_qs, 0));
+    CEmailFile serverCopy;
+    ASSERT_TRUE(serverCopy.ReadFile(serverPath));
+    EXPECT_EQ(serverCopy.m_sText, server.GetRawMessage());
+    EXPECT_EQ(serverCopy.m_nRating, 3);
+    EXPECT_TRUE(serverCopy.m_bSpam);
+
     const QString path = SaveMessageToFolder(
         Message("=?utf-8?B?SsO2cmc=?= <jorg@x.example>", "=?iso-8859-1?Q?Gr=FC=DFe?=", "body"), u"K9"_qs, 4, TRUE,
         FALSE, TRUE, FALSE, FALSE, FALSE, u"me@home.example"_qs, u"Home"_qs, u"CV_sent"_qs, 0);
@@ -178,7 +177,7 @@ TEST_F(FolderStore, IndexIsRebuiltFromFilesWhenOutOfStep)
     ASSERT_TRUE(QFile::copy(GetMailFolderPath(folder) + u'/' + FilesIn(folder).first(), stray));
     EXPECT_EQ(rows(FALSE), 5);
     EXPECT_EQ(rows(TRUE), 6);
-    ExpectInStep(folder);
+    EXPECT_TRUE(IndexInStep(folder)) << qPrintable(folder);
 }
 
 TEST_F(FolderStore, DamagedFilesAreReportedAndKept)
@@ -216,7 +215,7 @@ TEST_F(FolderStore, DamagedFilesAreReportedAndKept)
     const qint64 before = QFileInfo(dir + u"/truncated.cv_mail"_qs).size();
     EXPECT_TRUE(cache.MarkForwarded(row));
     EXPECT_EQ(QFileInfo(dir + u"/truncated.cv_mail"_qs).size(), before);
-    ExpectInStep(folder);
+    EXPECT_TRUE(IndexInStep(folder)) << qPrintable(folder);
 }
 
 TEST_F(FolderStore, FlagChangesKeepRowAndFileTogether)
@@ -256,7 +255,7 @@ TEST_F(FolderStore, FlagChangesKeepRowAndFileTogether)
     }
     EXPECT_FALSE(cache.MarkRead(5));
     ASSERT_TRUE(cache.Save());
-    ExpectInStep(folder);
+    EXPECT_TRUE(IndexInStep(folder)) << qPrintable(folder);
 }
 
 TEST_F(FolderStore, MoveAndDeleteKeepIndexesAndSearchTextsInStep)
@@ -296,7 +295,7 @@ TEST_F(FolderStore, MoveAndDeleteKeepIndexesAndSearchTextsInStep)
     EXPECT_EQ(DeleteMessagesFromFolder(u"CV_trash"_qs, {Stem(FilesIn(u"CV_trash"_qs).first())}, TRUE, 0), 1);
     EXPECT_TRUE(FilesIn(u"CV_trash"_qs).isEmpty());
     for (const QString& folder : {inbox, u"USER_Archive"_qs, u"CV_trash"_qs})
-        ExpectInStep(folder);
+        EXPECT_TRUE(IndexInStep(folder)) << qPrintable(folder);
 
     // The moved messages kept their text and flags.
     CEmailFolderCache archive;
@@ -389,6 +388,15 @@ TEST_F(FolderStore, ActionLogsTestAddAndRemoveKeys)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("two@x\r\none@x\r\n"));
     file.close();
+    MAILDETAILS details;
+    details.sMessageId = u"<TWO@x>"_qs;
+    EXPECT_TRUE(UpdateMessageLog(details, MessageLogTest, log, 50000));
+    details.sMessageId.clear();
+    details.sFrom = u"from"_qs;
+    details.sSubject = u"subject"_qs;
+    EXPECT_TRUE(UpdateMessageLog(details, MessageLogAdd, log, 50000));
+    EXPECT_TRUE(UpdateMessageLog(u"fromsubject"_qs, MessageLogTest, log, 50000));
+    EXPECT_TRUE(UpdateMessageLog(details, MessageLogRemove, log, 50000));
     // A key inside another logged key counts as present.
     EXPECT_TRUE(UpdateMessageLog(u"ne@x"_qs, MessageLogTest, log, 50000));
     EXPECT_FALSE(UpdateMessageLog(u""_qs, MessageLogTest, log, 50000));
@@ -425,7 +433,7 @@ TEST_F(FolderStore, TwoThreadsWritingKeepEveryRowAndKey)
     cache.SetFolder(u"CV_spam"_qs);
     ASSERT_TRUE(cache.Load(FALSE));
     EXPECT_EQ(cache.GetCount(), 50);
-    ExpectInStep(u"CV_spam"_qs);
+    EXPECT_TRUE(IndexInStep(u"CV_spam"_qs));
     for (int thread = 1; thread <= 2; ++thread) {
         for (int i = 0; i < 25; ++i)
             EXPECT_TRUE(UpdateMessageLog(QString::asprintf("id-%d-%d\r\n", thread, i), MessageLogTest,

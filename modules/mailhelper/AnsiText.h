@@ -15,6 +15,16 @@ public:
     static bool Contains(std::string_view text, std::string_view needle);
     // First position p with start <= p < start + span where needle begins, or npos.
     static size_t FindWithin(std::string_view text, std::string_view needle, size_t start, size_t span);
+    // The searches above as they would run in the lower-case copy of text, without making
+    // one: the needle is given in lower case. Message bodies carry megabytes of
+    // attachments, which a copy per search would have to walk twice.
+    static size_t FindNoCase(std::string_view text, std::string_view lowerNeedle, size_t from = 0);
+    static bool ContainsNoCase(std::string_view text, std::string_view lowerNeedle);
+    static size_t FindWithinNoCase(std::string_view text, std::string_view lowerNeedle, size_t start, size_t span);
+    // As string_view::find, for header-field text looked for across a whole body: the
+    // search stops at the needle's least common character in mail first, so it passes
+    // over base64 attachments at the speed of memchr.
+    static size_t FindField(std::string_view text, std::string_view needle, size_t from = 0);
     // Cuts text[from, to) with both ends clamped to the text.
     static std::string_view Slice(std::string_view text, size_t from, size_t to);
 };

@@ -7,6 +7,7 @@
 #include "modules/mailhelper/ForwardFinder.h"
 #include "modules/mailhelper/MimeMessageText.h"
 #include "foundation/QuotedPrintableCodec.h"
+#include "platform/CodePage.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -23,10 +24,11 @@ constexpr std::string_view kContentId = "content-id:";
 constexpr size_t kLookBackStep = 20;
 constexpr size_t npos = AnsiText::npos;
 
-std::vector<size_t> Occurrences(std::string_view text, std::string_view needle)
+// Every position of a lower-case needle in the text, without regard to case.
+std::vector<size_t> Occurrences(std::string_view text, std::string_view lowerNeedle)
 {
     std::vector<size_t> at;
-    for (size_t p = text.find(needle); p != npos; p = text.find(needle, p + 1))
+    for (size_t p = AnsiText::FindNoCase(text, lowerNeedle); p != npos; p = AnsiText::FindNoCase(text, lowerNeedle, p + 1))
         at.push_back(p);
     return at;
 }
@@ -43,16 +45,16 @@ size_t LastBefore(const std::vector<size_t>& at, size_t pos)
     return it == at.begin() ? npos : *(it - 1);
 }
 
-// The quoted (or else plain) value after the first "name=" in [from, to) of the lower-case
-// text, cut from the text as written. Matches "filename=" as well.
-std::string NameParameter(std::string_view text, std::string_view lower, size_t from, size_t to)
+// The quoted (or else plain) value after the first "name=" (in any case) in [from, to) of
+// the text, as written. Matches "filename=" as well.
+std::string NameParameter(std::string_view text, size_t from, size_t to)
 {
-    const std::string_view block = AnsiText::Slice(lower, 0, to);
-    if (const size_t q = block.find("name=\"", from); q != npos) {
+    const std::string_view block = AnsiText::Slice(text, 0, to);
+    if (const size_t q = AnsiText::FindNoCase(block, "name=\"", from); q != npos) {
         const size_t close = block.find('"', q + 6);
         return close == npos ? std::string() : std::string(text.substr(q + 6, close - q - 6));
     }
-    const size_t p = block.find("name=", from);
+    const size_t p = AnsiText::FindNoCase(block, "name=", from);
     if (p == npos)
         return {};
     const size_t end = std::min(block.size(), block.find_first_of(";\r\n", p + 5));
@@ -63,10 +65,10 @@ std::string NameParameter(std::string_view text, std::string_view lower, size_t 
 }
 
 // "cid:" and the text between the angle brackets of the first Content-ID in [from, to).
-std::string ContentIdIn(std::string_view text, std::string_view lower, size_t from, size_t to)
+std::string ContentIdIn(std::string_view text, size_t from, size_t to)
 {
-    const std::string_view block = AnsiText::Slice(lower, 0, to);
-    const size_t field = block.find(kContentId, from);
+    const std::string_view block = AnsiText::Slice(text, 0, to);
+    const size_t field = AnsiText::FindNoCase(block, kContentId, from);
     if (field == npos)
         return {};
     const size_t lt = block.find('<', field + kContentId.size() - 1);
@@ -92,9 +94,16 @@ size_t StepAtOrBefore(size_t pos, size_t x)
     return steps * kLookBackStep >= pos ? 0 : pos - steps * kLookBackStep;
 }
 
+QString SystemText(std::string_view text)
+{
+    const WideString wide = CodePageToWide(text);
+    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+}
+
+// Folder and name are 8-bit text in the system code page, like every text of the module.
 void SaveFile(const std::string& folder, const std::string& name, const std::string& bytes)
 {
-    QSaveFile file(QDir(QString::fromStdString(folder)).filePath(QString::fromLatin1(name.data(), name.size())));
+    QSaveFile file(QDir(SystemText(folder)).filePath(SystemText(name)));
     if (!file.open(QIODevice::WriteOnly))
         return; // a file that cannot be created is skipped, as the count already says
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
@@ -185,12 +194,11 @@ std::vector<AttachmentExtractor::Record> AttachmentExtractor::Extract(std::strin
         return std::move(extraction.records);
     }
 
-    const std::string_view lower = message.LowerBody();
-    AttachmentHeaderScanner scanner(lower);
-    ForwardFinder blankLine(lower, kBlankLine);
-    const std::vector<size_t> typeFields = Occurrences(lower, kContentType);
-    const std::vector<size_t> typeFieldsBlank = Occurrences(lower, kContentTypeBlank);
-    const std::vector<size_t> partStarts = Occurrences(lower, "\n--");
+    AttachmentHeaderScanner scanner(body);
+    ForwardFinder blankLine(body, kBlankLine);
+    const std::vector<size_t> typeFields = Occurrences(body, kContentType);
+    const std::vector<size_t> typeFieldsBlank = Occurrences(body, kContentTypeBlank);
+    const std::vector<size_t> partStarts = Occurrences(body, "\n--");
 
     size_t pos = 0;
     for (int part = 0; part < kMaxParts; ++part) {
@@ -242,9 +250,9 @@ std::vector<AttachmentExtractor::Record> AttachmentExtractor::Extract(std::strin
         if (ct != npos) {
             const size_t blockEnd = blankLine.From(ct);
             type = TypeAt(body, ct);
-            contentId = ContentIdIn(body, lower, partStart, blockEnd);
+            contentId = ContentIdIn(body, partStart, blockEnd);
             if (state.hasName)
-                name = NameParameter(body, lower, partStart, blockEnd);
+                name = NameParameter(body, partStart, blockEnd);
             if (name.empty() && contentId.size() > 4)
                 name = contentId.substr(4);
         }

@@ -10,12 +10,12 @@ constexpr size_t kEncodingSpan = 5;
 
 } // namespace
 
-AttachmentHeaderScanner::AttachmentHeaderScanner(std::string_view lowerText)
-    : m_text(lowerText)
-    , m_contentType(lowerText, "\r\ncontent-type:")
-    , m_contentTypeBlank(lowerText, "\r\ncontent type:")
-    , m_transferEncoding(lowerText, kTransferEncoding)
-    , m_blankLine(lowerText, "\r\n\r\n")
+AttachmentHeaderScanner::AttachmentHeaderScanner(std::string_view text)
+    : m_text(text)
+    , m_contentType(text, "\r\ncontent-type:", ForwardFinder::IgnoreCase)
+    , m_contentTypeBlank(text, "\r\ncontent type:", ForwardFinder::IgnoreCase)
+    , m_transferEncoding(text, kTransferEncoding, ForwardFinder::IgnoreCase)
+    , m_blankLine(text, "\r\n\r\n")
 {
 }
 
@@ -40,12 +40,12 @@ bool AttachmentHeaderScanner::Scan(State& state)
     const size_t e = m_transferEncoding.From(s);
 
     const size_t span = d >= 1 ? d - s : kUnknownBlockSpan;
-    size_t n = AnsiText::FindWithin(m_text, "name=\"", s, span);
+    size_t n = AnsiText::FindWithinNoCase(m_text, "name=\"", s, span);
     if (n == AnsiText::npos)
-        n = AnsiText::FindWithin(m_text, "name=", s, span);
+        n = AnsiText::FindWithinNoCase(m_text, "name=", s, span);
     if (n == AnsiText::npos) {
         state.hasName = false;
-        n = AnsiText::FindWithin(m_text, "content-id", s, span);
+        n = AnsiText::FindWithinNoCase(m_text, "content-id", s, span);
     }
     if (n == AnsiText::npos || e == AnsiText::npos || n >= d || e >= d) {
         state.position = d;
@@ -54,7 +54,7 @@ bool AttachmentHeaderScanner::Scan(State& state)
 
     state.isAttachment = true;
     const size_t value = e + kTransferEncoding.size();
-    auto kindAt = [&](std::string_view word) { return AnsiText::FindWithin(m_text, word, value, kEncodingSpan); };
+    auto kindAt = [&](std::string_view word) { return AnsiText::FindWithinNoCase(m_text, word, value, kEncodingSpan); };
     if (const size_t p = kindAt("base64"); p != AnsiText::npos) {
         if (p < d)
             state.encoding = Base64;

@@ -1,6 +1,7 @@
 #pragma once
-// Finds the header blocks of a lower-case message text that describe an attachment: a
-// block with a Content-Type, a Content-Transfer-Encoding and a name (or a Content-ID).
+// Finds the header blocks of a message text that describe an attachment: a block with a
+// Content-Type, a Content-Transfer-Encoding and a name (or a Content-ID). Field names are
+// matched without regard to case.
 #include "modules/mailhelper/ForwardFinder.h"
 
 #include <string_view>
@@ -17,7 +18,7 @@ public:
     };
 
     // Keeps a view of the text, which must outlive the scanner.
-    explicit AttachmentHeaderScanner(std::string_view lowerText);
+    explicit AttachmentHeaderScanner(std::string_view text);
 
     // Looks at the next header block from state.position. Answers true when that block is
     // no attachment and the scan should go on from the new position; false when an

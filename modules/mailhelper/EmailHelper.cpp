@@ -2,14 +2,25 @@
 
 #include "foundation/BstrConversion.h"
 #include "foundation/Base64Codec.h"
+#include "foundation/CMultiLanguage.h"
 #include "foundation/CramMd5.h"
+#include "foundation/HostLanguageText.h"
+#include "modules/mailhelper/AttachmentExtractor.h"
 #include "modules/mailhelper/EmailAddressParser.h"
 #include "modules/mailhelper/HeaderWordDecoder.h"
+#include "modules/mailhelper/HtmlReferenceBlocker.h"
+#include "modules/mailhelper/HtmlScriptBlocker.h"
+#include "modules/mailhelper/HtmlTagStripper.h"
+#include "modules/mailhelper/HtmlTextMarkup.h"
+#include "modules/mailhelper/MimeBodyDecoder.h"
 #include "modules/mailhelper/MimeDateParser.h"
 #include "foundation/QuotedPrintableCodec.h"
+#include "modules/mailhelper/MimeMessageText.h"
 #include "platform/COleDateTime.h"
 #include "platform/CodePage.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 
 namespace {
@@ -58,6 +69,74 @@ HRESULT Store(BSTR* slot, BSTR result)
 }
 
 BSTR WideToBstr(const WideString& text) { return SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
+
+// What ConvertMINEMessageToHTML reports for a message without HTML text.
+constexpr HRESULT kNoHtmlText = static_cast<HRESULT>(0xFFFFFFFF);
+
+// The language line that names the mail charset of the running program's language.
+constexpr int kMailCharsetLine = 1319;
+
+// The body conversions' results; the charset only where the caller asked for it and the
+// conversion has one to report.
+HRESULT StoreConversion(BSTR* body, BSTR* charset, const MimeBodyDecoder::Result& result)
+{
+    if (charset && result.charset && !(*charset = StdStringToBstr(*result.charset)))
+        return E_OUTOFMEMORY;
+    return Store(body, StdStringToBstr(result.text));
+}
+
+// An attachment name with encoded words: decoded, then moved from its charset into the
+// mail charset of the program's language when that loses no more characters.
+std::string DecodeHeaderWordsInName(std::string_view name)
+{
+    const HeaderWordDecoder::PlainText plain = HeaderWordDecoder::ToPlainText(name);
+    std::string decoded = plain.isWide ? WideToCodePage(plain.wide) : plain.bytes;
+    decoded.resize(std::min(decoded.size(), decoded.find('\0')));
+    if (plain.charset.empty())
+        return decoded;
+    std::string converted = decoded;
+    CMultiLanguage languages;
+    if (languages.ConvertBetweenCharsets(QString::fromStdString(plain.charset), HostLanguageText::Get(kMailCharsetLine),
+                                         converted)
+        && std::count(converted.begin(), converted.end(), '?') <= std::count(decoded.begin(), decoded.end(), '?'))
+        return converted;
+    return decoded;
+}
+
+// The ATTACHMENT_INFO records as the array holds them: the BSTR fields are the array's.
+constexpr uint64_t BstrSlot(size_t offset) { return uint64_t{1} << (offset / sizeof(BSTR)); }
+constexpr RecordDescription kAttachmentInfoRecord{
+    GUID_ATTACHMENT_INFO, sizeof(ATTACHMENT_INFO),
+    BstrSlot(offsetof(ATTACHMENT_INFO, m_bstrFileName)) | BstrSlot(offsetof(ATTACHMENT_INFO, m_bstrFileType))
+        | BstrSlot(offsetof(ATTACHMENT_INFO, m_bstrContentID))
+        | BstrSlot(offsetof(ATTACHMENT_INFO, m_bstrBoundaryName))
+        | BstrSlot(offsetof(ATTACHMENT_INFO, m_bstrReserved))};
+
+// A text field of a record: NULL stays NULL, a text that cannot be allocated fails.
+bool FillField(BSTR& field, const std::optional<std::string>& text)
+{
+    return !text || (field = StdStringToBstr(*text)) != nullptr;
+}
+
+// NULL when memory runs out; nothing of the records is then left allocated.
+SAFEARRAY* AttachmentsToSafeArray(const std::vector<AttachmentExtractor::Record>& records)
+{
+    SAFEARRAY* array = SafeArrayCreateRecordVector(kAttachmentInfoRecord, 0, static_cast<ULONG>(records.size()));
+    if (!array)
+        return nullptr;
+    auto* items = static_cast<ATTACHMENT_INFO*>(array->pvData);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const AttachmentExtractor::Record& record = records[i];
+        ATTACHMENT_INFO& item = items[i];
+        item.m_eAttachmentType = record.isInline ? InlineAttachment : OrdianaryAttachment;
+        if (!FillField(item.m_bstrFileName, record.fileName) || !FillField(item.m_bstrFileType, record.fileType)
+            || !FillField(item.m_bstrContentID, record.contentId)) {
+            SafeArrayDestroy(array);
+            return nullptr;
+        }
+    }
+    return array;
+}
 
 } // namespace
 
@@ -161,55 +240,107 @@ HRESULT EmailHelper::get_Version(LONG* pVal)
     return S_OK;
 }
 
-// The message body, HTML, attachment and MX operations come with their own code; until
-// then they take over their [in] texts as the contract says and report E_NOTIMPL.
-
-HRESULT EmailHelper::StripHTMLTags(BSTR*, INT) { return E_NOTIMPL; }
-
-HRESULT EmailHelper::ConvertMINEMessageToHTML(BSTR*, BSTR*, BSTR a_strHeaderOfMessage, INT)
+HRESULT EmailHelper::StripHTMLTags(BSTR* a_pstrText, INT a_iForceTagsOnly)
 {
-    SysFreeString(a_strHeaderOfMessage);
-    return E_NOTIMPL;
+    const std::string text = TakeAnsi(*a_pstrText);
+    *a_pstrText = nullptr;
+    return Store(a_pstrText, StdStringToBstr(HtmlTagStripper::StripTags(text, a_iForceTagsOnly != 0)));
 }
 
-HRESULT EmailHelper::ConvertMINEMessageToPlainText(BSTR*, BSTR*, BSTR a_strHeaderOfMessage, INT)
+HRESULT EmailHelper::ConvertMINEMessageToHTML(BSTR* a_pstrBodyOfMessage, BSTR* a_pstrDetectedCharset,
+                                              BSTR a_strHeaderOfMessage, INT a_bCutBodyWhenLong)
 {
-    SysFreeString(a_strHeaderOfMessage);
-    return E_NOTIMPL;
+    const std::string header = TakeAnsi(a_strHeaderOfMessage);
+    const std::string body = TakeAnsi(*a_pstrBodyOfMessage);
+    *a_pstrBodyOfMessage = nullptr;
+    const MimeBodyDecoder::Result result = MimeBodyDecoder::ConvertToHtml(body, header, a_bCutBodyWhenLong != 0);
+    const HRESULT hr = StoreConversion(a_pstrBodyOfMessage, a_pstrDetectedCharset, result);
+    if (FAILED(hr))
+        return hr;
+    return result.found ? S_OK : kNoHtmlText;
 }
 
-HRESULT EmailHelper::ExtractAttachmentsFromMINEMessage(INT*, BSTR a_bstrPathToSaveFiles, BSTR a_bstrBodyOfMessage,
-                                                       BSTR a_bstrHeaderOfMessage, INT, LONG,
-                                                       BSTR a_bstrProgressMessage, SAFEARRAY**)
+HRESULT EmailHelper::ConvertMINEMessageToPlainText(BSTR* a_pstrBodyOfMessage, BSTR* a_pstrDetectedCharset,
+                                                   BSTR a_strHeaderOfMessage, INT i_bCutIsStringIsVeryLong)
 {
-    FreeAll({a_bstrPathToSaveFiles, a_bstrBodyOfMessage, a_bstrHeaderOfMessage, a_bstrProgressMessage});
-    return E_NOTIMPL;
+    const std::string header = TakeAnsi(a_strHeaderOfMessage);
+    const std::string body = TakeAnsi(*a_pstrBodyOfMessage);
+    *a_pstrBodyOfMessage = nullptr;
+    return StoreConversion(a_pstrBodyOfMessage, a_pstrDetectedCharset,
+                           MimeBodyDecoder::ConvertToPlainText(body, header, i_bCutIsStringIsVeryLong != 0));
 }
 
-HRESULT EmailHelper::BlockReferencesToInetServersInHTMLBody(BSTR*, BSTR a_strUserDefinedBlockMessage)
+HRESULT EmailHelper::ExtractAttachmentsFromMINEMessage(INT* a_piNoOfMessages, BSTR a_bstrPathToSaveFiles,
+                                                       BSTR a_bstrBodyOfMessage, BSTR a_bstrHeaderOfMessage,
+                                                       INT a_bWriteAttachmentsToDisk, LONG, BSTR a_bstrProgressMessage,
+                                                       SAFEARRAY** a_arrAttachments)
 {
-    SysFreeString(a_strUserDefinedBlockMessage);
-    return E_NOTIMPL;
+    if (!a_arrAttachments)
+        return E_INVALIDARG;
+    *a_arrAttachments = nullptr;
+    SysFreeString(a_bstrProgressMessage);
+    AttachmentExtractor::Request request;
+    request.folder = TakeAnsi(a_bstrPathToSaveFiles);
+    request.writeFiles = a_bWriteAttachmentsToDisk != 0;
+    request.decodeName = DecodeHeaderWordsInName;
+    const std::string body = TakeAnsi(a_bstrBodyOfMessage);
+    const std::string header = TakeAnsi(a_bstrHeaderOfMessage);
+
+    int count = a_piNoOfMessages ? *a_piNoOfMessages : 0;
+    const std::vector<AttachmentExtractor::Record> records = AttachmentExtractor::Extract(header, body, request, count);
+    if (a_piNoOfMessages)
+        *a_piNoOfMessages = count;
+    *a_arrAttachments = AttachmentsToSafeArray(records);
+    return *a_arrAttachments ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT EmailHelper::BlockScriptsInHTML(BSTR*) { return E_NOTIMPL; }
+HRESULT EmailHelper::BlockReferencesToInetServersInHTMLBody(BSTR* a_pstrBodyOfMessage,
+                                                            BSTR a_strUserDefinedBlockMessage)
+{
+    const std::string message = TakeAnsi(a_strUserDefinedBlockMessage);
+    const std::string html = TakeAnsi(*a_pstrBodyOfMessage);
+    *a_pstrBodyOfMessage = nullptr;
+    return Store(a_pstrBodyOfMessage, StdStringToBstr(HtmlReferenceBlocker::BlockReferences(html, message)));
+}
 
-HRESULT EmailHelper::AddHREFsToURLs(BSTR*) { return E_NOTIMPL; }
+HRESULT EmailHelper::BlockScriptsInHTML(BSTR* a_pstrHTML)
+{
+    const std::string html = TakeAnsi(*a_pstrHTML);
+    *a_pstrHTML = nullptr;
+    return Store(a_pstrHTML, StdStringToBstr(HtmlScriptBlocker::BlockScripts(html)));
+}
+
+HRESULT EmailHelper::AddHREFsToURLs(BSTR* a_bstrText)
+{
+    const std::string text = TakeAnsi(*a_bstrText);
+    *a_bstrText = nullptr;
+    return Store(a_bstrText, StdStringToBstr(HtmlTextMarkup::AddHrefsToUrls(text)));
+}
 
 HRESULT EmailHelper::GetMXRecordsFromDnsForServer(BSTR a_bstrServer, VARIANT*, INT)
 {
+    // The MX lookup comes with the DNS client; until then it takes its text and says so.
     SysFreeString(a_bstrServer);
     return E_NOTIMPL;
 }
 
-HRESULT EmailHelper::ExtractDocumentEncodingFromMineHeader(BSTR a_bstrHeader, BSTR*)
+HRESULT EmailHelper::ExtractDocumentEncodingFromMineHeader(BSTR a_bstrHeader, BSTR* a_pbstrCharset)
 {
-    SysFreeString(a_bstrHeader);
-    return E_NOTIMPL;
+    if (!a_bstrHeader || !a_pbstrCharset) {
+        SysFreeString(a_bstrHeader);
+        return E_INVALIDARG;
+    }
+    return Store(a_pbstrCharset, StdStringToBstr(MimeMessageText::ExtractCharsetFromHeader(TakeAnsi(a_bstrHeader))));
 }
 
-HRESULT EmailHelper::ConvertPlainTextToHTML(BSTR*, LONG, BSTR a_bstrEncoding)
+HRESULT EmailHelper::ConvertPlainTextToHTML(BSTR* a_bstrText, LONG a_lGenerateFullHTML, BSTR a_bstrEncoding)
 {
     SysFreeString(a_bstrEncoding);
-    return E_NOTIMPL;
+    if (!a_bstrText || !*a_bstrText)
+        return E_INVALIDARG;
+    const std::string text = TakeAnsi(*a_bstrText);
+    *a_bstrText = nullptr;
+    if (a_lGenerateFullHTML != 0)
+        return E_NOTIMPL;
+    return Store(a_bstrText, StdStringToBstr(HtmlTextMarkup::PlainTextToFragment(text)));
 }

@@ -59,18 +59,43 @@ constexpr std::array<std::pair<const char*, const char*>, 5> kDroppedBlocks{{
 
 std::string FoldBlanks(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
+    std::string out(text.size(), '\0');
+    char* to = out.data();
+    const char* const begin = to;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
             c = ' ';
             ++i;
         }
-        if (c == ' ' && !out.empty() && out.back() == ' ')
+        if (c == ' ' && to != begin && to[-1] == ' ')
             continue;
-        out.push_back(c);
+        *to++ = c;
     }
+    out.resize(static_cast<size_t>(to - begin));
+    return out;
+}
+
+// Every line-breaking tag of the table replaced in one pass. The tags begin with "<" and
+// end at the first ">" after it, and their replacements hold neither, so no two matches
+// overlap and no replacement makes a new one: one pass gives what a pass per tag would.
+std::string ReplaceBreakTags(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    for (size_t lt = text.find('<'); lt != std::string_view::npos; lt = text.find('<', lt + 1)) {
+        const std::string_view rest = text.substr(lt);
+        for (const TagBreak& b : kBreaks) {
+            if (rest.starts_with(b.tag)) {
+                out.append(text, pos, lt - pos);
+                out.append(b.replacement);
+                pos = lt + std::strlen(b.tag);
+                break;
+            }
+        }
+    }
+    out.append(text, pos);
     return out;
 }
 
@@ -79,13 +104,14 @@ std::string RemoveTags(std::string_view text)
     std::string out;
     out.reserve(text.size());
     const size_t lastClose = text.rfind('>');
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '<' && lastClose != std::string_view::npos && lastClose > i) {
-            i = text.find('>', i); // exists: lastClose lies after i
-            continue;
-        }
-        out.push_back(text[i]);
+    size_t pos = 0;
+    for (size_t lt = text.find('<'); lt != std::string_view::npos && lastClose != std::string_view::npos
+         && lastClose > lt;
+         lt = text.find('<', pos)) {
+        out.append(text, pos, lt - pos);
+        pos = text.find('>', lt) + 1; // exists: lastClose lies after lt
     }
+    out.append(text, pos);
     return out;
 }
 
@@ -93,9 +119,8 @@ std::string RemoveTags(std::string_view text)
 
 std::string HtmlTagStripper::StripTags(std::string_view html, bool tagsOnly)
 {
-    std::string text = tagsOnly ? std::string(html) : FoldBlanks(html);
-    for (const TagBreak& b : kBreaks)
-        text = AnsiText::ReplaceAll(text, b.tag, b.replacement);
+    const std::string folded = tagsOnly ? std::string() : FoldBlanks(html);
+    std::string text = ReplaceBreakTags(tagsOnly ? html : std::string_view(folded));
     for (const auto& [start, end] : kDroppedBlocks)
         text = RemoveTagBlocks(text, start, end);
     return DecodeEntities(RemoveTags(text));
@@ -103,13 +128,12 @@ std::string HtmlTagStripper::StripTags(std::string_view html, bool tagsOnly)
 
 std::string HtmlTagStripper::RemoveTagBlocks(std::string_view text, std::string_view start, std::string_view end)
 {
-    const std::string lower = AnsiText::Lower(text);
     std::string out;
     out.reserve(text.size());
     size_t pos = 0;
     while (pos < text.size()) {
-        const size_t s = lower.find(start, pos);
-        const size_t e = s == AnsiText::npos ? AnsiText::npos : lower.find(end, s + 1);
+        const size_t s = AnsiText::FindNoCase(text, start, pos);
+        const size_t e = s == AnsiText::npos ? AnsiText::npos : AnsiText::FindNoCase(text, end, s + 1);
         if (e == AnsiText::npos)
             break;
         out.append(text, pos, s - pos);

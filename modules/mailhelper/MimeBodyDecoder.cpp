@@ -31,10 +31,10 @@ bool DeclaresType(std::string_view lowerHeader, std::string_view type)
         || AnsiText::Contains(lowerHeader, "content type: " + std::string(type));
 }
 
-size_t FindType(std::string_view lowerBody, std::string_view type)
+size_t FindType(std::string_view body, std::string_view type)
 {
-    const size_t hit = lowerBody.find("content-type: " + std::string(type));
-    return hit != AnsiText::npos ? hit : lowerBody.find("content type: " + std::string(type));
+    const size_t hit = AnsiText::FindNoCase(body, "content-type: " + std::string(type));
+    return hit != AnsiText::npos ? hit : AnsiText::FindNoCase(body, "content type: " + std::string(type));
 }
 
 // A single-part message: the whole body, decoded as its header says.
@@ -90,19 +90,19 @@ MimeBodyDecoder::Result MimeBodyDecoder::ConvertToHtml(std::string_view fullBody
         bool decoded = false;
         return {DecodeWhole(body, message.LowerHeader(), decoded), headerCharset, true};
     }
-    const Result none{std::string(body), headerCharset, false};
-    const size_t f = FindType(message.LowerBody(), "text/html");
+    auto none = [&] { return Result{std::string(body), headerCharset, false}; };
+    const size_t f = FindType(body, "text/html");
     if (f == AnsiText::npos)
-        return none;
-    const size_t g = message.LowerBody().find(kBlankLine, f);
+        return none();
+    const size_t g = body.find(kBlankLine, f);
     size_t h = message.FindFirstBoundary(f);
     if (g == AnsiText::npos || h == 0)
-        return none;
+        return none();
     if (h == AnsiText::npos)
         h = body.size();
     const std::string_view part = AnsiText::Slice(body, g + kBlankLine.size(), h);
     if (part.empty())
-        return none;
+        return none();
 
     const std::string charset = message.GetMimeFieldValue("charset=", f, true);
     const std::string encoding = message.GetMimeFieldValue("content-transfer-encoding: ", f, false);
@@ -125,13 +125,13 @@ MimeBodyDecoder::Result MimeBodyDecoder::ConvertToPlainText(std::string_view ful
     }
 
     bool partIsHtml = false;
-    size_t f = FindType(message.LowerBody(), "text/plain");
+    size_t f = FindType(body, "text/plain");
     if (f == AnsiText::npos) {
-        f = FindType(message.LowerBody(), "text/html");
+        f = FindType(body, "text/html");
         partIsHtml = true;
     }
     if (f != AnsiText::npos) {
-        const size_t g = message.LowerBody().find(kBlankLine, f);
+        const size_t g = body.find(kBlankLine, f);
         const size_t h = message.FindFirstBoundary(f);
         if (g != AnsiText::npos && h != AnsiText::npos) {
             const size_t partStart = g + kBlankLine.size();

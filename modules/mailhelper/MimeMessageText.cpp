@@ -25,7 +25,6 @@ MimeMessageText::MimeMessageText(std::string_view header, std::string_view body)
     : m_header(header)
     , m_body(body)
     , m_lowerHeader(AnsiText::Lower(header))
-    , m_lowerBody(AnsiText::Lower(body))
 {
     CollectBoundaryNames();
     m_boundaryFinders.reserve(m_boundaryNames.size());
@@ -43,7 +42,7 @@ void MimeMessageText::CollectBoundaryNames()
     constexpr std::string_view kParameter = "boundary=\"";
     for (std::string_view all : {m_header, m_body}) {
         size_t pos = 0;
-        for (size_t p; m_boundaryNames.size() < kMaxBoundaryNames && (p = all.find(kParameter, pos)) != AnsiText::npos;) {
+        for (size_t p; m_boundaryNames.size() < kMaxBoundaryNames && (p = AnsiText::FindField(all, kParameter, pos)) != AnsiText::npos;) {
             const size_t valueStart = p + kParameter.size();
             const size_t q = all.find('"', valueStart + 2);
             if (q == AnsiText::npos) {
@@ -94,19 +93,19 @@ size_t MimeMessageText::FindFirstBoundary(size_t start)
 
 std::string MimeMessageText::GetMimeFieldValue(std::string_view field, size_t start, bool removeQuotes) const
 {
-    const std::string_view lower = m_lowerBody;
+    const std::string_view body = m_body;
     size_t from = start;
-    for (int level = 0; level <= kMaxFieldLookBack && from <= lower.size(); ++level) {
-        const size_t blockEnd = lower.find(kBlankLine, from);
+    for (int level = 0; level <= kMaxFieldLookBack && from <= body.size(); ++level) {
+        const size_t blockEnd = body.find(kBlankLine, from);
         if (blockEnd == AnsiText::npos)
             return {};
         // The field cannot reach into the blank line, so it is looked for inside the block.
-        const size_t b = lower.substr(0, blockEnd).find(field, from);
+        const size_t b = AnsiText::FindNoCase(body.substr(0, blockEnd), field, from);
         if (b != AnsiText::npos) {
-            size_t e = lower.find("\r\n", b + kFieldLineStart);
+            size_t e = body.find("\r\n", b + kFieldLineStart);
             if (e == AnsiText::npos)
                 e = blockEnd;
-            std::string value(AnsiText::Slice(lower, b + field.size(), e));
+            std::string value = AnsiText::Lower(AnsiText::Slice(body, b + field.size(), e));
             if (!value.empty()) {
                 if (removeQuotes && level == 0)
                     value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
@@ -118,13 +117,13 @@ std::string MimeMessageText::GetMimeFieldValue(std::string_view field, size_t st
         if (from < kLookBackStep)
             return {};
         const size_t n = from - kLookBackStep;
-        const size_t near = lower.substr(0, blockEnd + kDelimiterStart.size() - 1).find(kDelimiterStart, n);
+        const size_t near = body.substr(0, blockEnd + kDelimiterStart.size() - 1).find(kDelimiterStart, n);
         if (near != AnsiText::npos && near < blockEnd) {
             from = n;
         } else {
             if (n == 0)
                 return {};
-            from = lower.rfind(kDelimiterStart, n - 1);
+            from = body.rfind(kDelimiterStart, n - 1);
             if (from == AnsiText::npos)
                 return {};
         }

@@ -1,8 +1,10 @@
 #pragma once
-// One message as the MIME helpers search it: the header block and the body with their
-// lower-case copies, and the boundaries the message declares. The helpers do not build a
-// tree of parts; they find parts by searching for header fields and boundaries, so every
-// search here is bounded and a walk over the message stays linear in its length.
+// One message as the MIME helpers search it: the header block with its lower-case copy,
+// the body, and the boundaries the message declares. The helpers do not build a tree of
+// parts; they find parts by searching for header fields and boundaries, so every search
+// here is bounded and a walk over the message stays linear in its length. Field names
+// are searched in the body without regard to case (AnsiText::FindNoCase) rather than in a
+// lower-case copy of it, which would cost a pass over every attachment per call.
 #include "modules/mailhelper/ForwardFinder.h"
 
 #include <string>
@@ -25,7 +27,6 @@ public:
     std::string_view Header() const { return m_header; }
     std::string_view Body() const { return m_body; }
     std::string_view LowerHeader() const { return m_lowerHeader; }
-    std::string_view LowerBody() const { return m_lowerBody; }
 
     // The charset parameter of a header: a quoted value as written, an unquoted one in
     // lower case up to the end of its line. Empty when there is none.
@@ -46,7 +47,6 @@ private:
     std::string_view m_header;
     std::string_view m_body;
     std::string m_lowerHeader;
-    std::string m_lowerBody;
     std::vector<std::string> m_boundaryNames;
     std::vector<ForwardFinder> m_boundaryFinders;
     std::vector<ForwardFinder> m_markerFinders;

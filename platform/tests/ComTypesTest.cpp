@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -244,5 +245,67 @@ TEST_F(ArraysAndVariants, CopyIsDeepAndBoundsAreChecked)
     VariantInit(&unknownType);
     unknownType.vt = 0x0FFF;
     EXPECT_EQ(VariantClear(&unknownType), DISP_E_BADVARTYPE);
+}
+
+// A record with texts around a number, as module interfaces return lists of records.
+struct NamedItem {
+    BSTR name;
+    int32_t kind;
+    BSTR note;
+};
+constexpr RecordDescription kNamedItem{MakeGuid("E329EDAE-9BE6-4FF7-B893-C9141B4DE698"), sizeof(NamedItem),
+                                       (1u << 0) | (1u << (offsetof(NamedItem, note) / sizeof(BSTR)))};
+
+TEST_F(ArraysAndVariants, RecordArraysOwnTheTextsOfTheirRecords)
+{
+    SAFEARRAY* items = SafeArrayCreateRecordVector(kNamedItem, 0, 2);
+    ASSERT_NE(items, nullptr);
+    VARTYPE type = 0;
+    EXPECT_EQ(SafeArrayGetVartype(items, &type), S_OK);
+    EXPECT_EQ(type, VT_RECORD);
+    EXPECT_EQ(SafeArrayGetElemsize(items), sizeof(NamedItem));
+    RecordDescription described{};
+    ASSERT_EQ(SafeArrayGetRecordDescription(items, &described), S_OK);
+    EXPECT_EQ(described.guid, kNamedItem.guid);
+
+    // Put copies the record deeply; the caller keeps its own texts.
+    NamedItem item{Bstr(u"a.pdf"), 7, Bstr(u"note")};
+    const LONG first = 0;
+    ASSERT_EQ(SafeArrayPutElement(items, &first, &item), S_OK);
+    SysFreeString(item.name);
+    SysFreeString(item.note);
+    // Moving into the storage hands the texts to the array.
+    NamedItem* data = nullptr;
+    ASSERT_EQ(SafeArrayAccessData(items, reinterpret_cast<void**>(&data)), S_OK);
+    data[1] = {Bstr(u"b.png"), 1, nullptr};
+    ASSERT_EQ(SafeArrayUnaccessData(items), S_OK);
+
+    NamedItem read{};
+    ASSERT_EQ(SafeArrayGetElement(items, &first, &read), S_OK);
+    EXPECT_EQ(std::u16string(read.name), u"a.pdf");
+    EXPECT_EQ(read.kind, 7);
+    EXPECT_EQ(std::u16string(read.note), u"note");
+    SysFreeString(read.name);
+    SysFreeString(read.note);
+
+    SAFEARRAY* copy = nullptr;
+    ASSERT_EQ(SafeArrayCopy(items, &copy), S_OK);
+    EXPECT_EQ(SafeArrayDestroy(items), S_OK);
+    const LONG second = 1;
+    ASSERT_EQ(SafeArrayGetElement(copy, &second, &read), S_OK);
+    EXPECT_EQ(std::u16string(read.name), u"b.png");
+    EXPECT_EQ(read.note, nullptr);
+    SysFreeString(read.name);
+    EXPECT_EQ(SafeArrayDestroy(copy), S_OK);
+
+    SAFEARRAY* empty = SafeArrayCreateRecordVector(kNamedItem, 0, 0);
+    ASSERT_NE(empty, nullptr);
+    LONG upper = 0;
+    EXPECT_EQ(SafeArrayGetUBound(empty, 1, &upper), S_OK);
+    EXPECT_EQ(upper, -1);
+    EXPECT_EQ(SafeArrayDestroy(empty), S_OK);
+    // Text slots beyond the record's size are refused, as is a record array by plain type.
+    EXPECT_EQ(SafeArrayCreateRecordVector({kNamedItem.guid, sizeof(BSTR), 0b10}, 0, 1), nullptr);
+    EXPECT_EQ(SafeArrayCreateVector(VT_RECORD, 0, 1), nullptr);
 }
 } // namespace

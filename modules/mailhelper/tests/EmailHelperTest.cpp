@@ -1,9 +1,17 @@
 #include "foundation/BstrConversion.h"
+#include "foundation/HostMessages.h"
 #include "foundation/RegisterComModule.h"
+#include "foundation/RegistryAccess.h"
 #include "modules/mailhelper/IEmailHelper.h"
 #include "platform/COleDateTime.h"
 #include "platform/CodePage.h"
 #include "platform/ComRuntime.h"
+#include "platform/WindowHandle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +49,12 @@ class EmailHelperModule : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "mailhelper_module";
+            static char* argv[] = {name, nullptr};
+            new QCoreApplication(argc, argv);
+        }
         SetSystemCodePage(1252);
         ASSERT_TRUE(RegisterComModule(TRUE, QStringLiteral(CORVANE_MODULE)));
     }
@@ -212,22 +226,230 @@ TEST_F(EmailHelperModule, DatesBecomeLocalTimeOfTheirOwnDay)
     EXPECT_EQ(success, 1);
 }
 
-TEST_F(EmailHelperModule, LaterOperationsTakeTheirTextsAndReportNotImplemented)
+TEST_F(EmailHelperModule, HtmlOperationsReplaceTheirText)
 {
-    BSTR text = SysAllocString(u"<p>x</p>");
-    EXPECT_EQ(m_helper->StripHTMLTags(&text, 0), E_NOTIMPL);
-    EXPECT_EQ(m_helper->ConvertPlainTextToHTML(&text, 0, SysAllocString(u"utf-8")), E_NOTIMPL);
-    EXPECT_EQ(m_helper->ExtractDocumentEncodingFromMineHeader(SysAllocString(u"h"), nullptr), E_NOTIMPL);
+    EXPECT_EQ(InOut(u"<p>Hello,\r\n &nbsp;<b>w\u00f6rld</b></p>", [&](BSTR* v) { return m_helper->StripHTMLTags(v, 0); }),
+              u"\r\nHello,  w\u00f6rld");
+    EXPECT_EQ(InOut(u"a\r\n  <i>b</i>", [&](BSTR* v) { return m_helper->StripHTMLTags(v, 1); }), u"a\r\n  b");
+    EXPECT_EQ(InOut(u"x<script>alert(1)</script>y", [&](BSTR* v) { return m_helper->BlockScriptsInHTML(v); }),
+              u"x<!-- SCRIPT_BLOCKED_BY_CALVORO -->y");
+    EXPECT_EQ(InOut(u"see http://example.org/a now", [&](BSTR* v) { return m_helper->AddHREFsToURLs(v); }),
+              u"see <A HREF=\"http://example.org/a\" target=\"_new0\">http://example.org/a</A> now");
+    const WideString blocked = InOut(u"<img src='http://t.example/p.gif'>", [&](BSTR* v) {
+        return m_helper->BlockReferencesToInetServersInHTMLBody(v, SysAllocString(u"Blocked"));
+    });
+    EXPECT_NE(blocked.find(u"http_cv_blocked://t.example/p.gif"), WideString::npos) << WideToUtf8(blocked);
+    EXPECT_NE(blocked.find(u"alt=\"Blocked\""), WideString::npos) << WideToUtf8(blocked);
+
+    EXPECT_EQ(InOut(u"a<b & c\r\n\t", [&](BSTR* v) { return m_helper->ConvertPlainTextToHTML(v, 0, nullptr); }),
+              u"a&lt;b &amp; c<BR>\r\n&nbsp;&nbsp;");
+    // A full document is not made: the text is gone and the pointer NULL.
+    EXPECT_EQ(InOut(u"text", [&](BSTR* v) { return m_helper->ConvertPlainTextToHTML(v, 1, SysAllocString(u"utf-8")); },
+                    E_NOTIMPL),
+              u"<null>");
+    BSTR none = nullptr;
+    EXPECT_EQ(m_helper->ConvertPlainTextToHTML(&none, 0, SysAllocString(u"utf-8")), E_INVALIDARG);
+    EXPECT_EQ(m_helper->ConvertPlainTextToHTML(nullptr, 0, nullptr), E_INVALIDARG);
+}
+
+TEST_F(EmailHelperModule, BodyConversionsGiveTextCharsetAndResult)
+{
+    const WideString header = u"Content-Type: multipart/alternative; boundary=\"b\"\r\n";
+    const WideString body = u"--b\r\nContent-Type: text/plain; charset=\"ISO-8859-2\"\r\n"
+                            u"Content-Transfer-Encoding: quoted-printable\r\n\r\nDobr=FD\r\n"
+                            u"--b\r\nContent-Type: text/html; charset=\"ISO-8859-2\"\r\n\r\n<p>Dobr\u00fd</p>\r\n--b--\r\n";
+    auto convert = [&](bool html, const WideString& in, const WideString& head, BSTR* charset, HRESULT expected) {
+        return InOut(
+            in,
+            [&](BSTR* v) {
+                BSTR h = SysAllocStringLen(head.data(), UINT(head.size()));
+                return html ? m_helper->ConvertMINEMessageToHTML(v, charset, h, 0)
+                            : m_helper->ConvertMINEMessageToPlainText(v, charset, h, 0);
+            },
+            expected);
+    };
+    BSTR charset = nullptr;
+    EXPECT_EQ(convert(true, body, header, &charset, S_OK), u"<p>Dobr\u00fd</p>");
+    EXPECT_EQ(WideString(charset), u"iso-8859-2");
+    SysFreeString(charset);
+    charset = nullptr;
+    EXPECT_EQ(convert(false, body, header, &charset, S_OK), u"Dobr\u00fd");
+    EXPECT_EQ(WideString(charset), u"iso-8859-2");
+    SysFreeString(charset);
+
+    // No HTML: the body comes back as it was, with its own failure code.
+    const WideString plainHeader = u"Content-Type: text/plain; charset=utf-8\r\n";
+    charset = nullptr;
+    EXPECT_EQ(convert(true, u"just text", plainHeader, &charset, HRESULT(0xFFFFFFFF)), u"just text");
+    EXPECT_EQ(WideString(charset), u"utf-8");
+    SysFreeString(charset);
+    // Without a charset pointer nothing is written; a single attachment reads as no text
+    // and leaves the charset alone.
+    EXPECT_EQ(convert(false, u"x", plainHeader, nullptr, S_OK), u"x");
+    charset = nullptr;
+    EXPECT_EQ(convert(false, u"JVBERg==",
+                      u"Subject: r\r\nContent-Type: application/pdf; name=\"r.pdf\"\r\nContent-Transfer-Encoding: base64\r\n",
+                      &charset, S_OK),
+              u"");
+    EXPECT_EQ(charset, nullptr);
+
+    BSTR encoding = nullptr;
+    ASSERT_EQ(m_helper->ExtractDocumentEncodingFromMineHeader(SysAllocString(u"Content-Type: text/html; "
+                                                                             u"charset=\"KOI8-R\"\r\n"),
+                                                              &encoding),
+              S_OK);
+    EXPECT_EQ(WideString(encoding), u"KOI8-R");
+    SysFreeString(encoding);
+    EXPECT_EQ(m_helper->ExtractDocumentEncodingFromMineHeader(nullptr, &encoding), E_INVALIDARG);
+    EXPECT_EQ(m_helper->ExtractDocumentEncodingFromMineHeader(SysAllocString(u"h"), nullptr), E_INVALIDARG);
+}
+
+TEST_F(EmailHelperModule, MxLookupIsNotThereYet)
+{
     VARIANT hosts;
     VariantInit(&hosts);
     EXPECT_EQ(m_helper->GetMXRecordsFromDnsForServer(SysAllocString(u"example.com"), &hosts, 0), E_NOTIMPL);
-    SAFEARRAY* attachments = nullptr;
+}
+
+// The attachments of one message, listed and saved through the module.
+class EmailHelperAttachments : public EmailHelperModule {
+protected:
+    struct Listed {
+        HRESULT result;
+        std::vector<ATTACHMENT_INFO> items; // copies, freed by the test
+    };
+
+    Listed Extract(const WideString& header, const WideString& body, const QString& folder, bool write, INT& count)
+    {
+        SAFEARRAY* array = nullptr;
+        BSTR path = folder.isEmpty() ? nullptr : SysAllocString(reinterpret_cast<const OLECHAR*>(folder.utf16()));
+        Listed listed{m_helper->ExtractAttachmentsFromMINEMessage(
+                          &count, path, SysAllocStringLen(body.data(), UINT(body.size())),
+                          SysAllocStringLen(header.data(), UINT(header.size())), write, 0,
+                          SysAllocString(u"Saving"), &array),
+                      {}};
+        if (!array)
+            return listed;
+        VARTYPE type = 0;
+        EXPECT_EQ(SafeArrayGetVartype(array, &type), S_OK);
+        EXPECT_EQ(type, VT_RECORD);
+        RecordDescription record{};
+        EXPECT_EQ(SafeArrayGetRecordDescription(array, &record), S_OK);
+        EXPECT_EQ(record.guid, GUID_ATTACHMENT_INFO);
+        EXPECT_EQ(SafeArrayGetElemsize(array), sizeof(ATTACHMENT_INFO));
+        LONG upper = -1;
+        EXPECT_EQ(SafeArrayGetUBound(array, 1, &upper), S_OK);
+        for (LONG i = 0; i <= upper; ++i) {
+            ATTACHMENT_INFO item{};
+            EXPECT_EQ(SafeArrayGetElement(array, &i, &item), S_OK);
+            listed.items.push_back(item);
+        }
+        EXPECT_EQ(SafeArrayDestroy(array), S_OK);
+        return listed;
+    }
+
+    static WideString Text(BSTR text) { return text ? WideString(text, SysStringLen(text)) : u"<null>"; }
+
+    static void Free(std::vector<ATTACHMENT_INFO>& items)
+    {
+        for (ATTACHMENT_INFO& item : items)
+            for (BSTR text : {item.m_bstrFileName, item.m_bstrFileType, item.m_bstrContentID, item.m_bstrBoundaryName,
+                              item.m_bstrReserved})
+                SysFreeString(text);
+        items.clear();
+    }
+};
+
+const WideString kMixedHeader = u"Content-Type: multipart/mixed; boundary=\"mix\"\r\n";
+const WideString kMixedBody =
+    u"--mix\r\nContent-Type: text/plain\r\n\r\nhi\r\n"
+    u"--mix\r\nContent-Type: text/plain; name=\"note.txt\"\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+    u"caf=E9\r\n"
+    u"--mix\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <pic@x>\r\n\r\n"
+    u"iVBORw0=\r\n"
+    u"--mix\r\nContent-Type: application/octet-stream; name=\"=?utf-8?Q?caf=C3=A9.bin?=\"\r\n"
+    u"Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--mix--\r\n";
+
+TEST_F(EmailHelperAttachments, RecordsCountAndFiles)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    INT count = 3;
+    Listed listed = Extract(kMixedHeader, kMixedBody, folder.path(), true, count);
+    ASSERT_EQ(listed.result, S_OK);
+    EXPECT_EQ(count, 6);
+    ASSERT_EQ(listed.items.size(), 3u);
+    EXPECT_EQ(Text(listed.items[0].m_bstrFileName), u"note.txt");
+    EXPECT_EQ(Text(listed.items[0].m_bstrFileType), u"text/plain");
+    EXPECT_EQ(Text(listed.items[0].m_bstrContentID), u"");
+    EXPECT_EQ(listed.items[0].m_eAttachmentType, OrdianaryAttachment);
+    EXPECT_EQ(Text(listed.items[1].m_bstrFileName), u"pic@x");
+    EXPECT_EQ(Text(listed.items[1].m_bstrContentID), u"cid:pic@x");
+    EXPECT_EQ(listed.items[1].m_eAttachmentType, InlineAttachment);
+    EXPECT_EQ(listed.items[1].m_bstrBoundaryName, nullptr);
+    EXPECT_EQ(listed.items[1].m_bstrReserved, nullptr);
+    // Without a main window there is no mail charset to move the name into: it keeps the
+    // bytes of its own charset.
+    EXPECT_EQ(Text(listed.items[2].m_bstrFileName), u"caf\u00c3\u00a9.bin");
+    Free(listed.items);
+
+    QFile note(QDir(folder.path()).filePath(u"note.txt"_qs));
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    EXPECT_EQ(note.readAll(), QByteArray("caf\xE9"));
+    QFile binary(QDir(folder.path()).filePath(u"caf\u00c3\u00a9.bin"_qs));
+    ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
+    EXPECT_EQ(binary.readAll(), QByteArray("\x00\x01\x02", 3));
+
+    // Without a folder nothing is counted; an empty message gives an empty array.
+    count = 0;
+    listed = Extract(kMixedHeader, kMixedBody, {}, false, count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(listed.items.size(), 3u);
+    Free(listed.items);
+    listed = Extract(u"", u"", folder.path(), false, count);
+    EXPECT_EQ(listed.result, S_OK);
+    EXPECT_TRUE(listed.items.empty());
+
+    // No place for the records: nothing is read or freed.
+    BSTR body = SysAllocString(u"b");
+    EXPECT_EQ(m_helper->ExtractAttachmentsFromMINEMessage(&count, nullptr, body, nullptr, 0, 0, nullptr, nullptr),
+              E_INVALIDARG);
+    EXPECT_EQ(WideString(body), u"b");
+    SysFreeString(body);
+}
+
+TEST_F(EmailHelperAttachments, SingleAttachmentHasNoTypeOrContentId)
+{
     INT count = 0;
-    EXPECT_EQ(m_helper->ExtractAttachmentsFromMINEMessage(&count, SysAllocString(u"/tmp"), SysAllocString(u"b"),
-                                                          SysAllocString(u"h"), 0, 0, nullptr, &attachments),
-              E_NOTIMPL);
-    EXPECT_EQ(WideString(text), u"<p>x</p>");
-    SysFreeString(text);
+    Listed listed = Extract(u"Subject: r\r\nContent-Type: application/pdf; name=\"Report.PDF\"\r\nContent-Transfer-Encoding: base64\r\n",
+                            u"JVBERg==", u"/nonexistent-folder"_qs, false, count);
+    ASSERT_EQ(listed.items.size(), 1u);
+    EXPECT_EQ(Text(listed.items[0].m_bstrFileName), u"report.pdf");
+    EXPECT_EQ(listed.items[0].m_bstrFileType, nullptr);
+    EXPECT_EQ(listed.items[0].m_bstrContentID, nullptr);
+    EXPECT_EQ(count, 1);
+    Free(listed.items);
+}
+
+TEST_F(EmailHelperAttachments, EncodedNamesTakeTheMailCharsetOfTheMainWindow)
+{
+    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, CALVORO_MAIN_KEY));
+    int asked = 0;
+    WindowHandle mainWindow([&](UINT message, WPARAM line, LPARAM text) -> LRESULT {
+        if (message == WM_GET_LANGUAGE_TEXT && line == 1319) {
+            ++asked;
+            *reinterpret_cast<BSTR*>(text) = SysAllocString(u"iso-8859-1");
+        }
+        return 0;
+    });
+    ASSERT_TRUE(WriteRegInt(u"HWND", int(mainWindow.Handle()), CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
+    INT count = 0;
+    Listed listed = Extract(kMixedHeader, kMixedBody, {}, false, count);
+    ASSERT_TRUE(WriteRegInt(u"HWND", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
+    ASSERT_EQ(listed.items.size(), 3u);
+    EXPECT_EQ(Text(listed.items[2].m_bstrFileName), u"caf\u00e9.bin");
+    EXPECT_EQ(asked, 1);
+    Free(listed.items);
 }
 
 } // namespace

@@ -1,0 +1,10 @@
+#pragma once
+// Whether a folder's index, loaded without validation, agrees with its message files in
+// count and total size.
+#include "mail/CEmailFolderCache.h"
+
+inline bool IndexInStep(const QString& folder)
+{
+    CEmailFolderCache cache;
+    return cache.SetFolder(folder) && cache.Load(FALSE) && cache.MatchesFolderFiles();
+}

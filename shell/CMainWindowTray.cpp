@@ -1,0 +1,91 @@
+#include "shell/CMainWindowTray.h"
+
+#include "foundation/RegistryAccess.h"
+#include "shell/CPropertyAPPLICATION.h"
+#include "shell/CQuillonApp.h"
+#include "shell/CTrayArea.h"
+#include "shell/SecurityLock.h"
+
+namespace {
+constexpr int kAboutPageIndex = 2;
+constexpr int kEmailPageIndex = 1;
+} // namespace
+
+HWND CMainWindowTray::OwnerWindow() const
+{
+    return m_window.GetSafeHwnd();
+}
+
+bool CMainWindowTray::IsWindowShown() const
+{
+    return m_window.isVisible();
+}
+
+bool CMainWindowTray::IsLocked() const
+{
+    return ReadRegInt(u"_Setup_Security_AskForPassword", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0
+           && !IsSecurityUnlocked();
+}
+
+bool CMainWindowTray::IsAboutPageHidden() const
+{
+    return ReadRegInt(u"APPLICATION_HIDE_ABOUT_TAB", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0;
+}
+
+bool CMainWindowTray::IsMailCheckRunning() const
+{
+    // The worker's interface does not report a running check yet.
+    return false;
+}
+
+void CMainWindowTray::ShowFromTray()
+{
+    m_window.ShowFromTray();
+}
+
+void CMainWindowTray::HideWindow()
+{
+    m_window.OnOK();
+}
+
+void CMainWindowTray::SetBackgroundPaused(bool)
+{
+    // The plug-ins hear of pause and resume once the plug-in host is in the window.
+}
+
+void CMainWindowTray::OnTrayCommand(UINT id)
+{
+    switch (id) {
+    case CTrayArea::ID_EXIT:
+        m_window.OnExitCommand();
+        break;
+    case CTrayArea::ID_LOCK:
+        if (ReadRegInt(u"_Setup_Security_AskForPassword", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0) {
+            m_window.OnOK();
+            SetSecurityUnlocked(FALSE);
+        }
+        break;
+    case CTrayArea::ID_ABOUT:
+        if (AskSecurityPassword(nullptr)) {
+            m_window.ShowMainWindow();
+            m_window.SetActivePage(kAboutPageIndex);
+        }
+        break;
+    case CTrayArea::ID_CHECK_NOW:
+        if (AskSecurityPassword(nullptr)) {
+            m_window.ShowMainWindow();
+            m_window.SetActivePage(kEmailPageIndex);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainWindowTray::RunBackgroundLaunches()
+{
+}
+
+void CMainWindowTray::StartOnlineReadPoll()
+{
+}
