@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QTextDocumentFragment>
 
 #include <ctime>
 #include <memory>
@@ -244,7 +243,7 @@ BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringLi
         htmlPart = Latin1(Base64Codec::Encode(ToCodePage(body)));
         QString flat = body;
         flat.remove(u'\r').remove(u'\n');
-        textPart = QTextDocumentFragment::fromHtml(flat).toPlainText();
+        textPart = StripHtmlTags(flat, TRUE);
     } else {
         textPart = body;
     }

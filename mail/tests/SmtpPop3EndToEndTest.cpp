@@ -3,7 +3,10 @@
 #include "mail/CEmailHelperClient.h"
 #include "mail/CPop3Connection.h"
 #include "mail/SmtpSession.h"
+#include "modules/mailhelper/IEmailHelper.h"
 #include "platform/CodePage.h"
+#include "platform/ComRuntime.h"
+#include "shell/moduleclients/ComModuleClients.h"
 
 #include "PythonMimeParser.h"
 #include "testsupport/DovecotServer.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -47,6 +51,32 @@ const auto* const g_environment = testing::AddGlobalTestEnvironment(new Servers)
 std::string Bytes(const QString& text)
 {
     return WideToCodePage(WideStringView(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
+}
+
+BSTR Bstr(const std::string& text)
+{
+    return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(QString::fromLatin1(text).utf16()), UINT(text.size()));
+}
+
+// The mail helper module saves the message's attachments into folder; their count, -1 on
+// failure.
+int SaveAttachments(const CEmailRawMessage& message, const QString& folder)
+{
+    IEmailHelper* helper = nullptr;
+    int count = -1;
+    if (CreateEmailHelperObject(IID_IEmailHelper, reinterpret_cast<void**>(&helper))) {
+        INT found = 0;
+        SAFEARRAY* list = nullptr;
+        if (SUCCEEDED(helper->ExtractAttachmentsFromMINEMessage(&found, Bstr(folder.toStdString()),
+                                                                Bstr(message.GetBody()), Bstr(message.GetHeader()),
+                                                                TRUE, 0, nullptr, &list)))
+            count = found;
+        if (list)
+            SafeArrayDestroy(list);
+        helper->Release();
+    }
+    CoUninitialize();
+    return count;
 }
 
 } // namespace
@@ -103,9 +133,20 @@ TEST(SmtpPop3EndToEnd, SentMessageComesBackWhole)
     ASSERT_NE(start, std::string::npos) << text;
     EXPECT_EQ(text.substr(start), session.GetSentText() + "\r\n");
 
+    // Read back as the program reads a received message.
     CEmailHelperClient helper;
     ASSERT_TRUE(helper.IsAvailable());
     EXPECT_EQ(helper.DecodeHeaderText(fetched.GetSubject()), subject);
+    EXPECT_EQ(helper.BodyToPlainText(fetched.GetHeader(), fetched.GetBody()).trimmed(), body.trimmed());
+    EXPECT_EQ(helper.CountAttachments(fetched.GetHeader(), fetched.GetBody(), true), 1);
+    const QString saved = QString::fromStdString(TestHome::Root()) + QStringLiteral("/saved");
+    ASSERT_TRUE(QDir().mkpath(saved));
+    EXPECT_EQ(SaveAttachments(fetched, saved), 1);
+    QFile savedFile(saved + QStringLiteral("/figures.bin"));
+    ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(savedFile.readAll(), attachment);
+
+    // And by an independent parser.
 
     std::vector<ParsedPart> parts;
     std::string defects, headers;
