@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QTextDocumentFragment>
 
 #include <ctime>
 #include <memory>
@@ -23,8 +22,6 @@
 
 namespace {
 
-// The product's web address in the mailer line.
-const QString kProductWebAddress = QStringLiteral("https://www.calvoro.com");
 // VER_PLATFORM_WIN32_NT: the platform id this system reports.
 constexpr int kPlatformId = 2;
 // Files are encoded in pieces of whole 75-character lines (225 bytes each).
@@ -228,7 +225,7 @@ BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringLi
     EncodeMimeHeaderText(encodedSubject, charset);
     const QString fromValue = (from.IsEmpty() ? sender : from).FormatHeader(charset);
     const QString replyToValue = (replyTo.IsEmpty() ? sender : replyTo).FormatHeader(charset);
-    const QString mailer = QStringLiteral("X-mailer: %1 (%2)\r\n").arg(GetMailerVersionText(), kProductWebAddress);
+    const QString mailer = QStringLiteral("X-mailer: %1 (%2)\r\n").arg(GetMailerVersionText(), QStringLiteral(CALVORO_WEB_SITE));
     const QString addressLines = QStringLiteral("Subject: %1\r\nTo: %2\r\n").arg(encodedSubject, toValue) + ccLine +
                                  bccLine + QStringLiteral("From: %1\r\nReply-To: %2\r\n").arg(fromValue, replyToValue);
 
@@ -246,7 +243,7 @@ BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringLi
         htmlPart = Latin1(Base64Codec::Encode(ToCodePage(body)));
         QString flat = body;
         flat.remove(u'\r').remove(u'\n');
-        textPart = QTextDocumentFragment::fromHtml(flat).toPlainText();
+        textPart = StripHtmlTags(flat, TRUE);
     } else {
         textPart = body;
     }

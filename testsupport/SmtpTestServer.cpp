@@ -79,7 +79,8 @@ bool SmtpTestServer::WriteConfiguration()
          << "log_file_path = " << m_folder << "/log/%slog\n"
          << "pid_file_path = " << m_folder << "/exim.pid\n"
          << "local_interfaces = <; 127.0.0.1\n"
-         << "daemon_smtp_ports = " << m_port << "\n"
+         << "daemon_smtp_ports = " << m_port << " : " << m_tlsPort << "\n"
+         << "tls_on_connect_ports = " << m_tlsPort << "\n"
          << "tls_advertise_hosts = *\n"
          << "tls_certificate = " << m_folder << "/tls/server.crt\n"
          << "tls_privatekey = " << m_folder << "/tls/server.key\n"
@@ -136,11 +137,14 @@ bool SmtpTestServer::Start(const TestCertificates& certificates)
     }
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_port = FreeLoopbackPort();
+        do
+            m_tlsPort = FreeLoopbackPort();
+        while (m_tlsPort == m_port);
         if (!WriteConfiguration())
             return false;
         if (!m_process.Start({"exim4", "-C", m_folder + "/exim.conf", "-bdf", "-odi"}, m_folder + "/console.log"))
             return false;
-        if (WaitForLoopbackListener(m_port, 10000))
+        if (WaitForLoopbackListener(m_port, 10000) && WaitForLoopbackListener(m_tlsPort, 10000))
             return true;
         m_process.Stop();
     }

@@ -8,8 +8,9 @@
 class TestCertificates;
 
 // Debian's exim in the foreground on a free loopback port, from a throwaway configuration:
-// EHLO with STARTTLS (certificate for "localhost"), AUTH LOGIN, PLAIN and CRAM-MD5 for one
-// user, and every accepted message delivered into one Maildir that the test reads.
+// EHLO with STARTTLS (certificate for "localhost") on one port, TLS from the first byte with
+// the same certificate on another, AUTH LOGIN, PLAIN and CRAM-MD5 for one user, and every
+// accepted message delivered into one Maildir that the test reads.
 // Start once per test program; the destructor stops it.
 class SmtpTestServer {
 public:
@@ -27,6 +28,8 @@ public:
     void Stop();
 
     uint16_t Port() const { return m_port; }
+    // The port that starts TLS at once, before the greeting.
+    uint16_t TlsPort() const { return m_tlsPort; }
     std::string Maildir() const { return m_folder + "/maildir"; }
     // The full text of every delivered message (exim adds Received and Return-path lines),
     // oldest first; waits up to timeoutMs for at least minimum of them.
@@ -42,5 +45,6 @@ private:
     bool m_requireAuth = false;
     std::string m_folder;
     uint16_t m_port = 0;
+    uint16_t m_tlsPort = 0;
     ChildProcess m_process;
 };

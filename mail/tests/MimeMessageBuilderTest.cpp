@@ -76,7 +76,7 @@ TEST(MimeMessageBuilder, StructuresParseToTheSameParts)
     const QString attachmentPath = WriteFile(QStringLiteral("report.pdf"), attachment);
     const QString picturePath = WriteFile(QStringLiteral("photo.gif"), picture);
     const QString plainBody = QStringLiteral("Hello,\r\n.a line with a dot\r\nCaf\u00e9 ") + QString(80, u'x') + "\r\n";
-    const QString htmlBody = QStringLiteral("<html><body><p>Hello <b>world</b></p>\r\n<img src=\"cid:cv_emoticonphoto.gif\"></body></html>");
+    const QString htmlBody = QStringLiteral("<html><body><p>Hello <b>world</b> &amp; co</p>\r\n<img src=\"cid:cv_emoticonphoto.gif\"></body></html>");
 
     struct Case {
         const char* name;
@@ -110,8 +110,10 @@ TEST(MimeMessageBuilder, StructuresParseToTheSameParts)
         EXPECT_NE(headers.find("From: Sender <sender@example.org>"), std::string::npos);
         if (c.html) {
             EXPECT_EQ(parts[1].payload, Bytes(htmlBody));
-            EXPECT_EQ(parts[0].payload.find('<'), std::string::npos);
-            EXPECT_NE(parts[0].payload.find("Hello world"), std::string::npos) << parts[0].payload;
+            // Tags and entities gone; the source's line breaks too.
+            std::string text = WithoutTrailingBreaks(parts[0].payload);
+            text.erase(0, text.find_first_not_of("\r\n"));
+            EXPECT_EQ(text, "Hello world & co");
         } else {
             EXPECT_EQ(WithoutTrailingBreaks(parts[0].payload), WithoutTrailingBreaks(Bytes(plainBody)));
             EXPECT_TRUE(built.message.contains(u"Content-Transfer-Encoding: quoted-printable"));

@@ -46,7 +46,9 @@ std::string DeliveredBody(const std::string& delivered)
 
 } // namespace
 
-// Plain, STARTTLS with AUTH LOGIN and with CRAM-MD5: what arrives is what was built.
+// Plain, STARTTLS and TLS from the first byte, with AUTH LOGIN and with CRAM-MD5: what
+// arrives is what was built. The TLS port takes no plain text, so a send through it can
+// only succeed over TLS started before the greeting.
 TEST(SmtpSession, DeliversThroughTheRealServer)
 {
     struct Case {
@@ -54,11 +56,15 @@ TEST(SmtpSession, DeliversThroughTheRealServer)
         BOOL tls;
         BOOL authenticate;
         BOOL cram;
+        bool tlsPort;
     } cases[] = {
-        {"plain", FALSE, FALSE, FALSE},
-        {"starttls without login", TRUE, FALSE, FALSE},
-        {"starttls login", TRUE, TRUE, FALSE},
-        {"starttls cram-md5", TRUE, TRUE, TRUE},
+        {"plain", FALSE, FALSE, FALSE, false},
+        {"starttls without login", TRUE, FALSE, FALSE, false},
+        {"starttls login", TRUE, TRUE, FALSE, false},
+        {"starttls cram-md5", TRUE, TRUE, TRUE, false},
+        {"implicit tls without login", TRUE, FALSE, FALSE, true},
+        {"implicit tls login", TRUE, TRUE, FALSE, true},
+        {"implicit tls cram-md5", TRUE, TRUE, TRUE, true},
     };
     size_t delivered = g_smtp->DeliveredMessages().size();
     for (const Case& c : cases) {
@@ -68,7 +74,8 @@ TEST(SmtpSession, DeliversThroughTheRealServer)
         ASSERT_EQ(session.SendMail(nullptr, nullptr, EmailAddressPair("sender@localhost", "Sender"),
                                    "anna@localhost; bob@localhost", "", "", QStringLiteral("Test ") + c.name, body,
                                    "localhost", 0, c.authenticate, "sender", "smtp-secret", {}, {}, FALSE, FALSE,
-                                   "us-ascii", g_smtp->Port(), 0, c.cram, c.tls, QString()),
+                                   "us-ascii", c.tlsPort ? g_smtp->TlsPort() : g_smtp->Port(), 0, c.cram, c.tls,
+                                   QString()),
                   1)
             << session.GetFailedStep().toStdString() << " " << session.GetErrorText().toStdString() << " "
             << session.GetLastServerReply().toStdString() << g_smtp->LogText();
@@ -76,6 +83,9 @@ TEST(SmtpSession, DeliversThroughTheRealServer)
         const std::vector<std::string> messages = g_smtp->DeliveredMessages(delivered + 2, 30000);
         ASSERT_EQ(messages.size(), delivered + 2);
         delivered = messages.size();
+        // exim names the protocol in its trace line: "smtps", "esmtps" or "esmtpsa" over TLS.
+        const std::string trace = messages.back().substr(0, messages.back().find("MIME-Version:"));
+        EXPECT_EQ(trace.find("smtps") != std::string::npos, bool(c.tls)) << trace;
         const std::string arrived = DeliveredBody(messages.back());
         const std::string sent = session.GetSentText();
         EXPECT_EQ(arrived.substr(0, sent.size()), sent);

@@ -61,20 +61,30 @@ QString EncodeMimeWords(int codePage, WideStringView text, const QString& charse
     return words.join(QStringLiteral("\r\n\t"));
 }
 
+// Runs work on a new module object, which it releases afterwards; nothing when the module
+// cannot be created.
+template <typename Work>
+void WithEmailHelper(Work work)
+{
+    IEmailHelper* helper = nullptr;
+    if (CreateEmailHelperObject(IID_IEmailHelper, reinterpret_cast<void**>(&helper))) {
+        work(*helper);
+        helper->Release();
+    }
+    CoUninitialize();
+}
+
 } // namespace
 
 std::string Base64EncodeData(std::string_view bytes, BOOL keepLineBreaks)
 {
-    IEmailHelper* helper = nullptr;
     std::string out;
-    if (CreateEmailHelperObject(IID_IEmailHelper, reinterpret_cast<void**>(&helper))) {
+    WithEmailHelper([&](IEmailHelper& helper) {
         BSTR data = StdStringToBstr(bytes);
-        if (SUCCEEDED(helper->Base64_encode2(&data, 0, nullptr, nullptr)))
+        if (SUCCEEDED(helper.Base64_encode2(&data, 0, nullptr, nullptr)))
             BstrToStdString(out, data);
         SysFreeString(data);
-        helper->Release();
-    }
-    CoUninitialize();
+    });
     if (!keepLineBreaks)
         std::erase_if(out, [](char c) { return c == '\r' || c == '\n'; });
     return out;
@@ -99,4 +109,16 @@ BOOL EncodeMimeHeaderText(QString& text, const QString& charset)
     const QString utf8 = QStringLiteral("utf-8");
     text = EncodeMimeWords(multiLanguage.CodePageFromCharset(utf8), wide, utf8);
     return TRUE;
+}
+
+QString StripHtmlTags(const QString& html, BOOL tagsOnly)
+{
+    QString out = html;
+    WithEmailHelper([&](IEmailHelper& helper) {
+        BSTR text = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(html.utf16()), UINT(html.size()));
+        if (SUCCEEDED(helper.StripHTMLTags(&text, tagsOnly)) && text)
+            out = QString::fromUtf16(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+        SysFreeString(text);
+    });
+    return out;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The program's clients of the mail helper module ("Corvane.dll") that build outgoing
-// header text.
+// message text.
 #include "platform/WinTypes.h"
 
 #include <QString>
@@ -17,3 +17,8 @@ std::string Base64EncodeData(std::string_view bytes, BOOL keepLineBreaks);
 // single-byte-style charset that holds every character, else into "utf-8". Each word holds
 // whole characters only, so every word decodes on its own.
 BOOL EncodeMimeHeaderText(QString& text, const QString& charset);
+
+// The text of an HTML source without its tags, entities replaced; with tagsOnly the
+// source's line breaks and runs of blanks stay as they are. Goes through the system code
+// page. The source unchanged when the module cannot be created.
+QString StripHtmlTags(const QString& html, BOOL tagsOnly);
