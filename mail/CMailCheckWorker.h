@@ -8,6 +8,7 @@
 #include "mail/CPop3Connection.h"
 #include "mail/MAILDETAILS.h"
 #include "mail/IMailCheckWorker.h"
+#include "platform/MessageBoxRequest.h"
 
 #include <QString>
 
@@ -57,15 +58,19 @@ private:
     int ApplyFilterActions(MAILDETAILS& record, const QString& whiteList, int account,
                            const EmailAccountSettings& settings, const QString& label);
     void ApplyLogFlagsAndAppend(MAILDETAILS& record, int account);
+    // Writes the message lists to the cache after each change, so that a check killed
+    // midway neither loses nor fetches again what it has listed. Caller holds the lock.
+    void SaveListsLocked();
     // Closes the session (committing deletions), asks, and opens it again; the server's
     // message numbers are found again by identifier afterwards.
-    int AskWithSessionClosed(const QString& text, const QString& caption, UINT type);
+    int AskWithSessionClosed(const MessageBoxRequest& request);
     bool ReopenSession();
     void EndCheck(int account);
     void PostStatus(int account, LPARAM what);
     void StatusLine(const QString& text);
 
     std::thread m_thread;
+    bool m_started = false;
     std::atomic<int> m_stopping{0};
     std::atomic<int> m_checkRunning{0};
     std::atomic<int> m_ended{0};

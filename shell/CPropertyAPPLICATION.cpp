@@ -2,6 +2,7 @@
 
 #include "foundation/CLang.h"
 #include "foundation/CMessageBox.h"
+#include "foundation/CMsAgentSink.h"
 #include "foundation/CResizableState.h"
 #include "foundation/CSafeCriticalSection.h"
 #include "foundation/DataFolders.h"
@@ -9,6 +10,7 @@
 #include "foundation/RegistryAccess.h"
 #include "platform/Messaging.h"
 #include "shell/moduleclients/ComModuleClients.h"
+#include "shell/AgentMailAnnouncer.h"
 #include "shell/CQuillonApp.h"
 #include "mail/IMailCheckWorker.h"
 #include "mail/IMessageListStore.h"
@@ -148,6 +150,8 @@ void CPropertyAPPLICATION::OnInitDialog()
     if (ReadRegInt(u"APPLICATION_DONT_HIDE", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0)
         m_mayShow = AskSecurityPassword(nullptr) != FALSE;
 
+    m_announcer = std::make_unique<AgentMailAnnouncer>(GetSafeHwnd());
+    SetMailCheckHost(this);
     if (m_worker)
         m_worker->Start(GetSafeHwnd());
     CResizableState(this).RestorePlacement(kPlacementValue, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
@@ -264,6 +268,8 @@ void CPropertyAPPLICATION::Shutdown()
         m_worker->Cancel();
     // The new-mail and online tray icons go here.
     StopWorkerAndSaveLists();
+    SetMailCheckHost(nullptr);
+    m_announcer.reset();
     DeleteComposerTempFiles();
     // Then the main tray icon goes, and the plug-ins get OnExitPP and are unloaded.
     KillTimer(GetSafeHwnd(), LOCK_TIMER_ID);
@@ -361,6 +367,18 @@ LRESULT CPropertyAPPLICATION::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
         if (wParam == LOCK_TIMER_ID)
             OnAutoLockTimer();
         return 0;
+    case WM_AGENT_ANNOUNCE_MAIL:
+        if (m_announcer)
+            m_announcer->Announce(IsEmailPageVisible());
+        return 0;
+    case WM_AGENT_REQUEST_DONE: {
+        auto* record = reinterpret_cast<MSAGENT_REQUEST_DONE*>(lParam);
+        if (m_announcer)
+            m_announcer->OnRequestDone(long(wParam), record, IsEmailPageVisible());
+        else
+            delete record;
+        return 0;
+    }
     case WM_AFTER_INIT: {
         const int page = CQuillonApp::Instance() ? CQuillonApp::Instance()->LastPageIndex() : 0;
         SetActivePage(page > GetPageCount() ? 0 : page);
@@ -376,6 +394,26 @@ LRESULT CPropertyAPPLICATION::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
     default:
         return 0;
     }
+}
+
+bool CPropertyAPPLICATION::IsEmailPageVisible()
+{
+    // No e-mail page yet: the announcements always go out.
+    return false;
+}
+
+void CPropertyAPPLICATION::ShowNewMailIcon(const QString& tooltip, bool add)
+{
+    // The new-mail tray icon (id 2) is shown or its tooltip updated here by the tray.
+    (void)tooltip;
+    (void)add;
+}
+
+void CPropertyAPPLICATION::QueueAutoResponse(const MAILDETAILS& record, int account)
+{
+    // Automatic replies are queued here once they exist.
+    (void)record;
+    (void)account;
 }
 
 void DeleteComposerTempFiles()
