@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -168,7 +169,7 @@ TEST(KilledCheck, NextRunListsEveryMessageOnceAndFetchesNoneAgain)
     std::random_device seeder;
     const unsigned seed = seeder();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delay(400, 6000);
+    std::uniform_int_distribution<int> delay(0, 250);
     auto runChild = [](QProcess& child) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(kChildPort), QString::number(g_dovecot->Pop3Port()));
@@ -177,19 +178,22 @@ TEST(KilledCheck, NextRunListsEveryMessageOnceAndFetchesNoneAgain)
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KillChild.RunCheck")});
         return child.waitForStarted(10000);
     };
+    // Each run is killed at a random moment once it has listed something new.
     constexpr int kKills = 5;
     int killed = 0;
     for (int round = 0; round < kKills; ++round) {
+        const qint64 before = QFileInfo(EMAILDATA::CachePath()).size();
         QProcess child;
         ASSERT_TRUE(runChild(child));
-        const int after = delay(random);
-        if (!child.waitForFinished(after)) {
+        while (child.state() != QProcess::NotRunning && QFileInfo(EMAILDATA::CachePath()).size() <= before)
+            child.waitForFinished(5);
+        if (!child.waitForFinished(delay(random))) {
             child.kill();
             ASSERT_TRUE(child.waitForFinished(10000));
             ++killed;
         }
-        SCOPED_TRACE(testing::Message() << "seed " << seed << ", round " << round << " after " << after << " ms");
     }
+    EXPECT_GE(killed, 3) << "seed " << seed;
     QProcess last;
     ASSERT_TRUE(runChild(last));
     ASSERT_TRUE(last.waitForFinished(300000));
