@@ -106,9 +106,7 @@ void CMailCheckWorker::Start(HWND mainWindow)
     m_started = true;
     m_thread = std::thread([this, mainWindow] {
         MailCheckThreadProc(mainWindow);
-        std::lock_guard lock(m_endLock);
         m_ended = 1;
-        m_endSignal.notify_all();
     });
 }
 
@@ -129,13 +127,15 @@ bool CMailCheckWorker::WaitForEnd(DWORD timeoutMs)
 {
     if (!m_started)
         return true;
-    std::unique_lock lock(m_endLock);
-    if (!m_endSignal.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_ended.load() != 0; })) {
+    // The worker may be sending to a window of the waiting thread (a box, a log line): the
+    // wait answers those sends, or the two would wait for each other.
+    const BOOL ended = WaitAnsweringSends(
+        [this] { return m_ended.load() != 0; }, timeoutMs);
+    if (!ended) {
         if (m_thread.joinable())
             m_thread.detach();
         return false;
     }
-    lock.unlock();
     if (m_thread.joinable())
         m_thread.join();
     return true;
@@ -168,7 +168,6 @@ int CMailCheckWorker::MailCheckThreadProc(HWND mainWindow)
     }
     if (m_stopping.load())
         connection.Cancel();
-    m_helper = std::make_unique<CEmailHelperClient>();
     m_mainWindow = mainWindow;
     for (;;) {
         const int account = PickNextAccountToCheck();
@@ -296,6 +295,10 @@ bool CMailCheckWorker::CheckAccount(int account)
         EndCheck(account);
         return true;
     }
+    // Made at the first check: it may have to ask about a module that does not load, which
+    // a program without accounts never needs.
+    if (!m_helper)
+        m_helper = std::make_unique<CEmailHelperClient>();
     StatusLine(QString());
     TheAccountList().SetBusy(account, TRUE);
     m_checkRunning = 1;

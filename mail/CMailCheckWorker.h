@@ -13,7 +13,6 @@
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -74,8 +73,6 @@ private:
     std::atomic<int> m_stopping{0};
     std::atomic<int> m_checkRunning{0};
     std::atomic<int> m_ended{0};
-    std::mutex m_endLock;
-    std::condition_variable m_endSignal;
     HWND m_mainWindow = 0;
     CPop3Connection* m_connection = nullptr; // the thread's own, alive while it runs
     std::mutex m_connectionLock;
