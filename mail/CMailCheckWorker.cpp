@@ -54,6 +54,29 @@ LPCWSTR Wide(const QString& text)
     return reinterpret_cast<LPCWSTR>(text.utf16());
 }
 
+MessageBoxRequest Box(const QString& text, const QString& caption, UINT type)
+{
+    MessageBoxRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.type = type;
+    return request;
+}
+
+constexpr LPCWSTR kConfirmDeletions = u"_Setup_Email_Filters_Confirm_Deletions";
+
+// Asking is the default. The question's check box reads a missing value as "don't ask",
+// so the default is written out before the first question.
+bool ConfirmDeletions()
+{
+    QString stored;
+    if (!ReadRegString(kConfirmDeletions, stored, CALVORO_MAIN_KEY, HKEY_CURRENT_USER)) {
+        WriteRegString(kConfirmDeletions, QStringLiteral("1"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+        return true;
+    }
+    return ProductInt(kConfirmDeletions, 1) != 0;
+}
+
 // Equal as the list compares records: size, identifier, raw subject, date, raw sender, body.
 bool SameRecord(MAILDETAILS& a, MAILDETAILS& b)
 {
@@ -80,11 +103,10 @@ void CMailCheckWorker::SetTrayPause(BOOL paused)
 void CMailCheckWorker::Start(HWND mainWindow)
 {
     m_mainWindow = mainWindow;
+    m_started = true;
     m_thread = std::thread([this, mainWindow] {
         MailCheckThreadProc(mainWindow);
-        std::lock_guard lock(m_endLock);
         m_ended = 1;
-        m_endSignal.notify_all();
     });
 }
 
@@ -103,13 +125,17 @@ void CMailCheckWorker::Stop()
 
 bool CMailCheckWorker::WaitForEnd(DWORD timeoutMs)
 {
-    std::unique_lock lock(m_endLock);
-    if (!m_endSignal.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_ended.load() != 0; })) {
+    if (!m_started)
+        return true;
+    // The worker may be sending to a window of the waiting thread (a box, a log line): the
+    // wait answers those sends, or the two would wait for each other.
+    const BOOL ended = WaitAnsweringSends(
+        [this] { return m_ended.load() != 0; }, timeoutMs);
+    if (!ended) {
         if (m_thread.joinable())
             m_thread.detach();
         return false;
     }
-    lock.unlock();
     if (m_thread.joinable())
         m_thread.join();
     return true;
@@ -142,7 +168,6 @@ int CMailCheckWorker::MailCheckThreadProc(HWND mainWindow)
     }
     if (m_stopping.load())
         connection.Cancel();
-    m_helper = std::make_unique<CEmailHelperClient>();
     m_mainWindow = mainWindow;
     for (;;) {
         const int account = PickNextAccountToCheck();
@@ -270,6 +295,10 @@ bool CMailCheckWorker::CheckAccount(int account)
         EndCheck(account);
         return true;
     }
+    // Made at the first check: it may have to ask about a module that does not load, which
+    // a program without accounts never needs.
+    if (!m_helper)
+        m_helper = std::make_unique<CEmailHelperClient>();
     StatusLine(QString());
     TheAccountList().SetBusy(account, TRUE);
     m_checkRunning = 1;
@@ -406,6 +435,8 @@ void CMailCheckWorker::DropVanishedMessages(int account)
                                   }),
                    list.end());
         shrank = list.size() != before;
+        if (shrank)
+            SaveListsLocked();
     }
     if (shrank)
         PostStatus(account, kListChanged);
@@ -503,6 +534,10 @@ bool CMailCheckWorker::ApplyFiltersToList(int account, const EmailAccountSetting
             record.nFilterStamp = stamp;
             work.push_back(record);
         }
+        // Stamped before any action runs: a reply or forward never goes out twice, even
+        // when the program ends in the middle of the pass.
+        if (!work.empty())
+            SaveListsLocked();
     }
     // The filters run on copies, outside the list lock: they may send mail or ask.
     qint64 lastNoop = Clock::TickMs();
@@ -530,6 +565,8 @@ bool CMailCheckWorker::ApplyFiltersToList(int account, const EmailAccountSetting
                 r.bSpam = changed.bSpam;
                 r.nRating = changed.nRating;
             }
+    if (!work.empty())
+        SaveListsLocked();
     return !removed.empty();
 }
 
@@ -559,9 +596,10 @@ int CMailCheckWorker::ApplyFilterActions(MAILDETAILS& record, const QString& whi
             break;
         case FILTER_MATCH::KindReply:
             if (record.nReserved7 &&
-                AskWithSessionClosed(QStringLiteral("%1 %2\n%3 %4\n\n%5?")
-                                         .arg(LangLine(208), record.sFrom, LangLine(109), record.sSubject, LangLine(1189)),
-                                     LangLine(211), MB_YESNO | MB_ICONQUESTION) != IDYES)
+                AskWithSessionClosed(Box(QStringLiteral("%1 %2\n%3 %4\n\n%5?")
+                                             .arg(LangLine(208), record.sFrom, LangLine(109), record.sSubject,
+                                                  LangLine(1189)),
+                                         LangLine(211), MB_YESNO | MB_ICONQUESTION)) != IDYES)
                 break;
             if (ReplyToFilteredMessage(record, settings, *m_helper)) {
                 filters.RecordFilterUse(match);
@@ -575,10 +613,17 @@ int CMailCheckWorker::ApplyFilterActions(MAILDETAILS& record, const QString& whi
         case FILTER_MATCH::KindDelete: {
             ignoredOrDeleted = true;
             filters.RecordFilterUse(match);
-            if (ProductInt(u"_Setup_Email_Filters_Confirm_Deletions", 1) != 0) {
-                const QString text = QStringLiteral("%1 %2\n%3 %4\n%5")
-                                         .arg(LangLine(208), record.sFrom, LangLine(109), record.sSubject, LangLine(209));
-                if (AskWithSessionClosed(text, LangLine(23), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            if (ConfirmDeletions()) {
+                // The box's check box answers yes from now on by writing 0 to the value.
+                MessageBoxRequest question = Box(QStringLiteral("%1 %2\n%3 %4\n%5")
+                                                     .arg(LangLine(208), record.sFrom, LangLine(109), record.sSubject,
+                                                          LangLine(209)),
+                                                 QString(), MB_YESNO | MB_ICONQUESTION);
+                question.dontShowText = LangLine(429);
+                question.dontShowKey = QString::fromUtf16(CALVORO_MAIN_KEY);
+                question.dontShowValue = QString::fromUtf16(kConfirmDeletions);
+                question.dontShowInverted = true;
+                if (AskWithSessionClosed(question) != IDYES)
                     break;
                 if (m_sessionLost)
                     return result;
@@ -616,7 +661,7 @@ int CMailCheckWorker::ApplyFilterActions(MAILDETAILS& record, const QString& whi
                                          .arg(LangLine(435), LangLine(108), record.sFrom,
                                               QStringLiteral("\n%1 %2\n%3 %4")
                                                   .arg(LangLine(109), record.sSubject, LangLine(110), record.sDateText));
-                AskWithSessionClosed(text, LangLine(45), MB_OK | MB_ICONERROR);
+                AskWithSessionClosed(Box(text, LangLine(45), MB_OK | MB_ICONERROR));
             }
             break;
         }
@@ -648,12 +693,20 @@ void CMailCheckWorker::ApplyLogFlagsAndAppend(MAILDETAILS& record, int account)
     EMAILDATA& data = TheEmailData();
     std::lock_guard lock(data.Lock());
     data.lists[size_t(account)].push_back(record);
+    SaveListsLocked();
 }
 
-int CMailCheckWorker::AskWithSessionClosed(const QString& text, const QString& caption, UINT type)
+void CMailCheckWorker::SaveListsLocked()
+{
+    // From shut-down on the main window saves; a worker left running keeps off the file.
+    if (!IsShuttingDown())
+        TheEmailData().Save(FALSE);
+}
+
+int CMailCheckWorker::AskWithSessionClosed(const MessageBoxRequest& request)
 {
     m_connection->Disconnect(TRUE, FALSE);
-    const int answer = DialogService::MessageBox(text, caption, type);
+    const int answer = DialogService::MessageBox(request);
     if (!ReopenSession())
         m_sessionLost = true;
     return answer;

@@ -8,11 +8,11 @@
 #include "mail/CPop3Connection.h"
 #include "mail/MAILDETAILS.h"
 #include "mail/IMailCheckWorker.h"
+#include "platform/MessageBoxRequest.h"
 
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -57,20 +57,22 @@ private:
     int ApplyFilterActions(MAILDETAILS& record, const QString& whiteList, int account,
                            const EmailAccountSettings& settings, const QString& label);
     void ApplyLogFlagsAndAppend(MAILDETAILS& record, int account);
+    // Writes the message lists to the cache after each change, so that a check killed
+    // midway neither loses nor fetches again what it has listed. Caller holds the lock.
+    void SaveListsLocked();
     // Closes the session (committing deletions), asks, and opens it again; the server's
     // message numbers are found again by identifier afterwards.
-    int AskWithSessionClosed(const QString& text, const QString& caption, UINT type);
+    int AskWithSessionClosed(const MessageBoxRequest& request);
     bool ReopenSession();
     void EndCheck(int account);
     void PostStatus(int account, LPARAM what);
     void StatusLine(const QString& text);
 
     std::thread m_thread;
+    bool m_started = false;
     std::atomic<int> m_stopping{0};
     std::atomic<int> m_checkRunning{0};
     std::atomic<int> m_ended{0};
-    std::mutex m_endLock;
-    std::condition_variable m_endSignal;
     HWND m_mainWindow = 0;
     CPop3Connection* m_connection = nullptr; // the thread's own, alive while it runs
     std::mutex m_connectionLock;

@@ -4,18 +4,18 @@
 // "email_msg.cache" of "Temp Files". Every access to the lists takes the message-list lock
 // (Lock()); the control words are single atomics.
 #include "mail/EmailAccountList.h"
+#include "mail/IMessageListStore.h"
 #include "mail/MAILDETAILS.h"
 
 #include <QString>
 
 #include <array>
 #include <atomic>
-#include <mutex>
 #include <vector>
 
 class CArchive;
 
-class EMAILDATA {
+class EMAILDATA : public IMessageListStore {
 public:
     static constexpr int32_t kFileVersion = 2;
     static constexpr int kLists = MAX_EMAIL_ACCOUNTS;
@@ -32,7 +32,10 @@ public:
     int32_t nLoadedVersion = 0;
     int nSavedCount = 0;
 
-    std::recursive_mutex& Lock() { return m_lock; }
+    CCriticalSection& Lock() { return m_lock; }
+    CCriticalSection& ListLock() override { return m_lock; }
+    // The save of shut-down: lists of accounts that keep no cache are dropped first.
+    void Save() override { Save(TRUE); }
 
     int GetTotalCount();
     BOOL HasChanged();
@@ -57,7 +60,7 @@ public:
 private:
     void DropUncached(const std::vector<EmailAccountSettings>& accounts);
 
-    std::recursive_mutex m_lock;
+    CCriticalSection m_lock;
 };
 
 // The one message-list store of the process.

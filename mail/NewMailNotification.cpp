@@ -168,7 +168,19 @@ void NotifyNewMail(HWND mainWindow, int account)
     if (GetMsAgentSettings().bNotifyNewMail && IsWindow(mainWindow))
         PostMessage(mainWindow, WM_AGENT_ANNOUNCE_MAIL, 0, 0);
 
-    if (!pageVisible && ProductInt(u"_Setup_Email_BOX_notify_show"))
-        DialogService::MessageBox(QStringLiteral("\n%1\n%2").arg(LangLine(509), settings.sEmail), LangLine(211),
-                                  MB_OK | MB_ICONINFORMATION);
+    if (!pageVisible && ProductInt(u"_Setup_Email_BOX_notify_show")) {
+        MessageBoxRequest box;
+        box.text = QStringLiteral("\n%1\n%2").arg(LangLine(509), settings.sEmail);
+        box.caption = LangLine(211);
+        box.type = MB_OK | MB_ICONINFORMATION;
+        box.centered = true;
+        // The value means "show": ticking the box writes 0.
+        box.dontShowText = LangLine(427);
+        box.dontShowKey = QString::fromUtf16(CALVORO_MAIN_KEY);
+        box.dontShowValue = QStringLiteral("_Setup_Email_BOX_notify_show");
+        box.dontShowInverted = true;
+        if (ProductInt(u"_Setup_Email_BOX_notify_AutoCloseBox"))
+            box.autoCloseSeconds = ProductInt(u"_Setup_Email_BOX_notify_AutoCloseBox_time");
+        DialogService::MessageBox(box);
+    }
 }

@@ -24,6 +24,11 @@ public:
     // TRUE when the section was free (or already held by this thread) and is now entered.
     BOOL TryLock() { return m_mutex.try_lock() ? TRUE : FALSE; }
 
+    // The standard lock guards take the section as well.
+    void lock() { m_mutex.lock(); }
+    void unlock() { m_mutex.unlock(); }
+    bool try_lock() { return m_mutex.try_lock(); }
+
 private:
     std::recursive_mutex m_mutex;
 };

@@ -3,15 +3,15 @@
 // prompt and progress windows. The GUI installs one presenter (DialogService::SetPresenter);
 // its operations always run on the GUI thread and may run a modal loop. Tests install a
 // scripted presenter.
-#include "platform/WindowMessages.h"
+#include "platform/MessageBoxRequest.h"
 
 #include <QString>
 
 class IDialogPresenter {
 public:
     virtual ~IDialogPresenter() = default;
-    // type: MB_ buttons and icon; gives the button pressed (IDOK, IDYES...).
-    virtual int ShowMessageBox(const QString& text, const QString& caption, UINT type) = 0;
+    // Gives the button pressed (IDOK, IDYES...).
+    virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
     // TRUE with the entered password, FALSE when the user cancelled.
     virtual bool AskPassword(const QString& prompt, const QString& caption, QString& password) = 0;
     // A new progress window; gives its id (above 0).

@@ -68,8 +68,17 @@ void DialogService::SetPresenter(IDialogPresenter* presenter)
 
 int DialogService::MessageBox(const QString& text, const QString& caption, UINT type)
 {
+    MessageBoxRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.type = type;
+    return MessageBox(request);
+}
+
+int DialogService::MessageBox(const MessageBoxRequest& request)
+{
     int answer = 0;
-    Run([&](IDialogPresenter& presenter) { answer = presenter.ShowMessageBox(text, caption, type); });
+    Run([&](IDialogPresenter& presenter) { answer = presenter.ShowMessageBox(request); });
     return answer;
 }
 

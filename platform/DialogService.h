@@ -13,6 +13,7 @@ public:
     static void SetPresenter(IDialogPresenter* presenter);
 
     static int MessageBox(const QString& text, const QString& caption, UINT type);
+    static int MessageBox(const MessageBoxRequest& request);
     static bool AskPassword(const QString& prompt, const QString& caption, QString& password);
     static int OpenProgress(const QString& caption, const QString& text);
     static bool UpdateProgress(int id, const QString& text, int percent);

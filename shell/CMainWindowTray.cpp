@@ -1,6 +1,7 @@
 #include "shell/CMainWindowTray.h"
 
 #include "foundation/RegistryAccess.h"
+#include "mail/EMAILDATA.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"
 #include "shell/CTrayArea.h"
@@ -34,8 +35,7 @@ bool CMainWindowTray::IsAboutPageHidden() const
 
 bool CMainWindowTray::IsMailCheckRunning() const
 {
-    // The worker's interface does not report a running check yet.
-    return false;
+    return TheEmailData().bCheckRunning.load() != 0;
 }
 
 void CMainWindowTray::ShowFromTray()

@@ -2,6 +2,7 @@
 
 #include "foundation/CLang.h"
 #include "foundation/CMessageBox.h"
+#include "foundation/CMsAgentSink.h"
 #include "foundation/CResizableState.h"
 #include "foundation/CSafeCriticalSection.h"
 #include "foundation/DataFolders.h"
@@ -11,6 +12,7 @@
 #include "shell/CMainWindowTray.h"
 #include "shell/CTrayArea.h"
 #include "shell/moduleclients/ComModuleClients.h"
+#include "shell/AgentMailAnnouncer.h"
 #include "shell/CQuillonApp.h"
 #include "mail/IMailCheckWorker.h"
 #include "mail/IMessageListStore.h"
@@ -150,11 +152,14 @@ void CPropertyAPPLICATION::OnInitDialog()
     if (ReadRegInt(u"APPLICATION_DONT_HIDE", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0)
         m_mayShow = AskSecurityPassword(nullptr) != FALSE;
 
+    m_announcer = std::make_unique<AgentMailAnnouncer>(GetSafeHwnd());
+    SetMailCheckHost(this);
     if (m_worker)
         m_worker->Start(GetSafeHwnd());
     CResizableState(this).RestorePlacement(kPlacementValue, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     m_trayOwner = std::make_unique<CMainWindowTray>(*this);
     m_tray = std::make_unique<CTrayArea>(*m_trayOwner, windowTitle());
+    m_tray->SetNewMailCounts(&m_mailCounts);
     m_tray->AddMainTrayIcon();
     RearmLockTimer();
     m_tray->StartTimers();
@@ -270,6 +275,8 @@ void CPropertyAPPLICATION::Shutdown()
     if (m_tray)
         m_tray->DeleteNewMailIcon();
     StopWorkerAndSaveLists();
+    SetMailCheckHost(nullptr);
+    m_announcer.reset();
     DeleteComposerTempFiles();
     // Then the main tray icon goes, and the plug-ins get OnExitPP and are unloaded.
     KillTimer(GetSafeHwnd(), LOCK_TIMER_ID);
@@ -378,6 +385,18 @@ LRESULT CPropertyAPPLICATION::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
         else if (m_tray)
             m_tray->OnTimer(wParam);
         return 0;
+    case WM_AGENT_ANNOUNCE_MAIL:
+        if (m_announcer)
+            m_announcer->Announce(IsEmailPageVisible());
+        return 0;
+    case WM_AGENT_REQUEST_DONE: {
+        auto* record = reinterpret_cast<MSAGENT_REQUEST_DONE*>(lParam);
+        if (m_announcer)
+            m_announcer->OnRequestDone(long(wParam), record, IsEmailPageVisible());
+        else
+            delete record;
+        return 0;
+    }
     case WM_AFTER_INIT: {
         const int page = CQuillonApp::Instance() ? CQuillonApp::Instance()->LastPageIndex() : 0;
         SetActivePage(page > GetPageCount() ? 0 : page);
@@ -393,6 +412,36 @@ LRESULT CPropertyAPPLICATION::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
     default:
         return 0;
     }
+}
+
+bool CPropertyAPPLICATION::IsEmailPageVisible()
+{
+    // No e-mail page yet: the announcements always go out.
+    return false;
+}
+
+void CPropertyAPPLICATION::ShowNewMailIcon(const QString& tooltip, bool add)
+{
+    // Called by the mail-check worker: the tray icons live on this window's thread.
+    QMetaObject::invokeMethod(
+        this,
+        [this, tooltip, add] {
+            if (!m_tray)
+                return;
+            m_tray->NewMailIcon().setToolTip(tooltip);
+            if (add || !m_tray->IsNewMailIconShown())
+                m_tray->ShowNewMailIcon();
+            else
+                m_tray->UpdateNewMailIcon();
+        },
+        Qt::QueuedConnection);
+}
+
+void CPropertyAPPLICATION::QueueAutoResponse(const MAILDETAILS& record, int account)
+{
+    // Automatic replies are queued here once they exist.
+    (void)record;
+    (void)account;
 }
 
 void DeleteComposerTempFiles()

@@ -5,12 +5,15 @@
 // starts hidden, lives in the notification area and is shown on demand; its handle is
 // published in the main-key value "HWND" while it exists. It starts the mail-check worker
 // and, at the end, shuts everything down in order.
+#include "mail/IMailCheckHost.h"
 #include "platform/WindowHandle.h"
+#include "shell/EmailDataMailCounts.h"
 
 #include <QWidget>
 
 #include <memory>
 
+class AgentMailAnnouncer;
 class CMainWindowTray;
 class CTrayArea;
 class IMailCheckWorker;
@@ -19,7 +22,7 @@ class QMenuBar;
 class QPushButton;
 class QTabWidget;
 
-class CPropertyAPPLICATION : public QWidget {
+class CPropertyAPPLICATION : public QWidget, public IMailCheckHost {
 public:
     static constexpr UINT_PTR ID_SUPPORT = 3;
     static constexpr int WORKER_WAIT_MS = 5000;
@@ -60,6 +63,12 @@ public:
     static HWND MainWindowHandle();
     static BOOL IsShuttingDown();
 
+    // What the mail check asks of the window (worker thread).
+    bool IsEmailPageVisible() override;
+    void ShowNewMailIcon(const QString& tooltip, bool add) override;
+    void QueueAutoResponse(const MAILDETAILS& record, int account) override;
+    AgentMailAnnouncer* Announcer() const { return m_announcer.get(); }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -77,11 +86,13 @@ private:
     QPushButton* m_support = nullptr;
     IMailCheckWorker* m_worker = nullptr;
     IMessageListStore* m_messageLists = nullptr;
+    std::unique_ptr<AgentMailAnnouncer> m_announcer;
     bool m_mayShow = true;
     bool m_restoredOnce = false;
     bool m_maximizedOnce = false;
     bool m_closing = false;
     std::unique_ptr<CMainWindowTray> m_trayOwner;
+    EmailDataMailCounts m_mailCounts;
     std::unique_ptr<CTrayArea> m_tray;
     // Last, so that it is destroyed first.
     WindowHandle m_window;

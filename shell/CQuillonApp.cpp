@@ -15,6 +15,8 @@
 #include "foundation/LangLine.h"
 #include "shell/SecurityPassword.h"
 #include "mail/ApplicationServices.h"
+#include "mail/CMailCheckWorker.h"
+#include "mail/EMAILDATA.h"
 #include "shell/SingleInstanceLock.h"
 
 #include <QElapsedTimer>
@@ -37,6 +39,7 @@ constexpr double kLastRunToleranceDays = 90.0;
 constexpr int kLangBadDate = 13;
 constexpr int kLangDontShow = 427;
 constexpr int kLangFontFace = 878;
+constexpr int kLangCacheDamaged = 9001;
 constexpr int kMaxPath = 260;
 constexpr int kWakeRetryMs = 100;
 
@@ -228,13 +231,17 @@ BOOL CQuillonApp::InitInstance()
 void CQuillonApp::RunMainSheet()
 {
     ClearActivityLog();
+    // Declared before the sheet: the sheet stops it while it closes.
+    auto worker = std::make_unique<CMailCheckWorker>();
     auto sheet = std::make_unique<CPropertyAPPLICATION>(WindowTitle());
     m_mainSheet = sheet.get();
     m_aboutHidden = ReadMain(u"APPLICATION_HIDE_ABOUT_TAB").toInt() != 0;
     // The pages go here in this order: the first plug-in (the calendar), the e-mail page,
     // the About page unless hidden, the other plug-ins; then the plug-ins start their
-    // background work. The mail-check worker and the message lists are handed to the
-    // sheet (SetMailCheckWorker, SetMessageListStore).
+    // background work.
+    LoadMessageCache();
+    sheet->SetMessageListStore(&TheEmailData());
+    sheet->SetMailCheckWorker(worker.get());
     m_lastPageIndex = ReadMain(u"Last_selected_page_ID").toInt();
     if (ReadMain(u"Application_closed_properly").toInt() == 0)
         m_lastPageIndex = 0;
@@ -248,6 +255,18 @@ void CQuillonApp::RunMainSheet()
     WriteMain(u"Application_closed_properly", QStringLiteral("1"));
     m_mainSheet = nullptr;
     sheet.reset();
+    // A worker that did not end within the sheet's wait still runs on its own object: it is
+    // left to the end of the process.
+    if (!worker->WaitForEnd(0))
+        (void)worker.release();
+}
+
+void CQuillonApp::LoadMessageCache()
+{
+    if (TheEmailData().Load() != EMAILDATA::CacheDamaged)
+        return;
+    ShowBox(LangLine(kLangCacheDamaged).replace(QStringLiteral("%s"), EMAILDATA::DamagedCachePath()), WindowTitle(),
+            MB_OK | MB_ICONWARNING);
 }
 
 int CQuillonApp::ExitInstance()

@@ -71,6 +71,9 @@ private:
     void RegisterStoredMessageType();
     void CreateFonts();
     void RunMainSheet();
+    // Reads the lists of messages seen on the servers; a damaged cache is set aside and the
+    // user told.
+    void LoadMessageCache();
     void Fatal(const QString& text);
 
     QString m_commandLine;

@@ -59,14 +59,25 @@ GuiDialogPresenter::~GuiDialogPresenter()
         delete dialog;
 }
 
-int GuiDialogPresenter::ShowMessageBox(const QString& text, const QString& caption, UINT type)
+int GuiDialogPresenter::ShowMessageBox(const MessageBoxRequest& request)
 {
-    const UINT buttons = type & MB_TYPEMASK;
+    const UINT buttons = request.type & MB_TYPEMASK;
     if (buttons != MB_OK && buttons != MB_YESNO)
-        return ShowStandardBox(text, caption, type);
+        return ShowStandardBox(request.text, request.caption, request.type);
     CMessageBox box;
-    box.SetMessage(text, caption.isEmpty() ? QString() : caption, KindOf(type),
-                   buttons == MB_YESNO ? CMessageBox::BUTTONS_YESNO : CMessageBox::BUTTONS_OK, QString());
+    const QString caption = request.caption.isEmpty() ? QString() : request.caption;
+    const int kind = KindOf(request.type);
+    const int boxButtons = buttons == MB_YESNO ? CMessageBox::BUTTONS_YESNO : CMessageBox::BUTTONS_OK;
+    if (request.dontShowValue.isEmpty())
+        box.SetMessage(request.text, caption, kind, boxButtons, QString());
+    else
+        box.SetMessageWithCheck(request.dontShowKey, request.dontShowValue, request.text, caption, kind, boxButtons,
+                                request.dontShowText);
+    box.SetInvertedCheck(request.dontShowInverted);
+    if (request.centered)
+        box.SetCenteredText();
+    if (request.autoCloseSeconds > 1)
+        box.SetAutoClose(request.autoCloseSeconds, TRUE);
     const int pressed = box.DoModal();
     if (buttons == MB_YESNO)
         return pressed == IDOK ? IDYES : IDNO;

@@ -12,7 +12,7 @@ public:
     GuiDialogPresenter() = default;
     ~GuiDialogPresenter() override;
 
-    int ShowMessageBox(const QString& text, const QString& caption, UINT type) override;
+    int ShowMessageBox(const MessageBoxRequest& request) override;
     bool AskPassword(const QString& prompt, const QString& caption, QString& password) override;
     int OpenProgress(const QString& caption, const QString& text) override;
     bool UpdateProgress(int id, const QString& text, int percent) override;

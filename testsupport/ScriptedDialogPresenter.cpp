@@ -48,10 +48,17 @@ void ScriptedDialogPresenter::Record(const QString& line)
         m_allOnOwnThread = false;
 }
 
-int ScriptedDialogPresenter::ShowMessageBox(const QString& text, const QString& caption, UINT type)
+int ScriptedDialogPresenter::ShowMessageBox(const MessageBoxRequest& request)
 {
     std::lock_guard lock(m_mutex);
-    Record(QStringLiteral("box|%1|%2|%3").arg(caption, text).arg(type));
+    QString line = QStringLiteral("box|%1|%2|%3").arg(request.caption, request.text).arg(request.type);
+    if (!request.dontShowValue.isEmpty())
+        line += QStringLiteral("|dontshow=%1\\%2%3")
+                    .arg(request.dontShowKey, request.dontShowValue,
+                         request.dontShowInverted ? QStringLiteral("!") : QString());
+    if (request.autoCloseSeconds > 0)
+        line += QStringLiteral("|autoclose=%1").arg(request.autoCloseSeconds);
+    Record(line);
     if (m_boxAnswers.empty()) {
         ++m_unscripted;
         return IDCANCEL;

@@ -23,14 +23,16 @@ public:
     // Progress windows report a cancel once they reach this percentage.
     void CancelProgressAt(int percent);
 
-    // "box|caption|text|type", "password|caption|prompt", "progress-open|caption|text",
+    // "box|caption|text|type" (then "|dontshow=<key>\<value>" with a bound check box, "!"
+    // after it when inverted, and "|autoclose=<seconds>" with a countdown),
+    // "password|caption|prompt", "progress-open|caption|text",
     // "progress|id|text|percent", "progress-close|id", in the order they came.
     QStringList Shown() const;
     int Unscripted() const;
     // TRUE while every call came on the thread that made the presenter.
     bool AllOnOwnThread() const;
 
-    int ShowMessageBox(const QString& text, const QString& caption, UINT type) override;
+    int ShowMessageBox(const MessageBoxRequest& request) override;
     bool AskPassword(const QString& prompt, const QString& caption, QString& password) override;
     int OpenProgress(const QString& caption, const QString& text) override;
     bool UpdateProgress(int id, const QString& text, int percent) override;

@@ -11,10 +11,13 @@
 #include "mail/IMessageListStore.h"
 #include "shell/SecurityLock.h"
 #include "mail/ApplicationServices.h"
+#include "mail/EMAILDATA.h"
+#include "shell/CTrayArea.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -222,6 +225,31 @@ TEST_F(MainWindow, ShutdownStopsTheWorkerBeforeSavingUnderTheListLock)
     EXPECT_FALSE(QFileInfo::exists(temp + QStringLiteral("/_cv_tmp_##_1")));
     EXPECT_FALSE(QFileInfo::exists(leftover.fileName()));
     EXPECT_TRUE(QFileInfo::exists(kept.fileName()));
+}
+
+TEST_F(MainWindow, WorkerShowsTheNewMailIconWithTheUnreadCount)
+{
+    CPropertyAPPLICATION sheet(CQuillonApp::WindowTitle());
+    sheet.OnInitDialog();
+    {
+        std::vector<MAILDETAILS>& list = TheEmailData().lists[0];
+        list.assign(3, MAILDETAILS());
+        list[0].bRead = TRUE;
+    }
+    EmailDataMailCounts counts;
+    EXPECT_EQ(counts.SlotMessages(0, true), 2);
+    EXPECT_EQ(counts.SlotMessages(0, false), 3);
+    EXPECT_EQ(counts.SlotMessages(1, false), 0);
+
+    // The worker calls from its own thread; the icon changes on the window's thread.
+    std::thread worker([&sheet] { sheet.ShowNewMailIcon(QStringLiteral("New: 2"), true); });
+    worker.join();
+    EXPECT_FALSE(sheet.Tray()->IsNewMailIconShown());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sheet.Tray()->IsNewMailIconShown());
+    EXPECT_EQ(sheet.Tray()->NewMailIcon().toolTip(), QStringLiteral("New: 2"));
+    TheEmailData().lists[0].clear();
+    sheet.OnOK();
 }
 
 TEST_F(MainWindow, Screenshot)
