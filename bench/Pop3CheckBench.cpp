@@ -7,13 +7,10 @@
 #include "testsupport/DovecotServer.h"
 #include "testsupport/TestCertificates.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,19 +24,11 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Delivered as a delivery agent names the files, with the size and the size with CR LF in
-// the name, so the server need not read every file to answer STAT.
-void Fill(const DovecotServer& dovecot, const std::string& user, int messages)
+void Fill(DovecotServer& dovecot, const std::string& user, int messages)
 {
-    for (int n = 1; n <= messages; ++n) {
-        const std::string text = "From: a@example.org\r\nSubject: message " + std::to_string(n) +
-                                 "\r\nMessage-ID: <" + std::to_string(n) + "@example.org>\r\n\r\nbody\r\n";
-        const std::string size = std::to_string(text.size());
-        const std::string name = std::to_string(1700000000 + n) + ".M" + std::to_string(n) + "P" +
-                                 std::to_string(getpid()) + ".bench,S=" + size + ",W=" + size;
-        std::ofstream(dovecot.Maildir(user) + "/tmp/" + name, std::ios::binary) << text;
-        std::filesystem::rename(dovecot.Maildir(user) + "/tmp/" + name, dovecot.Maildir(user) + "/new/" + name);
-    }
+    for (int n = 1; n <= messages; ++n)
+        dovecot.Deliver(user, "From: a@example.org\r\nSubject: message " + std::to_string(n) + "\r\nMessage-ID: <" +
+                                  std::to_string(n) + "@example.org>\r\n\r\nbody\r\n");
 }
 
 template <typename Check>

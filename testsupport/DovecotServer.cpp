@@ -123,9 +123,20 @@ void DovecotServer::Stop()
 
 std::string DovecotServer::Deliver(const std::string& user, const std::string& message)
 {
+    // Named as a delivery agent names it: arrival second, microsecond and process id, host,
+    // then the size and the size with CR LF line ends, which the server takes instead of
+    // reading the file. Arrivals are a minute or so apart, in delivery order, with scattered
+    // microseconds and ids as in a real mailbox: names whose numbers all count up together
+    // collide in the server's file name hash and make a large mailbox slow to open.
     ++m_delivered;
-    const std::string name = std::to_string(1700000000 + m_delivered) + ".M" + std::to_string(m_delivered) +
-                             "P" + std::to_string(getpid()) + ".calvoro-test";
+    size_t withCrLf = message.size();
+    for (size_t i = 0; i < message.size(); ++i)
+        withCrLf += message[i] == '\n' && (i == 0 || message[i - 1] != '\r');
+    const uint64_t second = 1700000000 + 60 * uint64_t(m_delivered) + m_names() % 60;
+    const unsigned microsecond = m_names() % 1000000;
+    const unsigned pid = 1000 + m_names() % 4000000;
+    const std::string name = std::to_string(second) + ".M" + std::to_string(microsecond) + "P" + std::to_string(pid) +
+                             ".calvoro-test,S=" + std::to_string(message.size()) + ",W=" + std::to_string(withCrLf);
     const std::string temporary = Maildir(user) + "/tmp/" + name;
     const std::string final = Maildir(user) + "/new/" + name;
     {

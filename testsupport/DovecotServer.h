@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <random>
 #include <string>
 
 class TestCertificates;
@@ -28,7 +29,8 @@ public:
     uint16_t Pop3sPort() const { return m_pop3sPort; }
     // The user's Maildir (with new/, cur/ and tmp/).
     std::string Maildir(const std::string& user) const;
-    // Puts one message into the user's new/ folder; returns its file path.
+    // Puts one message into the user's new/ folder, after every earlier one; returns its
+    // file path.
     std::string Deliver(const std::string& user, const std::string& message);
     // Removes every message of the user.
     void ClearMailbox(const std::string& user);
@@ -44,5 +46,6 @@ private:
     uint16_t m_pop3Port = 0;
     uint16_t m_pop3sPort = 0;
     unsigned m_delivered = 0;
+    std::minstd_rand m_names; // fixed seed: the same names every run
     ChildProcess m_process;
 };
