@@ -1,7 +1,10 @@
 #include "platform/RegistryStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +14,8 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
 constexpr size_t kMaxKeyNameLength = 255;
+// Remembered values are dropped wholesale past this many.
+constexpr size_t kMaxCachedValues = 100000;
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS reg_keys("
@@ -90,6 +95,8 @@ RegistryStore::~RegistryStore()
         sqlite3_finalize(statement);
     if (m_db)
         sqlite3_close(m_db);
+    if (m_generation)
+        munmap(m_generation, sizeof(*m_generation));
 }
 
 LONG RegistryStore::Fail(int sqliteResult, bool writing)
@@ -175,6 +182,7 @@ LONG RegistryStore::EnsureOpen()
         return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? ERROR_TIMEOUT : ERROR_CANTOPEN;
     }
     m_db = db;
+    MapGeneration();
     return ERROR_SUCCESS;
 }
 
@@ -200,9 +208,68 @@ LONG RegistryStore::Transaction(const char* sql)
     return rc == SQLITE_OK ? ERROR_SUCCESS : Fail(rc, true);
 }
 
-void RegistryStore::ForgetPaths()
+void RegistryStore::MapGeneration()
 {
-    m_pathCache.clear();
+    static_assert(std::atomic<uint64_t>::is_always_lock_free, "the counter is shared between processes");
+    const std::string path = m_path + "-generation";
+    bool writable = true;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        writable = false;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd < 0)
+        return; // without the counter nothing is remembered: every read asks the store
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && info.st_size < off_t(sizeof(uint64_t)) && writable)
+        (void)ftruncate(fd, sizeof(uint64_t));
+    if (fstat(fd, &info) == 0 && info.st_size >= off_t(sizeof(uint64_t))) {
+        void* mapped = mmap(nullptr, sizeof(uint64_t), writable ? PROT_READ | PROT_WRITE : PROT_READ,
+                            MAP_SHARED, fd, 0);
+        if (mapped != MAP_FAILED) {
+            m_generation = static_cast<std::atomic<uint64_t>*>(mapped);
+            m_generationWritable = writable;
+        }
+    }
+    ::close(fd);
+}
+
+void RegistryStore::SyncWithOtherProcesses()
+{
+    const uint64_t now = m_generation ? m_generation->load(std::memory_order_acquire) : 0;
+    if (!m_generation || now != m_cachedGeneration || m_valueCache.size() > kMaxCachedValues) {
+        m_pathCache.clear();
+        m_valueCache.clear();
+        m_cachedGeneration = now;
+    }
+}
+
+void RegistryStore::CountOwnWrite(bool keepCaches)
+{
+    if (!m_generation)
+        return;
+    if (!m_generationWritable) {
+        // A store this process may only read: it has nothing to tell the others.
+        m_pathCache.clear();
+        m_valueCache.clear();
+        return;
+    }
+    const uint64_t before = m_generation->fetch_add(1, std::memory_order_acq_rel);
+    if (before != m_cachedGeneration || !keepCaches) {
+        m_pathCache.clear();
+        m_valueCache.clear();
+    }
+    m_cachedGeneration = before + 1;
+}
+
+std::u16string RegistryStore::CacheKey(int64_t id, WideStringView name)
+{
+    std::u16string key;
+    for (char digit : std::to_string(id))
+        key += char16_t(digit);
+    key += u'|';
+    key += LowerAscii(name);
+    return key;
 }
 
 LONG RegistryStore::ChildKey(int64_t parent, WideStringView name, bool create, int64_t* keyId,
@@ -250,29 +317,12 @@ LONG RegistryStore::OpenKey(int64_t parent, WideStringView path, bool create, in
     if (LONG rc = EnsureOpen())
         return rc;
 
-    std::u16string cacheKey;
-    for (char digit : std::to_string(parent))
-        cacheKey += char16_t(digit);
-    cacheKey += u'|';
-    cacheKey += LowerAscii(path);
-    auto cached = m_pathCache.find(cacheKey);
-    if (cached != m_pathCache.end() && !create) {
-        // Opening trusts the cache: a key that another process has deleted since shows as
-        // empty at the first read and refuses the first write (ERROR_KEY_DELETED).
+    SyncWithOtherProcesses();
+    std::u16string cacheKey = CacheKey(parent, path);
+    if (auto cached = m_pathCache.find(cacheKey); cached != m_pathCache.end()) {
+        // Nobody has changed the store since the key was found.
         *keyId = cached->second;
         return ERROR_SUCCESS;
-    }
-    if (cached != m_pathCache.end()) {
-        sqlite3_stmt* raw = nullptr;
-        if (LONG rc = Prepare("SELECT 1 FROM reg_keys WHERE id = ?1", &raw))
-            return rc;
-        Statement check(raw);
-        check.Bind(1, cached->second);
-        if (check.Step() == SQLITE_ROW) {
-            *keyId = cached->second;
-            return ERROR_SUCCESS;
-        }
-        m_pathCache.erase(cached);
     }
 
     bool inTransaction = false;
@@ -298,6 +348,8 @@ LONG RegistryStore::OpenKey(int64_t parent, WideStringView path, bool create, in
             result = Transaction("COMMIT");
         if (result != ERROR_SUCCESS)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        else if (created && *created)
+            CountOwnWrite(true);
     }
     if (result == ERROR_SUCCESS) {
         *keyId = current;
@@ -323,6 +375,17 @@ LONG RegistryStore::KeyExists(int64_t keyId)
 LONG RegistryStore::QueryValue(int64_t keyId, WideStringView name, DWORD* type, std::string* data)
 {
     std::lock_guard lock(m_mutex);
+    if (LONG rc = EnsureOpen())
+        return rc;
+    SyncWithOtherProcesses();
+    std::u16string cacheKey = CacheKey(keyId, name);
+    if (auto cached = m_valueCache.find(cacheKey); cached != m_valueCache.end()) {
+        if (!cached->second.exists)
+            return ERROR_FILE_NOT_FOUND;
+        *type = cached->second.type;
+        *data = cached->second.data;
+        return ERROR_SUCCESS;
+    }
     sqlite3_stmt* raw = nullptr;
     if (LONG rc = Prepare("SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2", &raw))
         return rc;
@@ -330,12 +393,15 @@ LONG RegistryStore::QueryValue(int64_t keyId, WideStringView name, DWORD* type, 
     select.Bind(1, keyId);
     select.Bind(2, name);
     const int rc = select.Step();
-    if (rc == SQLITE_DONE)
+    if (rc == SQLITE_DONE) {
+        m_valueCache.emplace(std::move(cacheKey), CachedValue{false, REG_NONE, {}});
         return ERROR_FILE_NOT_FOUND;
+    }
     if (rc != SQLITE_ROW)
         return Fail(rc, false);
     *type = DWORD(select.Int(0));
     *data = select.Blob(1);
+    m_valueCache.emplace(std::move(cacheKey), CachedValue{true, *type, *data});
     return ERROR_SUCCESS;
 }
 
@@ -358,7 +424,12 @@ LONG RegistryStore::SetValue(int64_t keyId, WideStringView name, DWORD type, con
     const int rc = upsert.Step();
     if (rc != SQLITE_DONE)
         return Fail(rc, true);
-    return sqlite3_changes(m_db) > 0 ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+    if (sqlite3_changes(m_db) == 0)
+        return ERROR_KEY_DELETED;
+    CountOwnWrite(true);
+    m_valueCache[CacheKey(keyId, name)] =
+        CachedValue{true, type, cbData ? std::string(reinterpret_cast<const char*>(data), cbData) : std::string()};
+    return ERROR_SUCCESS;
 }
 
 LONG RegistryStore::DeleteValue(int64_t keyId, WideStringView name)
@@ -373,7 +444,11 @@ LONG RegistryStore::DeleteValue(int64_t keyId, WideStringView name)
     const int rc = remove.Step();
     if (rc != SQLITE_DONE)
         return Fail(rc, true);
-    return sqlite3_changes(m_db) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    if (sqlite3_changes(m_db) == 0)
+        return ERROR_FILE_NOT_FOUND;
+    CountOwnWrite(true);
+    m_valueCache[CacheKey(keyId, name)] = CachedValue{false, REG_NONE, {}};
+    return ERROR_SUCCESS;
 }
 
 LONG RegistryStore::DeleteKeyIds(const char* selectIds, int64_t keyId)
@@ -421,7 +496,8 @@ LONG RegistryStore::DeleteKey(int64_t parent, WideStringView path)
         result = Transaction("COMMIT");
     if (result != ERROR_SUCCESS)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    ForgetPaths();
+    else
+        CountOwnWrite(false);
     return result;
 }
 
@@ -455,7 +531,8 @@ LONG RegistryStore::DeleteTree(int64_t parent, WideStringView path)
         result = Transaction("COMMIT");
     if (result != ERROR_SUCCESS)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    ForgetPaths();
+    else
+        CountOwnWrite(false);
     return result;
 }
 

@@ -4,6 +4,7 @@
 // compare without regard to ASCII case. Results are Win32 error codes.
 #include "platform/WideText.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -48,7 +49,12 @@ private:
     LONG ChildKey(int64_t parent, WideStringView name, bool create, int64_t* keyId, bool* created);
     LONG Transaction(const char* sql);
     LONG DeleteKeyIds(const char* selectIds, int64_t keyId);
-    void ForgetPaths();
+    void MapGeneration();
+    // Drops what this process remembers when another process has changed the store.
+    void SyncWithOtherProcesses();
+    // After a write of this process: the caches stay when nobody else wrote meanwhile.
+    void CountOwnWrite(bool keepCaches);
+    static std::u16string CacheKey(int64_t id, WideStringView name);
 
     std::string m_path;
     bool m_writeAheadLog;
@@ -57,5 +63,18 @@ private:
     bool m_unusable = false;
     bool m_reported = false;
     std::map<const char*, sqlite3_stmt*> m_statements;
+
+    // Every process that writes the store counts the write up in a small shared file, so
+    // the others know their remembered keys and values are stale without asking SQLite
+    // (which costs file-lock calls on every statement).
+    struct CachedValue {
+        bool exists;
+        DWORD type;
+        std::string data;
+    };
+    std::atomic<uint64_t>* m_generation = nullptr;
+    bool m_generationWritable = false;
+    uint64_t m_cachedGeneration = 0;
     std::unordered_map<std::u16string, int64_t> m_pathCache;
+    std::unordered_map<std::u16string, CachedValue> m_valueCache;
 };
