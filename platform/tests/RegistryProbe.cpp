@@ -2,6 +2,7 @@
 //   registry_probe write NAME VALUE     writes one text value under the product key
 //   registry_probe read NAME DEFAULT    prints the number stored under NAME (or DEFAULT)
 //   registry_probe fill PREFIX COUNT    writes PREFIX0 .. PREFIX<COUNT-1>
+//   registry_probe delete SUBKEY -      deletes the sub-key of the product key
 #include "foundation/RegistryAccess.h"
 
 #include <cstdio>
@@ -19,6 +20,10 @@ int main(int argc, char** argv)
     if (!std::strcmp(argv[1], "read")) {
         std::printf("%d\n", int(ReadRegInt(name.c_str(), std::atoi(argv[3]), key, HKEY_CURRENT_USER)));
         return 0;
+    }
+    if (!std::strcmp(argv[1], "delete")) {
+        const std::u16string path = std::u16string(key) + u"\\" + name;
+        return DeleteRegKey(HKEY_CURRENT_USER, path.c_str()) ? 0 : 1;
     }
     if (!std::strcmp(argv[1], "fill")) {
         const int count = std::atoi(argv[3]);

@@ -152,6 +152,25 @@ TEST_F(RegistryStoreTest, SecondProcessSeesTheWindowHandle)
     EXPECT_EQ(RunProbe({"read", "HWND", "-1"}).output, QStringLiteral("815"));
 }
 
+// What a process remembers goes stale the moment another process writes.
+TEST_F(RegistryStoreTest, ChangesOfAnotherProcessAreSeenAtOnce)
+{
+    const std::u16string path = std::u16string(kKey) + u"\\Shared";
+    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, path.c_str()));
+    ASSERT_TRUE(WriteRegInt(u"Value", 1, kKey, HKEY_CURRENT_USER));
+    EXPECT_EQ(ReadRegInt(u"Value", -1, kKey, HKEY_CURRENT_USER), 1);
+    EXPECT_EQ(ReadRegInt(u"Absent", -1, kKey, HKEY_CURRENT_USER), -1);
+    HKEY key = Open(path.c_str(), KEY_READ);
+    RegCloseKey(key);
+
+    ASSERT_EQ(RunProbe({"write", "Value", "2"}).exitCode, 0);
+    ASSERT_EQ(RunProbe({"write", "Absent", "3"}).exitCode, 0);
+    ASSERT_EQ(RunProbe({"delete", "Shared", "-"}).exitCode, 0);
+    EXPECT_EQ(ReadRegInt(u"Value", -1, kKey, HKEY_CURRENT_USER), 2);
+    EXPECT_EQ(ReadRegInt(u"Absent", -1, kKey, HKEY_CURRENT_USER), 3);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(RegistryStoreTest, ConcurrentWritersLoseNothing)
 {
     constexpr int kPerWriter = 300;
