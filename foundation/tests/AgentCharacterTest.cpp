@@ -1,4 +1,4 @@
-#include "DialogTestSupport.h"
+#include "testsupport/DialogTestSupport.h"
 
 #include "foundation/CAgentCharacter.h"
 #include "foundation/CAgentSpeech.h"

@@ -3,7 +3,7 @@
 #include "foundation/CIcon.h"
 #include "foundation/CountIcons.h"
 #include "foundation/SystemColors.h"
-#include "foundation/tests/DialogTestSupport.h"
+#include "testsupport/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "foundation/CResizableDialog.h"
 #include "foundation/CResizableState.h"
 #include "foundation/RegistryAccess.h"
-#include "foundation/tests/DialogTestSupport.h"
+#include "testsupport/DialogTestSupport.h"
 #include "testsupport/TestHome.h"
 
 #include <gtest/gtest.h>

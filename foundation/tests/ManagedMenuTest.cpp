@@ -3,7 +3,7 @@
 #include "foundation/BCManagedMenu.h"
 #include "foundation/BCTitleMenu.h"
 #include "foundation/RegistryAccess.h"
-#include "foundation/tests/DialogTestSupport.h"
+#include "testsupport/DialogTestSupport.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "foundation/CParamsDialog.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/RegistryKey.h"
-#include "foundation/tests/DialogTestSupport.h"
+#include "testsupport/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The access password: its stored forms, the prompt with its reminder, and the lock modes.
 #include "foundation/CLang.h"
 #include "foundation/RegistryAccess.h"
-#include "foundation/tests/DialogTestSupport.h"
+#include "testsupport/DialogTestSupport.h"
 #include "platform/DataProtection.h"
 #include "platform/DialogService.h"
 #include "shell/CAskForPasswordAgain.h"

@@ -3,7 +3,7 @@
 #include "foundation/CLang.h"
 #include "foundation/DataFolders.h"
 #include "foundation/RegistryAccess.h"
-#include "foundation/tests/DialogTestSupport.h"
+#include "testsupport/DialogTestSupport.h"
 #include "platform/DialogService.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"

@@ -5,7 +5,7 @@
 #include "foundation/BCTitleMenu.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/SystemColors.h"
-#include "foundation/tests/DialogTestSupport.h"
+#include "testsupport/DialogTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/WindowHandle.h"
 #include "shell/CBalloonWindow.h"

@@ -2,8 +2,7 @@
 # the activity log, the main window and its shut-down order.
 calvoro_add_test(main_window_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AccessPasswordTest.cpp
-          ${CMAKE_SOURCE_DIR}/foundation/tests/DialogTestSupport.cpp
-  LIBS shellcore foundation platform Qt6::Widgets
+  LIBS shellcore foundation platform Qt6::Widgets calvoro_dialogtests
   LABELS main)
 target_compile_definitions(main_window_test PRIVATE CALVORO_ENGLISH_LAN="${CMAKE_SOURCE_DIR}/languages/English.lan")
 

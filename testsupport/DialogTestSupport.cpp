@@ -1,4 +1,4 @@
-#include "foundation/tests/DialogTestSupport.h"
+#include "testsupport/DialogTestSupport.h"
 
 #include "foundation/CLang.h"
 #include "foundation/RegistryAccess.h"
