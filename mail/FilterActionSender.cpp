@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 struct ForwardTarget {
@@ -59,6 +61,37 @@ QString Charset()
 
 } // namespace
 
+QString ExcerptForwardedText(const QString& body, BOOL excerpt, int before, int after, const QString& find,
+                             BOOL caseSensitive, BOOL allOccurrences)
+{
+    if (!excerpt || find.isEmpty())
+        return body;
+    const qsizetype ahead = std::clamp(before, 5, 9999);
+    const qsizetype behind = std::clamp(after, 5, 9999);
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    QStringList pieces;
+    qsizetype pieceStart = -1;
+    qsizetype pieceEnd = -1;
+    for (qsizetype at = body.indexOf(find, 0, cs); at >= 0; at = body.indexOf(find, at + find.size(), cs)) {
+        const qsizetype start = std::max<qsizetype>(0, at - ahead);
+        const qsizetype end = std::min(body.size(), at + find.size() + behind);
+        if (pieceStart >= 0 && start <= pieceEnd) {
+            pieceEnd = std::max(pieceEnd, end);
+        } else {
+            if (pieceStart >= 0)
+                pieces << body.mid(pieceStart, pieceEnd - pieceStart);
+            pieceStart = start;
+            pieceEnd = end;
+        }
+        if (!allOccurrences)
+            break;
+    }
+    if (pieceStart < 0)
+        return body;
+    pieces << body.mid(pieceStart, pieceEnd - pieceStart);
+    return pieces.join(QStringLiteral("\n...\n"));
+}
+
 QStringList SplitForwardedText(const QString& text, int maxLength, BOOL split, int maxParts)
 {
     if (maxLength <= 0 || text.size() <= maxLength)
@@ -84,8 +117,11 @@ BOOL ForwardFilteredMessage(const MAILDETAILS& record, CEmailHelperClient& helpe
     }
     QString text = QStringLiteral("%1 %2\n%3 %4\n\n").arg(LangLine(108), record.sFrom, LangLine(109), record.sSubject);
     MAILDETAILS copy = record;
-    text += record.bKeepFormatting ? QString::fromLatin1(copy.Body.GetText().c_str())
-                                   : helper.BodyToPlainText(record.sRawHeader, copy.Body.GetText());
+    const QString body = record.bKeepFormatting ? QString::fromLatin1(copy.Body.GetText().c_str())
+                                                : helper.BodyToPlainText(record.sRawHeader, copy.Body.GetText());
+    // The rule's forwarding details travel in the match's reserved fields.
+    text += ExcerptForwardedText(body, record.nReserved2, record.nReserved3, record.nReserved4, record.sReserved1,
+                                 record.nReserved5, record.nReserved6);
     const QStringList parts = SplitForwardedText(text, target.maxLength, record.bForwardWholeSplit, record.nMaxParts);
 
     const QString server = MainString(u"_FORWARD_TO_MOBILE_SMTPserver");

@@ -13,6 +13,14 @@ BOOL ForwardFilteredMessage(const MAILDETAILS& record, CEmailHelperClient& helpe
 BOOL ReplyToFilteredMessage(const MAILDETAILS& record, const EmailAccountSettings& account,
                             CEmailHelperClient& helper);
 
+// The part of a message's body that a forward rule sends. With the excerpt on and its text
+// found: `before` characters before and `after` characters after the first occurrence, or
+// after every occurrence with allOccurrences (windows that meet are joined, separate ones
+// set apart by a line "..."); lengths outside 5..9999 are taken as the nearest limit.
+// Otherwise, and when the text is empty or not in the body, the whole body.
+QString ExcerptForwardedText(const QString& body, BOOL excerpt, int before, int after, const QString& find,
+                             BOOL caseSensitive, BOOL allOccurrences);
+
 // The forwarded text cut into parts of at most maxLength characters (0: no limit): one
 // part without splitting, else up to maxParts parts (0: as many as needed).
 QStringList SplitForwardedText(const QString& text, int maxLength, BOOL split, int maxParts);

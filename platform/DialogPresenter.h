@@ -19,4 +19,7 @@ public:
     // percent 0 to 100; TRUE when the user has asked to cancel.
     virtual bool UpdateProgress(int id, const QString& text, int percent) = 0;
     virtual void CloseProgress(int id) = 0;
+    // Shut-down: every box, prompt and progress window it has open closes as cancelled;
+    // the boxes' and prompts' own calls return once the GUI thread gets back to them.
+    virtual void CloseOpenDialogs() = 0;
 };

@@ -45,6 +45,11 @@ bool IsOwnProcess(HWND hwnd)
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    return SendMessageUntil(hwnd, message, wParam, lParam, {});
+}
+
+LRESULT SendMessageUntil(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const std::function<bool()>& giveUp)
+{
     const auto entry = WindowTable::Instance().Find(hwnd);
     if (!entry) {
         if (hwnd != 0 && !IsOwnProcess(hwnd))
@@ -53,7 +58,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (entry->queue->IsOwnedByCallingThread())
         return entry->procedure(message, wParam, lParam);
-    return entry->queue->Send(MakeMessage(hwnd, message, wParam, lParam));
+    return entry->queue->Send(MakeMessage(hwnd, message, wParam, lParam), giveUp);
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -52,7 +52,7 @@ bool ThreadMessageQueue::Post(const MSG& message)
     return true;
 }
 
-LRESULT ThreadMessageQueue::Send(const MSG& message)
+LRESULT ThreadMessageQueue::Send(const MSG& message, const std::function<bool()>& giveUp)
 {
     auto own = Current();
     auto request = std::make_shared<SendRequest>();
@@ -66,8 +66,14 @@ LRESULT ThreadMessageQueue::Send(const MSG& message)
     }
     m_changed.notify_all();
     WakeOwner();
-    own->WaitAnsweringSends([&] { return request->done; }, INFINITE_WAIT);
-    return request->result;
+    bool gaveUp = false;
+    own->WaitAnsweringSends(
+        [&] {
+            gaveUp = !request->done && giveUp && giveUp();
+            return request->done || gaveUp;
+        },
+        INFINITE_WAIT);
+    return gaveUp ? 0 : request->result;
 }
 
 void ThreadMessageQueue::Complete(SendRequest& request, LRESULT result)

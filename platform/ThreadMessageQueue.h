@@ -39,8 +39,9 @@ public:
     // From any thread. FALSE when the owning thread has ended.
     bool Post(const MSG& message);
     // From another thread: queues the send and waits (answering the caller's own incoming
-    // sends meanwhile) until the owner has handled it or has ended (then 0).
-    LRESULT Send(const MSG& message);
+    // sends meanwhile) until the owner has handled it or has ended (then 0), or until
+    // giveUp, when given, holds (then 0; the send is still handled later).
+    LRESULT Send(const MSG& message, const std::function<bool()>& giveUp = {});
 
     // On the owning thread: answers every waiting send.
     void AnswerSends();

@@ -84,16 +84,24 @@ void AgentMailAnnouncer::OnRequestDone(long requestId, MSAGENT_REQUEST_DONE* rec
     delete record;
     if (!m_agent)
         return;
-    // The user went to the e-mail page: the character has nothing more to say.
-    if (emailPageVisible && m_hideRequest == -1) {
-        m_agent->StopAll(-1);
-        m_hideRequest = m_agent->Hide(FALSE);
-    }
     if (requestId == m_hideRequest) {
-        m_agent.reset();
-        m_announceRequest = -1;
-        m_hideRequest = -1;
-    } else if (requestId == m_announceRequest) {
-        m_hideRequest = m_agent->Hide(FALSE);
+        Release();
+        return;
     }
+    // Already on its way out: a second hide would find it hidden and never finish.
+    if (m_hideRequest != -1 || (!emailPageVisible && requestId != m_announceRequest))
+        return;
+    // The user went to the e-mail page: the character has nothing more to say.
+    if (emailPageVisible)
+        m_agent->StopAll(-1);
+    m_hideRequest = m_agent->Hide(FALSE);
+    if (m_hideRequest == -1)
+        Release();
+}
+
+void AgentMailAnnouncer::Release()
+{
+    m_agent.reset();
+    m_announceRequest = -1;
+    m_hideRequest = -1;
 }

@@ -28,6 +28,9 @@ public:
     long HideRequest() const { return m_hideRequest; }
 
 private:
+    // The character goes; the next announcement makes a new one.
+    void Release();
+
     HWND m_window;
     std::unique_ptr<CMsAgent> m_agent;
     long m_announceRequest = -1;

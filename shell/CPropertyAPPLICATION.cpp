@@ -8,6 +8,7 @@
 #include "foundation/DataFolders.h"
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
+#include "platform/DialogService.h"
 #include "platform/Messaging.h"
 #include "shell/CMainWindowTray.h"
 #include "shell/CTrayArea.h"
@@ -64,6 +65,7 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
     setWindowTitle(caption);
     setObjectName(QStringLiteral("CPropertyAPPLICATION"));
     SetShuttingDown(FALSE);
+    DialogService::SetClosing(false);
     ReloadAccountList(TRUE);
 
     m_menuBar = new QMenuBar(this);
@@ -266,6 +268,8 @@ void CPropertyAPPLICATION::OnExitCommand()
 void CPropertyAPPLICATION::Shutdown()
 {
     SetShuttingDown(TRUE);
+    // A box the worker asked for must not hold the worker, or this shut-down, open.
+    DialogService::SetClosing(true);
     m_closing = true;
     hide();
     RememberActivePage();

@@ -19,9 +19,9 @@ int KindOf(UINT type)
     default: return 0;
     }
 }
+} // namespace
 
-// The other button sets, which the suite's own box does not have.
-int ShowStandardBox(const QString& text, const QString& caption, UINT type)
+int GuiDialogPresenter::ShowStandardBox(const QString& text, const QString& caption, UINT type)
 {
     struct Choice {
         QMessageBox::StandardButton button;
@@ -45,13 +45,20 @@ int ShowStandardBox(const QString& text, const QString& caption, UINT type)
     for (const Choice& choice : choices)
         buttons |= choice.button;
     box.setStandardButtons(buttons);
-    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    const auto pressed = static_cast<QMessageBox::StandardButton>(RunModal(box));
     for (const Choice& choice : choices)
         if (choice.button == pressed)
             return choice.answer;
     return IDCANCEL;
 }
-} // namespace
+
+int GuiDialogPresenter::RunModal(QDialog& dialog)
+{
+    m_open.push_back(&dialog);
+    const int result = dialog.exec();
+    std::erase(m_open, &dialog);
+    return result;
+}
 
 GuiDialogPresenter::~GuiDialogPresenter()
 {
@@ -78,7 +85,7 @@ int GuiDialogPresenter::ShowMessageBox(const MessageBoxRequest& request)
         box.SetCenteredText();
     if (request.autoCloseSeconds > 1)
         box.SetAutoClose(request.autoCloseSeconds, TRUE);
-    const int pressed = box.DoModal();
+    const int pressed = box.IsSuppressed() ? IDOK : RunModal(box);
     if (buttons == MB_YESNO)
         return pressed == IDOK ? IDYES : IDNO;
     return IDOK;
@@ -86,11 +93,14 @@ int GuiDialogPresenter::ShowMessageBox(const MessageBoxRequest& request)
 
 bool GuiDialogPresenter::AskPassword(const QString& prompt, const QString& caption, QString& password)
 {
-    bool given = false;
-    const QString text = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Password, QString(), &given);
-    if (given)
-        password = text;
-    return given;
+    QInputDialog dialog;
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    if (RunModal(dialog) != QDialog::Accepted)
+        return false;
+    password = dialog.textValue();
+    return true;
 }
 
 int GuiDialogPresenter::OpenProgress(const QString& caption, const QString& text)
@@ -123,4 +133,13 @@ void GuiDialogPresenter::CloseProgress(int id)
         return;
     delete found->second;
     m_progress.erase(found);
+}
+
+void GuiDialogPresenter::CloseOpenDialogs()
+{
+    for (QDialog* dialog : std::vector<QDialog*>(m_open))
+        dialog->reject();
+    for (auto& [id, dialog] : m_progress)
+        delete dialog;
+    m_progress.clear();
 }

@@ -4,7 +4,9 @@
 #include "platform/DialogPresenter.h"
 
 #include <map>
+#include <vector>
 
+class QDialog;
 class QProgressDialog;
 
 class GuiDialogPresenter : public IDialogPresenter {
@@ -17,8 +19,15 @@ public:
     int OpenProgress(const QString& caption, const QString& text) override;
     bool UpdateProgress(int id, const QString& text, int percent) override;
     void CloseProgress(int id) override;
+    void CloseOpenDialogs() override;
 
 private:
+    // Runs a box or prompt modally, known to CloseOpenDialogs while it runs.
+    int RunModal(QDialog& dialog);
+    // The button sets that the suite's own box does not have.
+    int ShowStandardBox(const QString& text, const QString& caption, UINT type);
+
+    std::vector<QDialog*> m_open;
     std::map<int, QProgressDialog*> m_progress;
     int m_lastProgressId = 0;
 };

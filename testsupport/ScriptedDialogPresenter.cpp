@@ -1,5 +1,9 @@
 #include "testsupport/ScriptedDialogPresenter.h"
 
+#include <QEventLoop>
+
+#include <utility>
+
 ScriptedDialogPresenter::ScriptedDialogPresenter()
     : m_thread(std::this_thread::get_id())
 {
@@ -48,9 +52,21 @@ void ScriptedDialogPresenter::Record(const QString& line)
         m_allOnOwnThread = false;
 }
 
-int ScriptedDialogPresenter::ShowMessageBox(const MessageBoxRequest& request)
+void ScriptedDialogPresenter::HoldNextBox()
 {
     std::lock_guard lock(m_mutex);
+    m_holdNext = true;
+}
+
+bool ScriptedDialogPresenter::IsHoldingBox() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_heldBox != nullptr;
+}
+
+int ScriptedDialogPresenter::ShowMessageBox(const MessageBoxRequest& request)
+{
+    std::unique_lock lock(m_mutex);
     QString line = QStringLiteral("box|%1|%2|%3").arg(request.caption, request.text).arg(request.type);
     if (!request.dontShowValue.isEmpty())
         line += QStringLiteral("|dontshow=%1\\%2%3")
@@ -59,6 +75,15 @@ int ScriptedDialogPresenter::ShowMessageBox(const MessageBoxRequest& request)
     if (request.autoCloseSeconds > 0)
         line += QStringLiteral("|autoclose=%1").arg(request.autoCloseSeconds);
     Record(line);
+    if (std::exchange(m_holdNext, false)) {
+        QEventLoop loop;
+        m_heldBox = &loop;
+        lock.unlock();
+        loop.exec();
+        lock.lock();
+        m_heldBox = nullptr;
+        return IDCANCEL;
+    }
     if (m_boxAnswers.empty()) {
         ++m_unscripted;
         return IDCANCEL;
@@ -102,4 +127,12 @@ void ScriptedDialogPresenter::CloseProgress(int id)
 {
     std::lock_guard lock(m_mutex);
     Record(QStringLiteral("progress-close|%1").arg(id));
+}
+
+void ScriptedDialogPresenter::CloseOpenDialogs()
+{
+    std::lock_guard lock(m_mutex);
+    Record(QStringLiteral("close-all"));
+    if (m_heldBox)
+        m_heldBox->quit();
 }

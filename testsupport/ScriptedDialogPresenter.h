@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+class QEventLoop;
+
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -22,11 +24,15 @@ public:
     void AnswerNextPassword(std::optional<QString> password);
     // Progress windows report a cancel once they reach this percentage.
     void CancelProgressAt(int percent);
+    // The next box stays open, running the GUI thread's events as a modal box does, until
+    // CloseOpenDialogs closes it with IDCANCEL.
+    void HoldNextBox();
+    bool IsHoldingBox() const;
 
     // "box|caption|text|type" (then "|dontshow=<key>\<value>" with a bound check box, "!"
     // after it when inverted, and "|autoclose=<seconds>" with a countdown),
     // "password|caption|prompt", "progress-open|caption|text",
-    // "progress|id|text|percent", "progress-close|id", in the order they came.
+    // "progress|id|text|percent", "progress-close|id", "close-all", in the order they came.
     QStringList Shown() const;
     int Unscripted() const;
     // TRUE while every call came on the thread that made the presenter.
@@ -37,6 +43,7 @@ public:
     int OpenProgress(const QString& caption, const QString& text) override;
     bool UpdateProgress(int id, const QString& text, int percent) override;
     void CloseProgress(int id) override;
+    void CloseOpenDialogs() override;
 
 private:
     void Record(const QString& line);
@@ -46,6 +53,8 @@ private:
     std::deque<int> m_boxAnswers;
     std::deque<std::optional<QString>> m_passwords;
     int m_cancelAt = 101;
+    bool m_holdNext = false;
+    QEventLoop* m_heldBox = nullptr;
     int m_lastProgressId = 0;
     QStringList m_shown;
     int m_unscripted = 0;

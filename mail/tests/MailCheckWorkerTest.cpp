@@ -167,16 +167,10 @@ int ServerCount()
     return count;
 }
 
-TEST(MailCheckWorker, ChecksFiltersAnnouncesAndRepliesAgainstRealServers)
+void SaveAccount()
 {
     ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, CALVORO_MAIN_KEY));
     ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY));
-    SetProduct(u"_Setup_Email_Filters_Confirm_Deletions", "0");
-    SetProduct(u"_Setup_EMAIL_FILTRY_WHITE_LIST", "friend@example.org");
-    SetProduct(u"_Setup_Email_BOX_notify_show", "1");
-    AddFilter("SPAM-OFFER", CSpamFilter::ActionDelete);
-    AddFilter("Please reply", CSpamFilter::ActionReply, "Thanks, I got your message.");
-
     EmailAccountSettings account;
     account.sEmail = "alice@example.org";
     account.sShortName = "Alice";
@@ -190,6 +184,40 @@ TEST(MailCheckWorker, ChecksFiltersAnnouncesAndRepliesAgainstRealServers)
     account.sTypeOfCustomSoundNotification = 1; // no sound in the test
     ASSERT_TRUE(account.SaveAccountSettings(0));
     ASSERT_EQ(TheAccountList().Reload(), 1);
+}
+
+// The worker with the main window, e-mail page, tray and dialogs it reports to.
+class WorkerRun {
+public:
+    explicit WorkerRun(ScriptedDialogPresenter& presenter)
+    {
+        DialogService::SetPresenter(&presenter);
+        SetMailCheckHost(&host);
+        SetEmailPageWindow(posts.Page());
+        ClearBalloonQueue();
+        worker.Start(posts.Main());
+    }
+    ~WorkerRun()
+    {
+        worker.Stop();
+        worker.WaitForEnd(5000);
+        SetMailCheckHost(nullptr);
+        SetEmailPageWindow(0);
+        DialogService::SetPresenter(nullptr);
+    }
+    RecordingHost host;
+    PostCounter posts;
+    CMailCheckWorker worker;
+};
+
+TEST(MailCheckWorker, ChecksFiltersAnnouncesAndRepliesAgainstRealServers)
+{
+    SaveAccount();
+    SetProduct(u"_Setup_Email_Filters_Confirm_Deletions", "0");
+    SetProduct(u"_Setup_EMAIL_FILTRY_WHITE_LIST", "friend@example.org");
+    SetProduct(u"_Setup_Email_BOX_notify_show", "1");
+    AddFilter("SPAM-OFFER", CSpamFilter::ActionDelete);
+    AddFilter("Please reply", CSpamFilter::ActionReply, "Thanks, I got your message.");
 
     g_dovecot->ClearMailbox("alice");
     g_dovecot->Deliver("alice", Message("Carol <carol@example.org>", "Lunch tomorrow", 1));
@@ -199,15 +227,9 @@ TEST(MailCheckWorker, ChecksFiltersAnnouncesAndRepliesAgainstRealServers)
 
     ScriptedDialogPresenter presenter;
     presenter.AnswerNextBox(IDOK); // the notification box
-    DialogService::SetPresenter(&presenter);
-    RecordingHost host;
-    SetMailCheckHost(&host);
-    PostCounter posts;
-    SetEmailPageWindow(posts.Page());
-    ClearBalloonQueue();
-
-    CMailCheckWorker worker;
-    worker.Start(posts.Main());
+    WorkerRun run(presenter);
+    RecordingHost& host = run.host;
+    PostCounter& posts = run.posts;
     ASSERT_TRUE(RunUntil([&] { return posts.checksDone >= 1; }));
 
     // Listed and filtered: the spam is gone from the server and kept in the spam folder;
@@ -254,12 +276,55 @@ TEST(MailCheckWorker, ChecksFiltersAnnouncesAndRepliesAgainstRealServers)
     // Shut-down ends the idle worker at once.
     QElapsedTimer stop;
     stop.start();
-    worker.Stop();
-    EXPECT_TRUE(worker.WaitForEnd(5000));
+    run.worker.Stop();
+    EXPECT_TRUE(run.worker.WaitForEnd(5000));
     EXPECT_LT(stop.elapsed(), 5000);
-    SetMailCheckHost(nullptr);
-    SetEmailPageWindow(0);
-    DialogService::SetPresenter(nullptr);
+}
+
+TEST(MailCheckWorker, DeleteQuestionCarriesItsInvertedCheckBox)
+{
+    SaveAccount();
+    SetProduct(u"_Setup_Email_Filters_Confirm_Deletions", "1");
+    AddFilter("JUNK-DEAL", CSpamFilter::ActionDelete);
+    {
+        EMAILDATA& data = TheEmailData();
+        std::lock_guard lock(data.Lock());
+        data.lists[0].clear();
+    }
+    g_dovecot->ClearMailbox("alice");
+    g_dovecot->Deliver("alice", Message("Spammer <spam@bad.example>", "JUNK-DEAL kept", 11));
+    g_dovecot->Deliver("alice", Message("Spammer <spam@bad.example>", "JUNK-DEAL deleted", 12));
+
+    ScriptedDialogPresenter presenter;
+    presenter.AnswerNextBox(IDNO);
+    presenter.AnswerNextBox(IDYES);
+    presenter.AnswerNextBox(IDOK); // the notification box
+    {
+        WorkerRun run(presenter);
+        // The account may have been checked a moment ago: ask for a check now.
+        TheEmailData().nCheckRequest = 1;
+        ASSERT_TRUE(RunUntil([&] { return run.posts.checksDone >= 1; }));
+    }
+    SetProduct(u"_Setup_Email_Filters_Confirm_Deletions", "0");
+
+    // Declined: stays on the server and in the list; confirmed: gone from both.
+    EXPECT_EQ(ServerCount(), 1);
+    EXPECT_EQ(ListedSubjects(), (std::vector<QString>{"JUNK-DEAL kept"}));
+    const QStringList questions = presenter.Shown().filter("It matches anti-spam filters!");
+    ASSERT_EQ(questions.size(), 2) << presenter.Shown().join("\n").toStdString();
+    // Yes/No with the question icon; the check box's value means "ask", so ticking it
+    // writes 0 (the "!").
+    const QString binding = QStringLiteral("|dontshow=%1\\_Setup_Email_Filters_Confirm_Deletions!")
+                                .arg(QString::fromUtf16(CALVORO_MAIN_KEY));
+    for (const char* subject : {"JUNK-DEAL kept", "JUNK-DEAL deleted"}) {
+        const QStringList asked = questions.filter(subject);
+        ASSERT_EQ(asked.size(), 1) << subject;
+        EXPECT_TRUE(asked[0].startsWith("box||You have mail from: ")) << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("\nSubject: %1\n").arg(subject))) << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].endsWith(QStringLiteral("Delete it from the server ?|36") + binding))
+            << asked[0].toStdString();
+    }
+    EXPECT_EQ(presenter.Unscripted(), 0);
 }
 
 } // namespace

@@ -536,3 +536,54 @@ TEST(DialogService, AWorkerWaitsForTheScriptedAnswers)
     EXPECT_EQ(DialogService::MessageBox(QStringLiteral("x"), QStringLiteral("y"), MB_OK), 0);
     EXPECT_EQ(DialogService::OpenProgress(QStringLiteral("x"), QStringLiteral("y")), 0);
 }
+
+TEST(DialogService, ClosingReleasesAWorkerWhoseBoxIsStillOpen)
+{
+    ScriptedDialogPresenter presenter;
+    DialogService::SetPresenter(&presenter);
+    presenter.HoldNextBox();
+
+    std::atomic<bool> done {false};
+    int answer = -1;
+    std::thread worker([&] {
+        answer = DialogService::MessageBox(QStringLiteral("Delete?"), QStringLiteral("Q"), MB_YESNO);
+        done = true;
+    });
+    // Shut-down begins inside the open box's loop and waits there for the worker, as the
+    // main window does when the user quits with a box open.
+    bool shutDown = false;
+    BOOL workerEnded = FALSE;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!presenter.IsHoldingBox())
+            return;
+        poll.stop();
+        DialogService::SetClosing(true);
+        workerEnded = WaitAnsweringSends([&] { return done.load(); }, 5000);
+        shutDown = true;
+    });
+    poll.start(10);
+    ASSERT_TRUE(SpinUntil([&] { return shutDown && !presenter.IsHoldingBox(); }, 10000));
+    worker.join();
+    EXPECT_TRUE(workerEnded);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(presenter.Shown(), (QStringList {"box|Q|Delete?|4", "close-all"}));
+
+    // While closing nothing more is shown, from any thread; progress reports a cancel.
+    presenter.AnswerNextBox(IDYES);
+    EXPECT_EQ(DialogService::MessageBox(QStringLiteral("x"), QStringLiteral("y"), MB_YESNO), 0);
+    std::thread late([] {
+        QString password;
+        EXPECT_EQ(DialogService::MessageBox(QStringLiteral("x"), QStringLiteral("y"), MB_YESNO), 0);
+        EXPECT_FALSE(DialogService::AskPassword(QStringLiteral("p"), QStringLiteral("c"), password));
+        EXPECT_EQ(DialogService::OpenProgress(QStringLiteral("x"), QStringLiteral("y")), 0);
+        EXPECT_TRUE(DialogService::UpdateProgress(1, QStringLiteral("x"), 10));
+    });
+    late.join();
+    EXPECT_EQ(presenter.Shown().size(), 2);
+
+    // A program that starts again shows its boxes.
+    DialogService::SetClosing(false);
+    EXPECT_EQ(DialogService::MessageBox(QStringLiteral("x"), QStringLiteral("y"), MB_YESNO), IDYES);
+    DialogService::SetPresenter(nullptr);
+}

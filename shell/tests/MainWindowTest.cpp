@@ -5,6 +5,7 @@
 #include "foundation/RegistryAccess.h"
 #include "testsupport/DialogTestSupport.h"
 #include "platform/DialogService.h"
+#include "platform/Messaging.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"
 #include "mail/IMailCheckWorker.h"
@@ -22,7 +23,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QTabWidget>
+#include <QElapsedTimer>
+#include <QTimer>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -41,7 +45,11 @@ protected:
         DialogService::SetPresenter(&m_presenter);
         WriteRegInt(u"_Setup_Security_AskForPassword", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     }
-    void TearDown() override { DialogService::SetPresenter(nullptr); }
+    void TearDown() override
+    {
+        DialogService::SetPresenter(nullptr);
+        DialogService::SetClosing(false);
+    }
 
     ScriptedDialogPresenter m_presenter;
 };
@@ -225,6 +233,65 @@ TEST_F(MainWindow, ShutdownStopsTheWorkerBeforeSavingUnderTheListLock)
     EXPECT_FALSE(QFileInfo::exists(temp + QStringLiteral("/_cv_tmp_##_1")));
     EXPECT_FALSE(QFileInfo::exists(leftover.fileName()));
     EXPECT_TRUE(QFileInfo::exists(kept.fileName()));
+}
+
+// A worker thread that asks one question and ends when it has its answer.
+class AskingWorker : public IMailCheckWorker {
+public:
+    ~AskingWorker() override
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void Start(HWND) override
+    {
+        m_thread = std::thread([this] {
+            answer = DialogService::MessageBox(QStringLiteral("Delete it from the server ?"), QString(), MB_YESNO);
+            m_ended = true;
+        });
+    }
+    void Cancel() override {}
+    bool WaitForEnd(DWORD timeoutMs) override
+    {
+        return WaitAnsweringSends([this] { return m_ended.load(); }, timeoutMs) != FALSE;
+    }
+    std::atomic<int> answer {-1};
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_ended {false};
+};
+
+TEST_F(MainWindow, ShutdownWithTheWorkersBoxOpenDoesNotHang)
+{
+    AskingWorker worker;
+    CPropertyAPPLICATION sheet(CQuillonApp::WindowTitle());
+    sheet.SetMailCheckWorker(&worker);
+    m_presenter.HoldNextBox();
+    sheet.OnInitDialog();
+    // The user quits while the worker's box is open: the shut-down runs inside the box's loop.
+    QElapsedTimer shutdownTime;
+    bool shutDown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!m_presenter.IsHoldingBox())
+            return;
+        poll.stop();
+        shutdownTime.start();
+        sheet.Shutdown();
+        shutDown = true;
+    });
+    poll.start(10);
+    QElapsedTimer limit;
+    limit.start();
+    while (!(shutDown && !m_presenter.IsHoldingBox()) && limit.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(shutDown);
+    EXPECT_FALSE(m_presenter.IsHoldingBox());
+    // The worker had its answer at once instead of the whole wait of the shut-down.
+    EXPECT_LT(shutdownTime.elapsed(), CPropertyAPPLICATION::WORKER_WAIT_MS);
+    EXPECT_EQ(worker.answer.load(), 0);
+    EXPECT_TRUE(m_presenter.Shown().contains(QStringLiteral("close-all")));
 }
 
 TEST_F(MainWindow, WorkerShowsTheNewMailIconWithTheUnreadCount)

@@ -15,3 +15,16 @@ calvoro_add_test(main_process_test
 target_compile_definitions(main_process_test PRIVATE CALVORO_PROGRAM="$<TARGET_FILE:calvoro>"
   LAUNCH_PROGRAM="$<TARGET_FILE:Launch>")
 add_dependencies(main_process_test calvoro Launch Falterix)
+
+# The dialog presenter of the running program, offscreen.
+calvoro_add_test(gui_dialog_presenter_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GuiDialogPresenterTest.cpp ${CMAKE_SOURCE_DIR}/foundation/tests/DialogTestSupport.cpp
+  LIBS shellcore foundation platform Qt6::Widgets
+  LABELS main)
+
+# The character's new-mail announcement on the settable clock, offscreen.
+calvoro_add_test(agent_mail_announcer_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AgentMailAnnouncerTest.cpp ${CMAKE_SOURCE_DIR}/foundation/tests/DialogTestSupport.cpp
+  LIBS shellcore foundation platform Qt6::Widgets
+  LABELS main)
+target_compile_definitions(agent_mail_announcer_test PRIVATE CALVORO_ENGLISH_LAN="${CMAKE_SOURCE_DIR}/languages/English.lan")
