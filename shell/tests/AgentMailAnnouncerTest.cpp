@@ -5,7 +5,7 @@
 #include "foundation/CMsAgent.h"
 #include "foundation/CMsAgentSink.h"
 #include "foundation/HostMessages.h"
-#include "foundation/tests/DialogTestSupport.h"
+#include "testsupport/DialogTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/WindowHandle.h"
 #include "shell/AgentMailAnnouncer.h"

@@ -2,7 +2,7 @@
 // countdown as the dialog service asks for them, the other button sets, and the closing of
 // everything open at shut-down.
 #include "foundation/RegistryAccess.h"
-#include "foundation/tests/DialogTestSupport.h"
+#include "testsupport/DialogTestSupport.h"
 #include "shell/GuiDialogPresenter.h"
 
 #include <QApplication>

@@ -18,13 +18,13 @@ add_dependencies(main_process_test calvoro Launch Falterix)
 
 # The dialog presenter of the running program, offscreen.
 calvoro_add_test(gui_dialog_presenter_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GuiDialogPresenterTest.cpp ${CMAKE_SOURCE_DIR}/foundation/tests/DialogTestSupport.cpp
-  LIBS shellcore foundation platform Qt6::Widgets
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GuiDialogPresenterTest.cpp
+  LIBS shellcore foundation platform Qt6::Widgets calvoro_dialogtests
   LABELS main)
 
 # The character's new-mail announcement on the settable clock, offscreen.
 calvoro_add_test(agent_mail_announcer_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AgentMailAnnouncerTest.cpp ${CMAKE_SOURCE_DIR}/foundation/tests/DialogTestSupport.cpp
-  LIBS shellcore foundation platform Qt6::Widgets
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AgentMailAnnouncerTest.cpp
+  LIBS shellcore foundation platform Qt6::Widgets calvoro_dialogtests
   LABELS main)
 target_compile_definitions(agent_mail_announcer_test PRIVATE CALVORO_ENGLISH_LAN="${CMAKE_SOURCE_DIR}/languages/English.lan")
