@@ -54,6 +54,9 @@ TEST(DataFolders, LayoutUnderTheDataHome)
     EXPECT_EQ(FromWide(GetUserDataPath()), expected);
     EXPECT_EQ(GetUserDataPath(), GetUserDataPath());  // computed once, one buffer
     EXPECT_EQ(GetRegString(u"USER_DATA_PATH", CALVORO_MAIN_KEY, HKEY_CURRENT_USER), expected);
+    // Mail and settings below it are the user's alone.
+    EXPECT_EQ(QFileInfo(QFileInfo(expected).path()).permissions() & 0x0777,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const struct {
         LPCWSTR path;
