@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -55,8 +56,9 @@ TEST(DataFolders, LayoutUnderTheDataHome)
     EXPECT_EQ(GetUserDataPath(), GetUserDataPath());  // computed once, one buffer
     EXPECT_EQ(GetRegString(u"USER_DATA_PATH", CALVORO_MAIN_KEY, HKEY_CURRENT_USER), expected);
     // Mail and settings below it are the user's alone.
-    EXPECT_EQ(QFileInfo(QFileInfo(expected).path()).permissions() & 0x0777,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    struct stat product {};
+    ASSERT_EQ(stat(QFile::encodeName(QFileInfo(expected).path()).constData(), &product), 0);
+    EXPECT_EQ(product.st_mode & 0777, 0700u);
 
     const struct {
         LPCWSTR path;
