@@ -315,6 +315,12 @@ TEST_F(FolderStore, MoveAndDeleteKeepIndexesAndSearchTextsInStep)
     std::string raw;
     ASSERT_TRUE(archive.GetAt(0).LoadRawText(raw));
     EXPECT_NE(raw.find("needle"), std::string::npos);
+    // A file cut short gives no text rather than a part of it.
+    {
+        QFile cut(archive.GetAt(1).GetFilePath());
+        ASSERT_TRUE(cut.resize(cut.size() / 2));
+    }
+    EXPECT_FALSE(archive.GetAt(1).LoadRawText(raw));
 
     ASSERT_TRUE(RemoveMessageFromFolderCache(archive.GetAt(0).GetFilePath(), u"USER_Archive"_qs));
     ASSERT_TRUE(archive.Load(FALSE));
