@@ -1,8 +1,8 @@
 #include "foundation/CAgentSpeech.h"
 
 #include "foundation/SystemFunctions.h"
+#include "platform/RuntimeFolder.h"
 
-#include <QDir>
 #include <QSaveFile>
 #include <QCoreApplication>
 #include <QtEndian>
@@ -121,6 +121,8 @@ int CAgentSpeech::Say(const QString& text, WORD langId, bool whisper)
     // One file per process, replaced by rename: a player still reading the last speech
     // keeps the old file.
     const QString path = SpeechFilePath();
+    if (path.isEmpty())
+        return 0;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(wave) != wave.size() || !file.commit())
         return 0;
@@ -131,5 +133,6 @@ int CAgentSpeech::Say(const QString& text, WORD langId, bool whisper)
 
 QString CAgentSpeech::SpeechFilePath()
 {
-    return QDir::tempPath() + QStringLiteral("/calvoro-speech-%1.wav").arg(QCoreApplication::applicationPid());
+    // The user's private folder: a shared one would let others replace what is played.
+    return RuntimeFolder::FilePath(QStringLiteral("speech-%1.wav").arg(QCoreApplication::applicationPid()));
 }

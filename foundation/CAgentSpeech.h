@@ -19,5 +19,6 @@ public:
     // Synthesizes into the process's speech file and plays it without waiting. Gives the
     // length of the speech in milliseconds, 0 when nothing is played.
     static int Say(const QString& text, WORD langId, bool whisper);
+    // The process's speech file in the private runtime folder; empty when there is none.
     static QString SpeechFilePath();
 };

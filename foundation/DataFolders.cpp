@@ -61,7 +61,9 @@ QString ComputeUserDataPath()
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.local/share");
     QString path = Normalised(base) + QStringLiteral("/VelmoSoftware/Calvoro");
-    if (!QDir().mkpath(path))
+    if (QDir().mkpath(path))
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    else
         path = InstallFolder() + QStringLiteral("/User Data");
     const QString logon = LogonName();
     if (!path.contains(logon))

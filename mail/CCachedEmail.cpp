@@ -115,7 +115,8 @@ BOOL CCachedEmail::DeleteMessageFile() const
 BOOL CCachedEmail::LoadRawText(std::string& text) const
 {
     CEmailFile message;
-    if (!IsPlainFileName(m_sFileName) || !message.ReadFile(GetFilePath()))
+    // A file that stops early holds no whole text.
+    if (!IsPlainFileName(m_sFileName) || !message.ReadFile(GetFilePath()) || message.IsDamaged())
         return FALSE;
     text = std::move(message.m_sText);
     return TRUE;

@@ -31,7 +31,7 @@ public:
     QString GetFileName() const;
     // Deletes the message file.
     BOOL DeleteMessageFile() const;
-    // The stored message's raw text; FALSE when the file cannot be read.
+    // The stored message's raw text; FALSE when the file cannot be read whole.
     BOOL LoadRawText(std::string& text) const;
 
     // Raised by every row of version 4 or older that is read, so that the index is saved

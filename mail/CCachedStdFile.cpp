@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdlib>
@@ -175,10 +176,11 @@ void CCachedStdFile::SerializeText(CArchive& ar)
     ar >> version >> name >> inMemory;
     m_text.reset();
     ReleaseSwapFile();
-    // Only the file-name part is used, whatever the block version: a stored name never
-    // reaches outside "Temp Files".
+    // Only the file-name part is used, whatever the block version, and only a name such as
+    // MakeSwapFile gives: the swap file is deleted later, so no other file may be named.
+    static const QRegularExpression swapName(QStringLiteral("^T##[A-Za-z0-9]{6}\\.tmp$"));
     const QString fileName = QFileInfo(QString(name).replace(u'\\', u'/')).fileName();
-    if (!fileName.isEmpty() && fileName != QLatin1String("..") && fileName != QLatin1String(".")) {
+    if (swapName.match(fileName).hasMatch()) {
         m_swapPath = QString::fromUtf16(GetTempFilesFolder()) + u'/' + fileName;
         m_swapRefs = std::make_shared<int>(1);
     }

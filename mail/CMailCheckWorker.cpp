@@ -630,13 +630,16 @@ int CMailCheckWorker::ApplyFilterActions(MAILDETAILS& record, const QString& whi
             }
             StatusLine(QStringLiteral("%1 %2.   %3").arg(LangLine(337), label, settings.sEmail));
             const int number = m_connection->FindMessageByUid(record.sUid.toStdString());
-            if (number > 0 && m_connection->Delete(number)) {
-                if (ProductInt(u"_Setup_Email_Filters_Keep_copy_of_spam", 1)) {
-                    // Headers only when the body was not fetched: the copy holds what the check has.
-                    SaveMessageToFolder(record.GetRawMessage(), QString(), record.nRating, TRUE, record.bRead, FALSE,
-                                        FALSE, FALSE, FALSE, settings.sEmail, settings.sShortName,
-                                        QStringLiteral("CV_spam"), 0);
-                }
+            // The kept copy is stored before the server is told to delete: a copy that could
+            // not be stored leaves the message on the server. Headers only when the body
+            // was not fetched: the copy holds what the check has.
+            const bool kept = number > 0
+                && (!ProductInt(u"_Setup_Email_Filters_Keep_copy_of_spam", 1)
+                    || !SaveMessageToFolder(record.GetRawMessage(), QString(), record.nRating, TRUE, record.bRead,
+                                            FALSE, FALSE, FALSE, FALSE, settings.sEmail, settings.sShortName,
+                                            QStringLiteral("CV_spam"), 0)
+                            .isEmpty());
+            if (kept && m_connection->Delete(number)) {
                 const LONG sound = ProductInt(u"_Setup_Email_Filters_PlaySound", 0);
                 if (sound == 1)
                     PlayAlertBeep();

@@ -13,8 +13,19 @@ LPCWSTR Utf16(const QString& text)
     return reinterpret_cast<LPCWSTR>(text.utf16());
 }
 
+// When the key cannot be used the stored value is left as it is rather than replaced by
+// an empty one, so a failed protection never loses a saved password.
+bool WritePassword(CRegistryKey& key, int account, const char* field, const QString& secret)
+{
+    const QString stored = ProtectSecretToBase64(secret);
+    if (stored.isEmpty() && !secret.isEmpty())
+        return false;
+    return key.WriteString(Utf16(EmailAccountSettings::ValueName(account, field)), Utf16(stored));
+}
+
 // A stored password: the protected form, else the older Base64 of the text in the system
-// code page; a value that is neither gives an empty password.
+// code page, which is replaced by the protected form at once; a value that is neither
+// gives an empty password.
 QString ReadPassword(CRegistryKey& key, int account, const char* field)
 {
     const QString stored = key.GetString(Utf16(EmailAccountSettings::ValueName(account, field)));
@@ -25,17 +36,9 @@ QString ReadPassword(CRegistryKey& key, int account, const char* field)
     if (!legacy)
         return QString();
     const WideString text = CodePageToWide(std::string_view(legacy.decoded.constData(), size_t(legacy.decoded.size())));
-    return QString::fromStdU16String(text);
-}
-
-// When the key cannot be used the stored value is left as it is rather than replaced by
-// an empty one, so a failed protection never loses a saved password.
-void WritePassword(CRegistryKey& key, int account, const char* field, const QString& secret)
-{
-    const QString stored = ProtectSecretToBase64(secret);
-    if (stored.isEmpty() && !secret.isEmpty())
-        return;
-    key.WriteString(Utf16(EmailAccountSettings::ValueName(account, field)), Utf16(stored));
+    secret = QString::fromStdU16String(text);
+    WritePassword(key, account, field, secret); // on failure the old form stays for the next read
+    return secret;
 }
 
 } // namespace
@@ -117,9 +120,12 @@ BOOL EmailAccountSettings::SaveAccountSettings(int account)
     CRegistryKey key;
     if (!key.Open(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY, KEY_ALL_ACCESS))
         return FALSE;
-    auto putInt = [&](const char* field, int value) { key.WriteInt(Utf16(ValueName(account, field)), value); };
+    bool ok = true;
+    auto putInt = [&](const char* field, int value) {
+        ok = key.WriteInt(Utf16(ValueName(account, field)), value) && ok;
+    };
     auto putText = [&](const char* field, const QString& value) {
-        key.WriteString(Utf16(ValueName(account, field)), Utf16(value));
+        ok = key.WriteString(Utf16(ValueName(account, field)), Utf16(value)) && ok;
     };
     putInt("bUseSslForPop3", bUseSslForPop3);
     putInt("bUseSslForSmtp", bUseSslForSmtp);
@@ -135,18 +141,18 @@ BOOL EmailAccountSettings::SaveAccountSettings(int account)
     putText("sLogin", sLogin);
     putInt("crColorOfBacground", int(crColorOfBacground));
     putInt("crColorOfText", int(crColorOfText));
-    WritePassword(key, account, "POP3_passwd", POP3_passwd);
+    ok = WritePassword(key, account, "POP3_passwd", POP3_passwd) && ok;
     putInt("bSMTPUseCRAM_MD5_OK", bSMTPUseCRAM_MD5_OK);
     putInt("SMTPAuthentication_enable", SMTPAuthentication_enable);
     putInt("SMTPAuthentication_useCustom", SMTPAuthentication_useCustom);
     putText("SMTPAuthentication_user", SMTPAuthentication_user);
-    WritePassword(key, account, "SMTP_passwd", SMTP_passwd);
+    ok = WritePassword(key, account, "SMTP_passwd", SMTP_passwd) && ok;
     putText("sPOP3server", sPOP3server);
     putText("sSMTPserver", sSMTPserver);
     putText("sUserName", sUserName);
     putInt("bPromptForPassword", bPromptForPassword);
     putInt("POP3_keep_cache", POP3_keep_cache);
-    return TRUE;
+    return ok ? TRUE : FALSE;
 }
 
 void EmailAccountSettings::DeleteAccountSettings(int account)

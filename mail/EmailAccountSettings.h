@@ -20,6 +20,8 @@ public:
     EmailAccountSettings();
 
     BOOL LoadAccountSettings(int account);
+    // FALSE when any value could not be written (a password that cannot be protected keeps
+    // its stored value).
     BOOL SaveAccountSettings(int account);
     void DeleteAccountSettings(int account);
 

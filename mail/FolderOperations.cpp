@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 std::mutex g_shownLock;
@@ -64,8 +65,12 @@ QString MoveOneMessage(const CCachedEmail& row, const QString& targetFolder)
                                                      GetMailFolderPath(targetFolder));
     errno = 0;
     if (CopyMessageFile(source, target)) {
-        AddMessageToFolderCache(target, targetFolder, row.m_nRating);
-        return {};
+        if (AddMessageToFolderCache(target, targetFolder, row.m_nRating))
+            return {};
+        // A copy the target's index does not list would be a stray file: the source stays.
+        const int error = errno;
+        QFile::remove(target);
+        errno = error;
     }
     return u"Unable to move message: "_qs + source +
            u"\n\nMaybe destination folder has too many messages? Try to delete some first."_qs;
@@ -84,7 +89,7 @@ int TakeOutMessages(const QString& folder, const QStringList& fileNames, const Q
     CEmailFindCache findCache;
     findCache.Load(folder);
     bool findChanged = false;
-    int done = 0;
+    std::vector<CCachedEmail> taken;
     for (const QString& name : fileNames) {
         const int index = cache.FindByFileName(name);
         if (index < 0)
@@ -104,13 +109,17 @@ int TakeOutMessages(const QString& folder, const QStringList& fileNames, const Q
             findChanged = true;
         }
         cache.RemoveAt(index);
-        row.DeleteMessageFile();
-        ++done;
+        taken.push_back(row);
     }
+    // The files go only once the index no longer lists them; when it cannot be saved, the
+    // folder stays as it was.
+    if (!cache.Save())
+        return 0;
     if (findChanged)
         findCache.Save();
-    cache.Save();
-    return done;
+    for (const CCachedEmail& row : taken)
+        row.DeleteMessageFile();
+    return int(taken.size());
 }
 } // namespace
 
@@ -234,19 +243,21 @@ BOOL UpdateSentReadStatus(const std::vector<SentReadReport>& reports)
         CCachedEmail* row = cache.FindByTrackingKey(report.trackingKey);
         if (!row || row->m_ReadTracking.m_nReadCount == report.readCount)
             continue;
-        READ_TRACKING_INFO& tracking = row->m_ReadTracking;
+        // The row changes only with its file, so the index never tells more than the file.
+        READ_TRACKING_INFO tracking = row->m_ReadTracking;
         tracking.m_nReadCount = report.readCount;
         tracking.m_dtFirstRead = ParseDateTimeText(reinterpret_cast<LPCWSTR>(report.firstRead.utf16()), TRUE);
         tracking.m_dtLastRead = ParseDateTimeText(reinterpret_cast<LPCWSTR>(report.lastRead.utf16()), TRUE);
         qint64 newLength = 0;
-        if (CEmailFile::Rewrite(
+        if (!CEmailFile::Rewrite(
                 row->GetFilePath(), [&](CEmailFile& message) { message.m_ReadTracking = tracking; }, &newLength))
-            row->m_nFileSize = int32_t(std::min<qint64>(newLength, INT32_MAX));
+            continue;
+        row->m_ReadTracking = tracking;
+        row->m_nFileSize = int32_t(std::min<qint64>(newLength, INT32_MAX));
         changed = true;
     }
-    if (!changed)
+    if (!changed || !cache.Save())
         return FALSE;
-    cache.Save();
     RefreshIfShown(sent);
     return TRUE;
 }

@@ -35,12 +35,14 @@ BOOL AddMessageToFolderCache(const QString& path, const QString& folder, int32_t
 BOOL RemoveMessageFromFolderCache(const QString& path, const QString& folder);
 
 // Moves the messages (file names without extension, in selection order) from one folder
-// to another. Stops at the first copy that fails, after telling the user; what was done
-// so far stays done. The number of messages moved.
+// to another. Stops at the first copy that fails (file or target index), after telling the
+// user; what was done so far stays done. The number of messages moved; 0, with the source
+// folder as it was, when its index cannot be saved.
 int MoveMessagesToFolder(const QString& sourceFolder, const QStringList& fileNames, const QString& targetFolder,
                          HWND parent);
 // Deletes the messages, or moves them to "CV_trash" with moveToTrash (never from the
-// trash itself). The number of messages taken out of the folder.
+// trash itself). The number of messages taken out of the folder; 0, with the folder as it
+// was, when its index cannot be saved.
 int DeleteMessagesFromFolder(const QString& folder, const QStringList& fileNames, BOOL moveToTrash, HWND parent);
 
 // One read report of the online service for a tracked sent message: its key, the first
@@ -52,7 +54,8 @@ struct SentReadReport {
     int32_t readCount = 0;
 };
 // Brings the stored sent messages and the "CV_sent" index up to the reports; reports
-// whose key matches no stored message are ignored. TRUE when anything changed.
+// whose key matches no stored message are ignored, and a message file that cannot be
+// rewritten keeps its row as it was. TRUE when anything changed and the index was saved.
 BOOL UpdateSentReadStatus(const std::vector<SentReadReport>& reports);
 
 // The folders window publishes the folder it shows; storing into that folder posts

@@ -205,8 +205,9 @@ BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringLi
 {
     std::vector<FilePart> attached;
     std::vector<FilePart> inlined;
-    if (!OpenFiles(attachments, QStringLiteral("Can't open attachment file:\n"), attached) ||
-        !OpenFiles(inlineFiles, QStringLiteral("Can't open inline file:\n"), inlined))
+    const QString attachedFailure = QStringLiteral("Can't open attachment file:\n");
+    const QString inlinedFailure = QStringLiteral("Can't open inline file:\n");
+    if (!OpenFiles(attachments, attachedFailure, attached) || !OpenFiles(inlineFiles, inlinedFailure, inlined))
         return FALSE;
 
     QString toValue, ccValue, bccValue;
@@ -305,6 +306,8 @@ BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringLi
     message += preamble + QStringLiteral("\r\n\r\n") + textHeader + QStringLiteral("\r\n\r\n") + textPart + htmlHeader + htmlPart + QStringLiteral("\r\n\r\n") +
                closing;
 
+    // A file that cannot be read fails the build, as one that cannot be opened does: the
+    // message never goes without a part the user attached.
     const auto appendFiles = [&](std::vector<FilePart>& parts, const QString& container, bool isInline) {
         for (FilePart& part : parts) {
             QString name = WithoutLineBreaks(part.name);
@@ -313,27 +316,30 @@ BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringLi
                 isInline ? QStringLiteral("\r\nContent-ID: <cv_emoticon%1>").arg(WithoutLineBreaks(part.name)) : QString();
             const QString disposition = isInline ? QStringLiteral("\r\nContent-Disposition: inline;")
                                                  : QStringLiteral("\r\nContent-Disposition: attachment;");
-            const qsizetype start = message.size();
             message += QStringLiteral("\r\nContent-Type: %1;\r\n\tname=\"%2\"\r\nContent-Transfer-Encoding: base64%3%4"
                                       "\r\n\tfilename=\"%2\"\r\n\r\n")
                            .arg(GetContentTypeForFile(part.name), name, contentId, disposition);
-            // A file that cannot be read is left out.
             if (!AppendEncodedFile(*part.file, message)) {
-                message.truncate(start);
-                continue;
+                DialogService::MessageBox((isInline ? inlinedFailure : attachedFailure) + part.file->fileName(),
+                                          QString(), MB_OK);
+                message.clear();
+                return false;
             }
             part.file.reset();
             message += QStringLiteral("\r\n\r\n--%1").arg(container);
         }
+        return true;
     };
     if (withInline) {
-        appendFiles(inlined, withAttachments ? boundaries.Related() : outer, true);
+        if (!appendFiles(inlined, withAttachments ? boundaries.Related() : outer, true))
+            return FALSE;
         message += QStringLiteral("--");
         if (withAttachments)
             message += QStringLiteral("\r\n\r\n--%1").arg(outer);
     }
     if (withAttachments) {
-        appendFiles(attached, outer, false);
+        if (!appendFiles(attached, outer, false))
+            return FALSE;
         message += QStringLiteral("--");
     }
     return TRUE;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
 
 std::string UserConfigFolder()
 {
@@ -10,7 +12,9 @@ std::string UserConfigFolder()
         config = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home)
         config = std::filesystem::path(home) / ".config";
+    else if (const passwd* user = getpwuid(getuid()); user && user->pw_dir && *user->pw_dir)
+        config = std::filesystem::path(user->pw_dir) / ".config";
     else
-        config = "/tmp";
+        return {}; // a shared folder would let another user plant the store and the key
     return (config / "Calvoro").string();
 }

@@ -89,6 +89,8 @@ bool UserKey(Key& key)
     static std::mutex lock;
     static std::map<std::string, Key> keys;
     const std::string path = DataProtectionKeyPath();
+    if (path.empty())
+        return false;
     std::lock_guard guard(lock);
     if (auto found = keys.find(path); found != keys.end()) {
         key = found->second;
@@ -113,7 +115,8 @@ struct CipherContext {
 
 std::string DataProtectionKeyPath()
 {
-    return (std::filesystem::path(UserConfigFolder()) / "data-protection.key").string();
+    const std::string folder = UserConfigFolder();
+    return folder.empty() ? std::string() : (std::filesystem::path(folder) / "data-protection.key").string();
 }
 
 BOOL CryptProtectData(std::string_view plain, std::string& protectedBytes)

@@ -23,5 +23,6 @@ QString ProtectSecretToBase64(const QString& secret);
 // the caller can take the stored text in its older form.
 BOOL UnprotectSecretFromBase64(const QString& stored, QString& secret);
 
-// Path of the key file, for messages and tests.
+// Path of the key file, for messages and tests; empty when the user has no
+// configuration folder (then no key is used).
 std::string DataProtectionKeyPath();

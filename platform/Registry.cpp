@@ -38,19 +38,21 @@ Stores& TheStores()
     return *stores;
 }
 
+// Empty when there is no such place: the store then gives every caller its default.
 std::string DefaultUserStorePath()
 {
-    return (std::filesystem::path(UserConfigFolder()) / "registry.db").string();
+    const std::string folder = UserConfigFolder();
+    return folder.empty() ? std::string() : (std::filesystem::path(folder) / "registry.db").string();
 }
 
 std::string DefaultMachineStorePath()
 {
     if (const char* path = std::getenv("CALVORO_MACHINE_REGISTRY"); path && *path)
         return path;
+    // Beside the program only: the working folder may be anyone's.
     std::error_code error;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    const auto folder = error ? std::filesystem::current_path(error) : program.parent_path();
-    return (folder / "machine-registry.db").string();
+    return error ? std::string() : (program.parent_path() / "machine-registry.db").string();
 }
 
 RegistryStore* UserStore()

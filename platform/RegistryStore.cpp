@@ -135,6 +135,14 @@ LONG RegistryStore::EnsureOpen()
         return ERROR_SUCCESS;
     if (m_unusable)
         return ERROR_CANTOPEN;
+    if (m_path.empty()) {
+        // An empty name would open a private temporary database that loses every write.
+        m_unusable = true;
+        m_reported = true;
+        std::fprintf(stderr, "calvoro: there is no folder for the settings store; settings fall back to their "
+                             "defaults.\n");
+        return ERROR_CANTOPEN;
+    }
 
     std::error_code ignored;
     const std::filesystem::path file(m_path);

@@ -300,11 +300,12 @@ void CQuillonApp::ConvertOldSecurityValues()
     const QString answer = ReadMain(u"_Setup_Security_Odpowiedz").left(kMaxPath);
     // The oldest versions scrambled these texts in a form of their own, marked "99A"; that
     // form cannot be read back, so such a text is dropped with the old values.
+    // The old values stay until both new forms are stored, so a failed write loses nothing.
     const QString marker = QStringLiteral("99A");
-    if (!password.contains(marker))
-        StoreSecurityPassword(password);
-    if (!answer.contains(marker))
-        WriteEncodedRegString(QStringLiteral("SecurityReply"), answer);
+    const bool passwordStored = password.contains(marker) || StoreSecurityPassword(password);
+    const bool answerStored = answer.contains(marker) || WriteEncodedRegString(QStringLiteral("SecurityReply"), answer);
+    if (!passwordStored || !answerStored)
+        return;
     for (LPCWSTR name : {u"_Setup_Security_Password", u"_Setup_Security_Password2", u"_Setup_Security_Odpowiedz",
                          u"_Setup_Security_Odpowiedz2"})
         DeleteMainValue(name);

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
+#include "platform/RuntimeFolder.h"
 #include "platform/WindowHandle.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -253,6 +255,9 @@ TEST_F(AgentCharacterTest, SpeechFileIsAudibleWave)
         EXPECT_GT(loudest, 1000) << "silence";
     }
     EXPECT_FALSE(CAgentSpeech::SynthesizeToFile(QStringLiteral("   "), 1033, false, path));
+    // What is played comes from the user's private folder, not from a shared one.
+    ASSERT_FALSE(RuntimeFolder::Path().isEmpty());
+    EXPECT_EQ(QFileInfo(CAgentSpeech::SpeechFilePath()).path(), RuntimeFolder::Path());
 }
 
 TEST_F(AgentCharacterTest, PictureOfTheCharacterWithItsBalloon)

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +55,10 @@ TEST(DataFolders, LayoutUnderTheDataHome)
     EXPECT_EQ(FromWide(GetUserDataPath()), expected);
     EXPECT_EQ(GetUserDataPath(), GetUserDataPath());  // computed once, one buffer
     EXPECT_EQ(GetRegString(u"USER_DATA_PATH", CALVORO_MAIN_KEY, HKEY_CURRENT_USER), expected);
+    // Mail and settings below it are the user's alone.
+    struct stat product {};
+    ASSERT_EQ(stat(QFile::encodeName(QFileInfo(expected).path()).constData(), &product), 0);
+    EXPECT_EQ(product.st_mode & 0777, 0700u);
 
     const struct {
         LPCWSTR path;

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
+#include <cstdlib>
 #include <map>
+
+#include <unistd.h>
 
 namespace {
 
@@ -137,7 +143,7 @@ TEST_F(AccountSettingsTest, SaveLoadRoundTripAndSmtpCredentialsFollowTheCustomSw
     EXPECT_TRUE(Get(0, "POP3_passwd").isEmpty());
 }
 
-TEST_F(AccountSettingsTest, OlderPasswordFormLoadsAndIsProtectedByTheNextSave)
+TEST_F(AccountSettingsTest, OlderPasswordFormLoadsAndIsProtectedAtOnce)
 {
     PutUsable(1);
     // Base64 of the password in the system code page (1252: 0xE9 is e acute).
@@ -145,7 +151,6 @@ TEST_F(AccountSettingsTest, OlderPasswordFormLoadsAndIsProtectedByTheNextSave)
     EmailAccountSettings record;
     ASSERT_TRUE(record.LoadAccountSettings(1));
     EXPECT_EQ(record.POP3_passwd, QStringLiteral("café-pw"));
-    ASSERT_TRUE(record.SaveAccountSettings(1));
     QString secret;
     ASSERT_TRUE(UnprotectSecretFromBase64(Get(1, "POP3_passwd"), secret));
     EXPECT_EQ(secret, QStringLiteral("café-pw"));
@@ -153,6 +158,33 @@ TEST_F(AccountSettingsTest, OlderPasswordFormLoadsAndIsProtectedByTheNextSave)
     Put(1, "POP3_passwd", "%%% not Base64 %%%");
     ASSERT_TRUE(record.LoadAccountSettings(1));
     EXPECT_TRUE(record.POP3_passwd.isEmpty());
+}
+
+// A password that cannot be protected (the key file is open to others) fails the save and
+// keeps the stored value.
+TEST_F(AccountSettingsTest, SaveReportsAPasswordThatCannotBeProtected)
+{
+    EmailAccountSettings record;
+    record.sLogin = "anna";
+    record.sPOP3server = "pop";
+    record.POP3_passwd = "first";
+    ASSERT_TRUE(record.SaveAccountSettings(5));
+    const QString stored = Get(5, "POP3_passwd");
+
+    const std::string saved = std::getenv("XDG_CONFIG_HOME");
+    const QString other = QDir::tempPath() + QStringLiteral("/account-key-%1").arg(getpid());
+    ASSERT_TRUE(QDir().mkpath(other + "/Calvoro"));
+    qputenv("XDG_CONFIG_HOME", other.toUtf8());
+    QFile key(QString::fromStdString(DataProtectionKeyPath()));
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    key.write(QByteArray(32, 'k'));
+    key.close();
+    key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    record.POP3_passwd = "second";
+    EXPECT_FALSE(record.SaveAccountSettings(5));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(saved));
+    QDir(other).removeRecursively();
+    EXPECT_EQ(Get(5, "POP3_passwd"), stored);
 }
 
 TEST_F(AccountSettingsTest, AccountListEndsAtTheFirstUnusableAccountAndHoldsAtMostOneHundred)

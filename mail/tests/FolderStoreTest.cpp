@@ -146,6 +146,16 @@ TEST_F(FolderStore, SavedMessagesAreListedWithDecodedHeaders)
     EXPECT_EQ(stored.m_ReadTracking.m_dtFirstRead.m_dt, cache.GetAt(0).m_ReadTracking.m_dtFirstRead.m_dt);
     EXPECT_EQ(stored.m_ReadTracking.m_dtFirstRead.GetDay(), 3);
     EXPECT_FALSE(UpdateSentReadStatus({{u"K9"_qs, {}, {}, 2}}));
+
+    // A message file that cannot be rewritten is no change, and its row stays as it was.
+    {
+        QFile damaged(path);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("not a message");
+    }
+    EXPECT_FALSE(UpdateSentReadStatus({{u"K9"_qs, {}, {}, 3}}));
+    ASSERT_TRUE(cache.Load(FALSE));
+    EXPECT_EQ(cache.GetAt(0).m_ReadTracking.m_nReadCount, 2);
 }
 
 TEST_F(FolderStore, IndexIsRebuiltFromFilesWhenOutOfStep)
@@ -305,10 +315,30 @@ TEST_F(FolderStore, MoveAndDeleteKeepIndexesAndSearchTextsInStep)
     std::string raw;
     ASSERT_TRUE(archive.GetAt(0).LoadRawText(raw));
     EXPECT_NE(raw.find("needle"), std::string::npos);
+    // A file cut short gives no text rather than a part of it.
+    {
+        QFile cut(archive.GetAt(1).GetFilePath());
+        ASSERT_TRUE(cut.resize(cut.size() / 2));
+    }
+    EXPECT_FALSE(archive.GetAt(1).LoadRawText(raw));
 
     ASSERT_TRUE(RemoveMessageFromFolderCache(archive.GetAt(0).GetFilePath(), u"USER_Archive"_qs));
     ASSERT_TRUE(archive.Load(FALSE));
     EXPECT_EQ(archive.GetCount(), 1);
+}
+
+// A copy the target's index cannot list is taken back and the source stays.
+TEST_F(FolderStore, MoveWhoseTargetIndexFailsKeepsTheSource)
+{
+    const QString inbox = u"USER_In"_qs;
+    const QString target = u"USER_Full"_qs;
+    const QString name = Stem(Save(Message("m@x.example", "kept", "body"), inbox));
+    // A folder where the target's index file belongs: the index cannot be written.
+    ASSERT_TRUE(QDir().mkpath(GetMailFolderPath(target) + u"/CV_mail.access_cache"_qs));
+    EXPECT_EQ(MoveMessagesToFolder(inbox, {name}, target, 0), 0);
+    EXPECT_EQ(FilesIn(inbox), QStringList{name + u".cv_mail"_qs});
+    EXPECT_TRUE(FilesIn(target).isEmpty());
+    EXPECT_TRUE(IndexInStep(inbox));
 }
 
 TEST_F(FolderStore, FolderNamesOutsideTheStoreAreRefused)

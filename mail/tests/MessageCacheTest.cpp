@@ -242,19 +242,33 @@ TEST_F(MessageCache, BodiesSwapAfterIdleTimeAndShareTheirFile)
     EXPECT_FALSE(QFileInfo::exists(path)); // the last holder let it go
 }
 
+// A stored swap name is used only as a swap file's name inside "Temp Files", since the
+// file is deleted when the text is let go.
 TEST_F(MessageCache, StoredSwapNamesStayInsideTheTemporaryFolder)
 {
-    for (const auto& [version, name] : {std::pair{1, u"/etc/passwd"}, std::pair{2, u"../../outside.tmp"},
-                                        std::pair{2, u"C:\\old\\T##1.tmp"}}) {
+    const QString temp = QString::fromUtf16(GetTempFilesFolder());
+    const struct {
+        int version;
+        const char16_t* name;
+        QString path;
+    } cases[] = {
+        {2, u"C:\\old\\T##a1B2c3.tmp", temp + QStringLiteral("/T##a1B2c3.tmp")},
+        {1, u"T##zzzzzz.tmp", temp + QStringLiteral("/T##zzzzzz.tmp")},
+        {1, u"/etc/passwd", QString()},
+        {2, u"../../outside.tmp", QString()},
+        {2, u"T##1.tmp", QString()},
+        {2, u"__notified_messages.log", QString()},
+        {2, u"T##abcdef.tmp.cv_mail", QString()},
+    };
+    for (const auto& c : cases) {
         QBuffer buffer;
         buffer.open(QIODevice::ReadWrite);
-        buffer.write(QByteArray::fromStdString(Bytes().Int(version).Text(name).Int(0).data));
+        buffer.write(QByteArray::fromStdString(Bytes().Int(c.version).Text(c.name).Int(0).data));
         buffer.seek(0);
         CArchive ar(&buffer, CArchive::load);
         CCachedStdFile body;
         body.SerializeText(ar);
-        EXPECT_EQ(QFileInfo(body.GetSwapPath()).absolutePath(), QDir(QString::fromUtf16(GetTempFilesFolder())).absolutePath());
-        EXPECT_EQ(body.GetSwapPath().contains(".."), false);
+        EXPECT_EQ(body.GetSwapPath(), c.path) << QString::fromUtf16(c.name).toStdString();
     }
 }
 

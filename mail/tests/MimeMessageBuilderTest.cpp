@@ -141,14 +141,23 @@ TEST(MimeMessageBuilder, PlainTextOnlyCarriesMimeVersionAndNoStructure)
     EXPECT_FALSE(built.message.contains(u"a.txt"));
 }
 
-TEST(MimeMessageBuilder, MissingFileStopsTheBuild)
+// A file that cannot be opened, or opens but cannot be read (this process's memory file
+// fails every read at its start), stops the build: no message goes without it.
+TEST(MimeMessageBuilder, MissingOrUnreadableFileStopsTheBuild)
 {
-    QString message;
-    QStringList recipients;
-    const QStringList missing{QStringLiteral("/nonexistent/file.bin")};
-    EXPECT_FALSE(BuildMimeMessage(message, recipients, &missing, nullptr, EmailAddressPair("a@b.c"), "s", "b",
-                                  {"x@y.z"}, {}, {}, {}, {}, FALSE, TRUE, "us-ascii", 0, QString(), TRUE));
-    EXPECT_TRUE(message.isEmpty());
+    const QString writeFile = WriteFile(QStringLiteral("fine.txt"), "fine");
+    for (const QString& path : {QStringLiteral("/nonexistent/file.bin"), QStringLiteral("/proc/self/mem")}) {
+        for (const bool asInline : {false, true}) {
+            QString message;
+            QStringList recipients;
+            const QStringList files{writeFile, path};
+            EXPECT_FALSE(BuildMimeMessage(message, recipients, asInline ? nullptr : &files, asInline ? &files : nullptr,
+                                          EmailAddressPair("a@b.c"), "s", "b", {"x@y.z"}, {}, {}, {}, {}, FALSE, FALSE,
+                                          "us-ascii", 0, QString(), TRUE))
+                << path.toStdString();
+            EXPECT_TRUE(message.isEmpty()) << path.toStdString();
+        }
+    }
 }
 
 // Line breaks in any header input stay inside their field.

@@ -179,8 +179,7 @@ HRESULT CommonFun::OpenURL(BSTR a_bstrURL, LONG a_lhwnd, LONG a_lShowType)
         return E_INVALIDARG;
     // Addresses come from mail too: only web, ftp and mail addresses are opened.
     const std::u16string url = TakeText(a_bstrURL).toStdU16String();
-    OpenUrl(url.c_str(), HWND(a_lhwnd), int(a_lShowType), TRUE);
-    return S_OK;
+    return OpenUrl(url.c_str(), HWND(a_lhwnd), int(a_lShowType), TRUE) ? S_OK : E_FAIL;
 }
 
 HRESULT CommonFun::get_Version(LONG* pVal)

@@ -50,6 +50,7 @@ public:
     // fixed ceiling (E_FAIL).
     virtual HRESULT ZipBufferCompress(BSTR* a_bstrData, LONG* a_plDataLen, COMPRESSION_TYPE a_eCompression) = 0;
     virtual HRESULT ZipBufferDecompress(BSTR* a_bstrData, LONG* a_plDataLen) = 0;
+    // E_FAIL when the address is not a web, ftp or mail address or nothing could open it.
     virtual HRESULT OpenURL(BSTR a_bstrURL, LONG a_lhwnd, LONG a_lShowType) = 0;
     // Always 4.
     virtual HRESULT get_Version(LONG* pVal) = 0;

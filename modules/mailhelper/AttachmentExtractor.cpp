@@ -101,13 +101,12 @@ QString SystemText(std::string_view text)
 }
 
 // Folder and name are 8-bit text in the system code page, like every text of the module.
-void SaveFile(const std::string& folder, const std::string& name, const std::string& bytes)
+bool SaveFile(const std::string& folder, const std::string& name, const std::string& bytes)
 {
     QSaveFile file(QDir(SystemText(folder)).filePath(SystemText(name)));
-    if (!file.open(QIODevice::WriteOnly))
-        return; // a file that cannot be created is skipped, as the count already says
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    file.commit();
+    return file.open(QIODevice::WriteOnly)
+        && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size())
+        && file.commit();
 }
 
 class Extraction {
@@ -131,9 +130,9 @@ public:
     {
         if (name.empty() || m_request.folder.empty())
             return;
-        ++m_count;
-        if (m_request.writeFiles)
-            SaveFile(m_request.folder, name, AttachmentExtractor::DecodeContent(content, kind));
+        // A file that cannot be written is skipped and not counted.
+        if (!m_request.writeFiles || SaveFile(m_request.folder, name, AttachmentExtractor::DecodeContent(content, kind)))
+            ++m_count;
     }
 
 private:

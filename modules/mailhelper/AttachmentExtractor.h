@@ -30,7 +30,7 @@ public:
     };
 
     // The records in the order found. `count` grows by the number of named attachments
-    // when a folder is given, written or not.
+    // when a folder is given; with writeFiles, by the number of files actually written.
     static std::vector<Record> Extract(std::string_view header, std::string_view body, const Request& request,
                                        int& count);
 

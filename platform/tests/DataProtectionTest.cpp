@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +69,22 @@ TEST(DataProtection, AnotherUsersKeyOrAKeyOthersCanReadIsRefused)
     EXPECT_FALSE(CryptProtectData("x", sealed));
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     std::filesystem::remove_all(other);
+}
+
+// Without XDG_CONFIG_HOME and HOME the key lies in the account's home folder, never in a
+// shared one where another user could have put a key of theirs.
+TEST(DataProtection, KeyFolderWithoutHomeIsTheAccountsHome)
+{
+    const std::string savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedHome = std::getenv("HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    const std::string path = DataProtectionKeyPath();
+    setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    setenv("HOME", savedHome.c_str(), 1);
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(path, std::string(user->pw_dir) + "/.config/Calvoro/data-protection.key");
 }
 
 } // namespace

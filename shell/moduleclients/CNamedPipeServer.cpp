@@ -2,8 +2,10 @@
 
 #include "shell/moduleclients/IModuleRepairUi.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -38,14 +40,9 @@ LONG ErrorFromErrno(int error)
     }
 }
 
-// Only a program that root owns and no one else may change is run with root's rights.
-bool IsTrustedProgram(const std::string& path)
+bool RootOwnedAndClosed(const struct stat& info)
 {
-    struct stat info{};
-    if (stat(path.c_str(), &info) != 0)
-        return false;
-    return S_ISREG(info.st_mode) && info.st_uid == 0 && !(info.st_mode & (S_IWGRP | S_IWOTH))
-        && (info.st_mode & S_IXUSR);
+    return info.st_uid == 0 && !(info.st_mode & (S_IWGRP | S_IWOTH));
 }
 
 bool IsSocket(const std::string& path)
@@ -134,10 +131,32 @@ CNamedPipeServer::~CNamedPipeServer()
     Stop();
 }
 
+std::string CNamedPipeServer::TrustedProgramPath(const std::string& path)
+{
+    struct stat info{};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return {};
+    const std::string program = resolved;
+    free(resolved);
+    // Whoever may change the file or any folder above it could swap the program.
+    if (lstat(program.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !RootOwnedAndClosed(info)
+        || !(info.st_mode & S_IXUSR))
+        return {};
+    for (std::string folder = program; folder != "/";) {
+        folder.erase(std::max<size_t>(folder.rfind('/'), 1));
+        if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !RootOwnedAndClosed(info))
+            return {};
+    }
+    return program;
+}
+
 bool CNamedPipeServer::LaunchHelper()
 {
-    const std::string program = m_programPath.toStdString();
-    if (!IsTrustedProgram(program) || access(kPkexec, X_OK) != 0)
+    const std::string program = TrustedProgramPath(m_programPath.toStdString());
+    if (program.empty() || access(kPkexec, X_OK) != 0)
         return false;
     const char* argv[] = {"pkexec", program.c_str(), "/pipeServer", nullptr};
     pid_t pid = -1;

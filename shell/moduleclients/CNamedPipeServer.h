@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <string>
+
 #include <sys/types.h>
 
 class CNamedPipeServer {
@@ -29,6 +31,11 @@ public:
     // this user. The reply, or in its place: ERROR_BAD_LENGTH for a short reply,
     // ERROR_ACCESS_DENIED for a server of another user, or the error of the failed step.
     virtual int Transact(const AdminRequest& request);
+
+    // The resolved path of a program that may run with administrator rights, else empty:
+    // the path itself is no symbolic link, and the file and every folder above it belong
+    // to root and are not writable by group or others.
+    static std::string TrustedProgramPath(const std::string& path);
 
     // Where the helper listens; AdminPipePath() unless changed.
     void SetPipePath(const std::string& path) { m_pipePath = path; }

@@ -336,7 +336,7 @@ TEST_F(Tesselin, AddressesOpenWithTheRegisteredBrowser)
                                HKEY_CLASSES_ROOT));
 
     // Addresses from mail that are not web, ftp or mail addresses are not opened.
-    EXPECT_EQ(m_object->OpenURL(SysAllocString(u"file:///etc/passwd"), 0, 1), S_OK);
+    EXPECT_EQ(m_object->OpenURL(SysAllocString(u"file:///etc/passwd"), 0, 1), E_FAIL);
     EXPECT_EQ(m_object->OpenURL(SysAllocString(u"https://example.org/a b?q=\"x\";ls"), 0, 1), S_OK);
     EXPECT_EQ(m_object->OpenURL(nullptr, 0, 1), E_INVALIDARG);
     QStringList lines;

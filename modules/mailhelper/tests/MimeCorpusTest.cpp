@@ -232,6 +232,11 @@ TEST(AttachmentExtractor, CountsWithoutWritingAndSinglePartMessages)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     AttachmentExtractor::Extract(header, Crlf(kAttachmentBody), {"", false, {}}, count);
     EXPECT_EQ(count, 7);
+    // Files that cannot be written are not counted.
+    const auto unwritten =
+        AttachmentExtractor::Extract(header, Crlf(kAttachmentBody), {dir.filePath("missing").toStdString(), true, {}}, count);
+    EXPECT_EQ(unwritten.size(), 7u);
+    EXPECT_EQ(count, 7);
 
     const auto single = AttachmentExtractor::Extract(
         Crlf("Subject: s\nContent-Type: application/PDF; name=\"Big.PDF\"\nContent-Transfer-Encoding: base64\n"), "JVBERg==",

@@ -1,5 +1,6 @@
 #include "foundation/RegistryAccess.h"
 #include "shell/moduleclients/CAdminProcess.h"
+#include "testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -140,5 +142,27 @@ TEST(AdminClient, StartRefusesAHelperThatIsNotInstalled)
     }
     // Nothing was sent, not even the quit request on destruction.
     EXPECT_TRUE(helper.requests.empty());
+}
+
+// Only a program that root alone can change is started with root's rights: no link, and
+// no folder above it that others may write to.
+TEST(AdminClient, TrustedProgramIsRootsAndResolved)
+{
+    namespace fs = std::filesystem;
+    const fs::path open = fs::path(TestHome::Root()) / "open";
+    fs::create_directories(open);
+    fs::permissions(open, fs::perms::all);
+    fs::copy_file("/usr/bin/true", open / "CalvoroAdmin", fs::copy_options::overwrite_existing);
+    fs::create_symlink("/usr/bin/true", open / "link");
+    const std::pair<std::string, std::string> cases[] = {
+        {"/usr/bin/true", "/usr/bin/true"},
+        {"/usr/bin/../bin/true", "/usr/bin/true"},
+        {(open / "link").string(), ""},         // the link's target is trusted, the link is not
+        {(open / "CalvoroAdmin").string(), ""}, // the folder may be written by anyone
+        {"/usr/bin", ""},
+        {"/nonexistent/CalvoroAdmin", ""},
+    };
+    for (const auto& [path, trusted] : cases)
+        EXPECT_EQ(CNamedPipeServer::TrustedProgramPath(path), trusted) << path;
 }
 } // namespace
