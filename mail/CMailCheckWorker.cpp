@@ -25,6 +25,7 @@
 #include "foundation/CrashHandler.h"
 #include "foundation/LangLine.h"
 #include "mail/ApplicationServices.h"
+#include "platform/WideText.h"
 
 #include <algorithm>
 #include <set>
@@ -47,11 +48,6 @@ LONG ProductInt(LPCWSTR name, LONG defaultValue)
 LONG AccountsInt(LPCWSTR name)
 {
     return ReadRegInt(name, 0, EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER);
-}
-
-LPCWSTR Wide(const QString& text)
-{
-    return reinterpret_cast<LPCWSTR>(text.utf16());
 }
 
 MessageBoxRequest Box(const QString& text, const QString& caption, UINT type)

@@ -3,21 +3,17 @@
 #include "foundation/RegistryKey.h"
 #include "platform/CodePage.h"
 #include "platform/DataProtection.h"
+#include "platform/WideText.h"
 
 #include <array>
 
 namespace {
 
-LPCWSTR Utf16(const QString& text)
-{
-    return reinterpret_cast<LPCWSTR>(text.utf16());
-}
-
 // A stored password: the protected form, else the older Base64 of the text in the system
 // code page; a value that is neither gives an empty password.
 QString ReadPassword(CRegistryKey& key, int account, const char* field)
 {
-    const QString stored = key.GetString(Utf16(EmailAccountSettings::ValueName(account, field)));
+    const QString stored = key.GetString(Wide(EmailAccountSettings::ValueName(account, field)));
     QString secret;
     if (stored.isEmpty() || UnprotectSecretFromBase64(stored, secret))
         return secret;
@@ -35,7 +31,7 @@ void WritePassword(CRegistryKey& key, int account, const char* field, const QStr
     const QString stored = ProtectSecretToBase64(secret);
     if (stored.isEmpty() && !secret.isEmpty())
         return;
-    key.WriteString(Utf16(EmailAccountSettings::ValueName(account, field)), Utf16(stored));
+    key.WriteString(Wide(EmailAccountSettings::ValueName(account, field)), Wide(stored));
 }
 
 } // namespace
@@ -60,9 +56,9 @@ BOOL EmailAccountSettings::LoadAccountSettings(int account)
     if (!key.Open(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY, KEY_ALL_ACCESS))
         return FALSE;
     auto getInt = [&](const char* field, int defaultValue) {
-        return key.GetInt(Utf16(ValueName(account, field)), defaultValue);
+        return key.GetInt(Wide(ValueName(account, field)), defaultValue);
     };
-    auto getText = [&](const char* field) { return key.GetString(Utf16(ValueName(account, field))); };
+    auto getText = [&](const char* field) { return key.GetString(Wide(ValueName(account, field))); };
 
     bUseSslForPop3 = getInt("bUseSslForPop3", 0);
     bUseSslForSmtp = getInt("bUseSslForSmtp", 0);
@@ -117,9 +113,9 @@ BOOL EmailAccountSettings::SaveAccountSettings(int account)
     CRegistryKey key;
     if (!key.Open(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY, KEY_ALL_ACCESS))
         return FALSE;
-    auto putInt = [&](const char* field, int value) { key.WriteInt(Utf16(ValueName(account, field)), value); };
+    auto putInt = [&](const char* field, int value) { key.WriteInt(Wide(ValueName(account, field)), value); };
     auto putText = [&](const char* field, const QString& value) {
-        key.WriteString(Utf16(ValueName(account, field)), Utf16(value));
+        key.WriteString(Wide(ValueName(account, field)), Wide(value));
     };
     putInt("bUseSslForPop3", bUseSslForPop3);
     putInt("bUseSslForSmtp", bUseSslForSmtp);
@@ -161,5 +157,5 @@ void EmailAccountSettings::DeleteAccountSettings(int account)
         "SMTPAuthentication_useCustom", "SMTPAuthentication_user", "SMTPAuthentication_enable",
         "bSMTPUseCRAM_MD5_OK", "bPromptForPassword", "UIDL"};
     for (const char* field : fields)
-        key.DeleteValue(Utf16(ValueName(account, field)));
+        key.DeleteValue(Wide(ValueName(account, field)));
 }

@@ -13,6 +13,7 @@
 #include "shell/CBalloonWindow.h"
 #include "shell/INewMailCounts.h"
 #include "shell/ITrayOwner.h"
+#include "platform/WideText.h"
 
 #include <QCursor>
 #include <QPixmap>
@@ -221,12 +222,12 @@ std::vector<UINT> CTrayArea::TrayMenuCommands()
 {
     const QString key = QString::fromUtf16(CALVORO_MAIN_KEY) + QStringLiteral("\\TrayMenu");
     CRegistryKey trayMenu;
-    if (!trayMenu.Open(HKEY_CURRENT_USER, reinterpret_cast<LPCWSTR>(key.utf16()), KEY_QUERY_VALUE))
+    if (!trayMenu.Open(HKEY_CURRENT_USER, Wide(key), KEY_QUERY_VALUE))
         return kDefaultTrayMenu;
     std::vector<UINT> ids;
     for (int i = 0;; ++i) {
         const QString name = QStringLiteral("%1_ID").arg(i);
-        const QString value = trayMenu.GetString(reinterpret_cast<LPCWSTR>(name.utf16()));
+        const QString value = trayMenu.GetString(Wide(name));
         if (value.isEmpty())
             break;
         ids.push_back(value.toUInt());
@@ -322,7 +323,7 @@ void CTrayArea::TellFriends()
     const QString url = QStringLiteral("mailto:%1?subject=%2&body=%3")
                             .arg(Line(478), QString::fromLatin1(QUrl::toPercentEncoding(Line(477))),
                                  QString::fromLatin1(QUrl::toPercentEncoding(Line(476))));
-    OpenUrl(reinterpret_cast<LPCWSTR>(url.utf16()), m_owner.OwnerWindow(), 1);
+    OpenUrl(Wide(url), m_owner.OwnerWindow(), 1);
 }
 
 void CTrayArea::ShowNewMailIcon()

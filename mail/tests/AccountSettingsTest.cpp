@@ -3,17 +3,13 @@
 #include "foundation/RegistryAccess.h"
 #include "foundation/RegistryKey.h"
 #include "platform/DataProtection.h"
+#include "platform/WideText.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 namespace {
-
-LPCWSTR Utf16(const QString& text)
-{
-    return reinterpret_cast<LPCWSTR>(text.utf16());
-}
 
 class AccountSettingsTest : public testing::Test {
 protected:
@@ -24,18 +20,18 @@ protected:
     }
     static void Put(int account, const char* field, const QString& value)
     {
-        ASSERT_TRUE(WriteRegString(Utf16(EmailAccountSettings::ValueName(account, field)), value,
+        ASSERT_TRUE(WriteRegString(Wide(EmailAccountSettings::ValueName(account, field)), value,
                                    EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER));
     }
     static QString Get(int account, const char* field)
     {
-        return GetRegString(Utf16(EmailAccountSettings::ValueName(account, field)), EMAIL_ACCOUNTS_KEY,
+        return GetRegString(Wide(EmailAccountSettings::ValueName(account, field)), EMAIL_ACCOUNTS_KEY,
                             HKEY_CURRENT_USER);
     }
     static bool Has(int account, const char* field)
     {
         QString ignored;
-        return ReadRegString(Utf16(EmailAccountSettings::ValueName(account, field)), ignored, EMAIL_ACCOUNTS_KEY,
+        return ReadRegString(Wide(EmailAccountSettings::ValueName(account, field)), ignored, EMAIL_ACCOUNTS_KEY,
                              HKEY_CURRENT_USER);
     }
     static void PutUsable(int account)
