@@ -309,7 +309,7 @@ bool CMailCheckWorker::CheckAccount(int account)
         TheAccountList().SetBusy(account, FALSE);
         PostStatus(account, kBusyChanged);
     };
-    if (!ConnectAccountForCheck(account, settings)) {
+    if (!ConnectAccountForCheck(settings)) {
         if (IsStopping())
             return false;
         finish();
@@ -368,7 +368,7 @@ bool CMailCheckWorker::CheckAccount(int account)
     return true;
 }
 
-bool CMailCheckWorker::ConnectAccountForCheck(int account, const EmailAccountSettings& settings)
+bool CMailCheckWorker::ConnectAccountForCheck(const EmailAccountSettings& settings)
 {
     StatusLine(QStringLiteral("%1 %2").arg(LangLine(334), settings.sPOP3server));
     NotifyMailProgress(0);
@@ -393,7 +393,6 @@ bool CMailCheckWorker::ConnectAccountForCheck(int account, const EmailAccountSet
             text += QStringLiteral("\n") + GetSystemErrorText(error);
         DialogService::MessageBox(text, LangLine(45), MB_OK | MB_ICONERROR);
     }
-    (void)account;
     return false;
 }
 
