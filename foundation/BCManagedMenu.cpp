@@ -3,6 +3,7 @@
 #include "foundation/RegistryAccess.h"
 #include "foundation/Utilities.h"
 #include "platform/CodePage.h"
+#include "platform/WideText.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -12,11 +13,6 @@
 
 namespace {
 constexpr int kUsageNumberChars = 15;
-
-LPCWSTR Wide(const QString& text)
-{
-    return reinterpret_cast<LPCWSTR>(text.utf16());
-}
 
 QString UsageKey(UINT id)
 {

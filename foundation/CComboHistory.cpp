@@ -2,15 +2,9 @@
 
 #include "foundation/RegistryAccess.h"
 #include "foundation/RegistryKey.h"
+#include "platform/WideText.h"
 
 #include <algorithm>
-
-namespace {
-LPCWSTR Wide(const QString& text)
-{
-    return reinterpret_cast<LPCWSTR>(text.utf16());
-}
-} // namespace
 
 CComboHistory::CComboHistory(const QString& valuePrefix, const QString& subKey, int maxEntries)
     : m_subKey(subKey)

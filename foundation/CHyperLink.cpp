@@ -1,6 +1,7 @@
 #include "foundation/CHyperLink.h"
 
 #include "foundation/Utilities.h"
+#include "platform/WideText.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -68,7 +69,7 @@ void CHyperLink::FollowLink()
     if (m_url.isEmpty())
         return;
     // Links belong to the program's own windows, not to received mail.
-    OpenUrl(reinterpret_cast<LPCWSTR>(m_url.utf16()), 0, kShowNormal);
+    OpenUrl(Wide(m_url), 0, kShowNormal);
     SetVisited(true);
     emit linkFollowed(m_url);
 }

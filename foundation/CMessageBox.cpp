@@ -5,6 +5,7 @@
 #include "foundation/RegistryAccess.h"
 #include "foundation/ResourceStore.h"
 #include "platform/WideText.h"
+#include "foundation/LangLine.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,16 +35,6 @@ constexpr int kPictureGap = 25;
 constexpr int kLangOk = 50;
 constexpr int kLangYes = 195;
 constexpr int kLangNo = 196;
-
-LPCWSTR Wide(const QString& text)
-{
-    return reinterpret_cast<LPCWSTR>(text.utf16());
-}
-
-QString LangText(int id)
-{
-    return QString::fromUtf16(GetLangText(id));
-}
 } // namespace
 
 CMessageBox::CMessageBox(QWidget* parent)
@@ -204,10 +195,10 @@ void CMessageBox::OnInitDialog()
     FitToText();
 
     if (m_buttons == BUTTONS_YESNO) {
-        m_ok->setText(LangText(kLangYes));
-        m_cancel->setText(LangText(kLangNo));
+        m_ok->setText(LangLine(kLangYes));
+        m_cancel->setText(LangLine(kLangNo));
     } else {
-        m_ok->setText(LangText(kLangOk));
+        m_ok->setText(LangLine(kLangOk));
         m_cancel->hide();
     }
 
@@ -341,8 +332,8 @@ QPushButton* CMessageBox::CountdownButton() const
 QString CMessageBox::CountdownBaseText() const
 {
     if (m_buttons != BUTTONS_YESNO)
-        return LangText(kLangOk);
-    return LangText(m_okAtZero ? kLangYes : kLangNo);
+        return LangLine(kLangOk);
+    return LangLine(m_okAtZero ? kLangYes : kLangNo);
 }
 
 void CMessageBox::OnTimer()

@@ -3,6 +3,7 @@
 #include "foundation/CLang.h"
 #include "foundation/CMessageBox.h"
 #include "foundation/RegistryAccess.h"
+#include "platform/WideText.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -96,7 +97,7 @@ void CMessageBoxExtra::OnInitDialog()
     m_textLabel->setText(m_text);
     m_check->setText(m_checkText);
     if (KeepsState())
-        m_checked = GetRegInt(reinterpret_cast<LPCWSTR>(m_valueName.utf16()), CMessageBox::CONFIRMATIONS_KEY,
+        m_checked = GetRegInt(Wide(m_valueName), CMessageBox::CONFIRMATIONS_KEY,
                               HKEY_CURRENT_USER)
                     != 0;
     m_check->setChecked(m_checked);
@@ -111,7 +112,7 @@ void CMessageBoxExtra::OnOK()
 {
     m_checked = m_check->isChecked();
     if (KeepsState())
-        WriteRegInt(reinterpret_cast<LPCWSTR>(m_valueName.utf16()), m_checked ? 1 : 0, CMessageBox::CONFIRMATIONS_KEY,
+        WriteRegInt(Wide(m_valueName), m_checked ? 1 : 0, CMessageBox::CONFIRMATIONS_KEY,
                     HKEY_CURRENT_USER);
     CResizableDialog::OnOK();
 }

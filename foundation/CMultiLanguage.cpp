@@ -104,11 +104,6 @@ QString ToQString(const WideString& text)
 {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-WideStringView ToView(const QString& text)
-{
-    return WideStringView(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-}
 } // namespace
 
 CMultiLanguage::CMultiLanguage() = default;
@@ -220,7 +215,7 @@ int CMultiLanguage::ConvertFromUnicode(LPCWSTR charset, QString& text, BOOL chec
     const int codePage = CodePageFromCharset(QString::fromUtf16(charset));
     std::string bytes;
     bool lossy = false;
-    if (codePage < 0 || !Encode(codePage, ToView(text), bytes, &lossy))
+    if (codePage < 0 || !Encode(codePage, WideView(text), bytes, &lossy))
         return 0;
     text = ToQString(CodePageToWide(bytes));
     return checkLoss && lossy ? E_FAIL : 1;
@@ -232,7 +227,7 @@ BOOL CMultiLanguage::ConvertToUnicode(LPCWSTR charset, QString& text)
         return FALSE;
     const int codePage = CodePageFromCharset(QString::fromUtf16(charset));
     WideString decoded;
-    if (codePage < 0 || !Decode(codePage, WideToCodePage(ToView(text)), decoded))
+    if (codePage < 0 || !Decode(codePage, ToSystemCodePage(text), decoded))
         return FALSE;
     text = ToQString(decoded);
     return TRUE;

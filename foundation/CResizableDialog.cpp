@@ -3,6 +3,7 @@
 #include "foundation/CLang.h"
 #include "foundation/CResizableState.h"
 #include "foundation/RegistryAccess.h"
+#include "platform/WideText.h"
 
 #include <QLayout>
 
@@ -63,8 +64,8 @@ void CResizableDialog::InitialiseOnce()
     // The layout sets the smallest size; a stored size below it is raised to it.
     if (layout() != nullptr)
         layout()->activate();
-    CResizableState(this).RestorePlacement(reinterpret_cast<LPCWSTR>(m_placementValue.utf16()),
-                                           reinterpret_cast<LPCWSTR>(m_placementKey.utf16()),
+    CResizableState(this).RestorePlacement(Wide(m_placementValue),
+                                           Wide(m_placementKey),
                                            m_placementRoot);
 }
 
@@ -73,8 +74,8 @@ void CResizableDialog::setVisible(bool visible)
     if (visible && !m_initialised)
         InitialiseOnce();
     if (!visible && isVisible() && !m_placementValue.isEmpty())
-        CResizableState(this).SavePlacement(reinterpret_cast<LPCWSTR>(m_placementValue.utf16()),
-                                            reinterpret_cast<LPCWSTR>(m_placementKey.utf16()),
+        CResizableState(this).SavePlacement(Wide(m_placementValue),
+                                            Wide(m_placementKey),
                                             m_placementRoot);
     QDialog::setVisible(visible);
 }

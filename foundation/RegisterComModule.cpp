@@ -2,12 +2,13 @@
 
 #include "platform/ComRuntime.h"
 #include "platform/Registry.h"
+#include "platform/WideText.h"
 
 BOOL RegisterComModule(BOOL reg, const QString& dllPath)
 {
     const HRESULT init = CoInitialize(nullptr);
     void* entry = nullptr;
-    HRESULT hr = CoGetModuleExport(reinterpret_cast<LPCWSTR>(dllPath.utf16()),
+    HRESULT hr = CoGetModuleExport(Wide(dllPath),
                                    reg ? "DllRegisterServer" : "DllUnregisterServer", &entry);
     if (SUCCEEDED(hr))
         hr = reinterpret_cast<DllRegisterServerFunction>(entry)();

@@ -52,7 +52,7 @@ LONG ReadRegInt(LPCWSTR valueName, LONG defaultValue, LPCWSTR subKey, HKEY root)
     QString text;
     if (!ReadRegString(valueName, text, subKey, root))
         return defaultValue;
-    return WideToInt(reinterpret_cast<LPCWSTR>(text.utf16()));
+    return WideToInt(Wide(text));
 }
 
 LONG GetRegInt(LPCWSTR valueName, LPCWSTR subKey, HKEY root)
@@ -65,7 +65,7 @@ BOOL WriteRegString(LPCWSTR valueName, const QString& value, LPCWSTR subKey, HKE
     CRegistryKey key;
     if (!key.Open(root, subKey, KEY_WRITE))
         return FALSE;
-    return key.WriteString(valueName, reinterpret_cast<LPCWSTR>(value.utf16()));
+    return key.WriteString(valueName, Wide(value));
 }
 
 BOOL WriteRegInt(LPCWSTR valueName, int value, LPCWSTR subKey, HKEY root)

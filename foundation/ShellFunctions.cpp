@@ -110,8 +110,7 @@ BOOL SHGetSpecialFolderPathDyn(HWND /*owner*/, LPWSTR path, int csidl, BOOL crea
 BOOL SHGetSpecialFolderPathDyn(HWND /*owner*/, LPSTR path, int csidl, BOOL create)
 {
     const QString folder = SpecialFolderPath(csidl, create);
-    const std::string narrow = WideToCodePage(WideStringView(reinterpret_cast<const WCHAR*>(folder.utf16()),
-                                                             size_t(folder.size())));
+    const std::string narrow = ToSystemCodePage(folder);
     if (!path || narrow.empty() || narrow.size() >= size_t(MAX_PATH))
         return FALSE;
     std::copy(narrow.begin(), narrow.end(), path);

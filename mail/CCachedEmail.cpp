@@ -4,6 +4,7 @@
 #include "foundation/Utilities.h"
 #include "mail/CEmailFile.h"
 #include "mail/MailFolders.h"
+#include "platform/CodePage.h"
 
 #include <QFile>
 

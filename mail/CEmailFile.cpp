@@ -2,6 +2,7 @@
 
 #include "foundation/Utilities.h"
 #include "mail/MailFolders.h"
+#include "platform/CodePage.h"
 #include "shell/moduleclients/ComModuleClients.h"
 
 #include <QBuffer>

@@ -10,7 +10,9 @@
 #include "mail/CEmailRawMessage.h"
 #include "mail/CMailStoreLock.h"
 #include "mail/MailFolders.h"
+#include "platform/CodePage.h"
 #include "platform/DialogService.h"
+#include "foundation/LangLine.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -26,11 +28,6 @@ constexpr int32_t kComputeRating = 0x7FFFFFFF;
 // No row takes fewer bytes than this, so a stored count beyond the data is never reserved.
 constexpr qint64 kMinRowBytes = 64;
 
-QString LangText(int id)
-{
-    return QString::fromUtf16(GetLangText(id));
-}
-
 void KeepWindowsAlive()
 {
     if (QCoreApplication::instance())
@@ -41,14 +38,14 @@ void KeepWindowsAlive()
 class ProgressWindow {
 public:
     explicit ProgressWindow(const QString& lowerLine)
-        : m_id(DialogService::OpenProgress(LangText(1355), LangText(524) + u'\n' + lowerLine))
+        : m_id(DialogService::OpenProgress(LangLine(1355), LangLine(524) + u'\n' + lowerLine))
     {
     }
     ~ProgressWindow() { DialogService::CloseProgress(m_id); }
     // TRUE when the user asked to cancel.
     bool Update(const QString& lowerLine, int percent)
     {
-        return DialogService::UpdateProgress(m_id, LangText(524) + u'\n' + lowerLine, percent);
+        return DialogService::UpdateProgress(m_id, LangLine(524) + u'\n' + lowerLine, percent);
     }
 
 private:
@@ -170,7 +167,7 @@ void CEmailFolderCache::NoteDamaged(const QString& path)
 BOOL CEmailFolderCache::Rebuild()
 {
     CMailStoreLock lock;
-    ProgressWindow progress(LangText(1379));
+    ProgressWindow progress(LangLine(1379));
     m_rows.clear();
     m_damagedFiles.clear();
     int files = 0;
@@ -188,7 +185,7 @@ BOOL CEmailFolderCache::Rebuild()
         const int percent = totalSize > 0 ? int(done * 100 / totalSize) : 100;
         if (percent != shownPercent) {
             shownPercent = percent;
-            if (progress.Update(LangText(1379), percent)) {
+            if (progress.Update(LangLine(1379), percent)) {
                 m_rows.clear();
                 return FALSE;
             }
@@ -380,14 +377,14 @@ BOOL CEmailFolderCache::CompactEntry(int index, qint64& savedBytes)
 BOOL CEmailFolderCache::Compact()
 {
     CMailStoreLock lock;
-    ProgressWindow progress(LangText(461));
+    ProgressWindow progress(LangLine(461));
     m_damagedFiles.clear();
     qint64 saved = 0;
     int shownPercent = -1;
     for (int i = 0; i < m_rows.size(); ++i) {
         CompactEntry(i, saved);
         const int percent = int(qint64(i) * 100 / m_rows.size());
-        const QString line = LangText(461) + u' ' + LangText(462) + u' ' + FormatFileSize(saved);
+        const QString line = LangLine(461) + u' ' + LangLine(462) + u' ' + FormatFileSize(saved);
         if (percent != shownPercent) {
             shownPercent = percent;
             if (progress.Update(line, percent)) {
@@ -398,6 +395,6 @@ BOOL CEmailFolderCache::Compact()
         KeepWindowsAlive();
     }
     Save();
-    DialogService::MessageBox(LangText(462) + u' ' + FormatFileSize(saved), QString(), MB_ICONINFORMATION);
+    DialogService::MessageBox(LangLine(462) + u' ' + FormatFileSize(saved), QString(), MB_ICONINFORMATION);
     return TRUE;
 }

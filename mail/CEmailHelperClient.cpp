@@ -4,6 +4,7 @@
 #include "foundation/CMultiLanguage.h"
 #include "mail/CCachedEmail.h"
 #include "mail/MailFolders.h"
+#include "platform/CodePage.h"
 #include "modules/mailhelper/IEmailHelper.h"
 #include "platform/ComRuntime.h"
 #include "shell/moduleclients/ComModuleClients.h"
@@ -28,7 +29,7 @@ QString FromCharset(QString text, const QString& charset)
     if (!charset.isEmpty() && charset.compare(u"unicode"_qs, Qt::CaseInsensitive) != 0 &&
         charset.compare(u"utf-16"_qs, Qt::CaseInsensitive) != 0) {
         CMultiLanguage converter;
-        converter.ConvertToUnicode(reinterpret_cast<LPCWSTR>(charset.utf16()), text);
+        converter.ConvertToUnicode(Wide(charset), text);
     }
     return text;
 }

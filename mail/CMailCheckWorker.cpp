@@ -25,6 +25,7 @@
 #include "foundation/CrashHandler.h"
 #include "foundation/LangLine.h"
 #include "mail/ApplicationServices.h"
+#include "platform/WideText.h"
 
 #include <algorithm>
 #include <set>
@@ -47,11 +48,6 @@ LONG ProductInt(LPCWSTR name, LONG defaultValue)
 LONG AccountsInt(LPCWSTR name)
 {
     return ReadRegInt(name, 0, EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER);
-}
-
-LPCWSTR Wide(const QString& text)
-{
-    return reinterpret_cast<LPCWSTR>(text.utf16());
 }
 
 MessageBoxRequest Box(const QString& text, const QString& caption, UINT type)
@@ -313,7 +309,7 @@ bool CMailCheckWorker::CheckAccount(int account)
         TheAccountList().SetBusy(account, FALSE);
         PostStatus(account, kBusyChanged);
     };
-    if (!ConnectAccountForCheck(account, settings)) {
+    if (!ConnectAccountForCheck(settings)) {
         if (IsStopping())
             return false;
         finish();
@@ -372,7 +368,7 @@ bool CMailCheckWorker::CheckAccount(int account)
     return true;
 }
 
-bool CMailCheckWorker::ConnectAccountForCheck(int account, const EmailAccountSettings& settings)
+bool CMailCheckWorker::ConnectAccountForCheck(const EmailAccountSettings& settings)
 {
     StatusLine(QStringLiteral("%1 %2").arg(LangLine(334), settings.sPOP3server));
     NotifyMailProgress(0);
@@ -397,7 +393,6 @@ bool CMailCheckWorker::ConnectAccountForCheck(int account, const EmailAccountSet
             text += QStringLiteral("\n") + GetSystemErrorText(error);
         DialogService::MessageBox(text, LangLine(45), MB_OK | MB_ICONERROR);
     }
-    (void)account;
     return false;
 }
 

@@ -44,7 +44,7 @@ private:
     int FindDueAccount(int& account, bool autoResponderOn, bool slowDown);
     // false when the thread must end.
     bool CheckAccount(int account);
-    bool ConnectAccountForCheck(int account, const EmailAccountSettings& settings);
+    bool ConnectAccountForCheck(const EmailAccountSettings& settings);
     void ReportCheckError(int account, const EmailAccountSettings& settings);
     void DropVanishedMessages(int account);
     std::vector<std::string> CollectNewMessageNumbers(int account, int statSize, int& bytesToFetch);

@@ -37,16 +37,6 @@ bool EndsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-QString FromCodePage(const std::string& bytes)
-{
-    return QString::fromStdU16String(CodePageToWide(bytes));
-}
-
-std::string ToCodePage(const QString& text)
-{
-    return WideToCodePage(text.toStdU16String());
-}
-
 // A decimal number from the server; digits beyond the 32-bit range wrap instead of
 // overflowing.
 int ToInt(const char* text)
@@ -171,8 +161,8 @@ BOOL CPop3Connection::Login(const QString& user, const QString& password)
     bool refused = false;
     bool ok = ReadReply() && (!m_stlsPending || StartTls());
     if (ok) {
-        const std::string userText = ToCodePage(user);
-        const std::string passwordText = ToCodePage(password);
+        const std::string userText = ToSystemCodePage(user);
+        const std::string passwordText = ToSystemCodePage(password);
         if (!UsableCredential(userText) || !UsableCredential(passwordText)) {
             m_lastReply = QStringLiteral("The user name or password is too long or holds a line break.");
             ok = false;
@@ -215,7 +205,7 @@ BOOL CPop3Connection::ReadStatReply(int* count, int* size)
     std::string text;
     if (ReadResponse(text, 100, "\r\n", nullptr, kMaxLineBytes, false) != ReplyOk)
         return FALSE;
-    m_lastReply = FromCodePage(text);
+    m_lastReply = FromSystemCodePage(text);
     if (text.compare(0, 3, "+OK") != 0)
         return FALSE;
     const size_t first = text.find_first_of(" \t");
@@ -237,7 +227,7 @@ BOOL CPop3Connection::ReadReply()
     std::string text;
     const int result = ReadResponse(text, 1000, "\r\n", nullptr, kMaxLineBytes, false);
     if (result == ReplyOk)
-        m_lastReply = FromCodePage(text);
+        m_lastReply = FromSystemCodePage(text);
     return result == ReplyOk;
 }
 
@@ -322,7 +312,7 @@ int CPop3Connection::ReadResponse(std::string& text, size_t expectedSize, const 
     // Every failure closes the connection, so no half-read reply is left for the next
     // command to take as its own.
     auto fail = [&](int error, bool keepText) {
-        m_lastReply = keepText ? FromCodePage(text) : QString();
+        m_lastReply = keepText ? FromSystemCodePage(text) : QString();
         Disconnect(FALSE, TRUE);
         WSASetLastError(error);
         return int(ReplyFailed);
@@ -365,7 +355,7 @@ int CPop3Connection::ReadResponse(std::string& text, size_t expectedSize, const 
         return ReplyOk;
     if (WSAGetLastError() == 0)
         WSASetLastError(WSAECONNABORTED);
-    m_lastReply = FromCodePage(text);
+    m_lastReply = FromSystemCodePage(text);
     return text.compare(0, 4, "-ERR") == 0 ? ReplyRefused : ReplyFailed;
 }
 
@@ -478,8 +468,8 @@ BOOL CPop3Connection::BuildUidsFromHeaders()
             return FALSE;
         const std::string& text = header.GetText();
         const auto crc = int32_t(Crc32(text.data(), int(text.size())));
-        m_uidl[number] = std::to_string(crc) + "-" + sizeText + "-" + ToCodePage(header.GetDate()) + "-" +
-                         ToCodePage(header.GetMessageId());
+        m_uidl[number] = std::to_string(crc) + "-" + sizeText + "-" + ToSystemCodePage(header.GetDate()) + "-" +
+                         ToSystemCodePage(header.GetMessageId());
     }
     return TRUE;
 }

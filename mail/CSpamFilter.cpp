@@ -163,5 +163,5 @@ bool CSpamFilter::WorksAt(int64_t now) const
 
 void CSpamFilter::UpdateRunTimeText()
 {
-    sRunTimeText = WideToCodePage(WideStringView(reinterpret_cast<const WCHAR*>(sText.utf16()), size_t(sText.size())));
+    sRunTimeText = ToSystemCodePage(sText);
 }

@@ -3,15 +3,11 @@
 #include "foundation/RegistryKey.h"
 #include "platform/CodePage.h"
 #include "platform/DataProtection.h"
+#include "platform/WideText.h"
 
 #include <array>
 
 namespace {
-
-LPCWSTR Utf16(const QString& text)
-{
-    return reinterpret_cast<LPCWSTR>(text.utf16());
-}
 
 // When the key cannot be used the stored value is left as it is rather than replaced by
 // an empty one, so a failed protection never loses a saved password.
@@ -20,7 +16,7 @@ bool WritePassword(CRegistryKey& key, int account, const char* field, const QStr
     const QString stored = ProtectSecretToBase64(secret);
     if (stored.isEmpty() && !secret.isEmpty())
         return false;
-    return key.WriteString(Utf16(EmailAccountSettings::ValueName(account, field)), Utf16(stored));
+    return key.WriteString(Wide(EmailAccountSettings::ValueName(account, field)), Wide(stored));
 }
 
 // A stored password: the protected form, else the older Base64 of the text in the system
@@ -28,7 +24,7 @@ bool WritePassword(CRegistryKey& key, int account, const char* field, const QStr
 // gives an empty password.
 QString ReadPassword(CRegistryKey& key, int account, const char* field)
 {
-    const QString stored = key.GetString(Utf16(EmailAccountSettings::ValueName(account, field)));
+    const QString stored = key.GetString(Wide(EmailAccountSettings::ValueName(account, field)));
     QString secret;
     if (stored.isEmpty() || UnprotectSecretFromBase64(stored, secret))
         return secret;
@@ -63,9 +59,9 @@ BOOL EmailAccountSettings::LoadAccountSettings(int account)
     if (!key.Open(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY, KEY_ALL_ACCESS))
         return FALSE;
     auto getInt = [&](const char* field, int defaultValue) {
-        return key.GetInt(Utf16(ValueName(account, field)), defaultValue);
+        return key.GetInt(Wide(ValueName(account, field)), defaultValue);
     };
-    auto getText = [&](const char* field) { return key.GetString(Utf16(ValueName(account, field))); };
+    auto getText = [&](const char* field) { return key.GetString(Wide(ValueName(account, field))); };
 
     bUseSslForPop3 = getInt("bUseSslForPop3", 0);
     bUseSslForSmtp = getInt("bUseSslForSmtp", 0);
@@ -122,10 +118,10 @@ BOOL EmailAccountSettings::SaveAccountSettings(int account)
         return FALSE;
     bool ok = true;
     auto putInt = [&](const char* field, int value) {
-        ok = key.WriteInt(Utf16(ValueName(account, field)), value) && ok;
+        ok = key.WriteInt(Wide(ValueName(account, field)), value) && ok;
     };
     auto putText = [&](const char* field, const QString& value) {
-        ok = key.WriteString(Utf16(ValueName(account, field)), Utf16(value)) && ok;
+        ok = key.WriteString(Wide(ValueName(account, field)), Wide(value)) && ok;
     };
     putInt("bUseSslForPop3", bUseSslForPop3);
     putInt("bUseSslForSmtp", bUseSslForSmtp);
@@ -167,5 +163,5 @@ void EmailAccountSettings::DeleteAccountSettings(int account)
         "SMTPAuthentication_useCustom", "SMTPAuthentication_user", "SMTPAuthentication_enable",
         "bSMTPUseCRAM_MD5_OK", "bPromptForPassword", "UIDL"};
     for (const char* field : fields)
-        key.DeleteValue(Utf16(ValueName(account, field)));
+        key.DeleteValue(Wide(ValueName(account, field)));
 }

@@ -7,6 +7,7 @@
 #include "platform/DataProtection.h"
 #include "foundation/LangLine.h"
 #include "mail/ApplicationServices.h"
+#include "platform/WideText.h"
 
 #include <QStringList>
 
@@ -50,7 +51,7 @@ void LogFailure(const QString& what, const SmtpSession& session)
     QString line = QStringLiteral("%1: %2 %3").arg(what, session.GetFailedStep(), session.GetErrorText());
     if (!session.GetLastServerReply().isEmpty())
         line += u' ' + session.GetLastServerReply().trimmed();
-    AddActivityLogLine(reinterpret_cast<LPCWSTR>(line.utf16()));
+    AddActivityLogLine(Wide(line));
 }
 
 QString Charset()

@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
+#include "foundation/LangLine.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,11 +40,6 @@ void RefreshIfShown(const QString& folder)
     }
     if (window)
         PostMessage(window, WM_FOLDER_REFRESH, 0, 0);
-}
-
-QString LangText(int id)
-{
-    return QString::fromUtf16(GetLangText(id));
 }
 
 // Copies a message file to a new path, whole or not at all.
@@ -100,7 +96,7 @@ int TakeOutMessages(const QString& folder, const QStringList& fileNames, const Q
             if (!error.isEmpty()) {
                 if (withErrorText)
                     error += u"\n\n----\n"_qs + QString::fromLocal8Bit(std::strerror(errno));
-                DialogService::MessageBox(error, LangText(45), MB_ICONERROR);
+                DialogService::MessageBox(error, LangLine(45), MB_ICONERROR);
                 break;
             }
         }
@@ -176,7 +172,7 @@ QString SaveMessageToFolder(const std::string& rawText, const QString& trackingK
                               "File name: %s\n\nLast error code: %d\n\nMaybe destination folder has too many "
                               "messages? Try to delete some first.",
                               qUtf8Printable(path.isEmpty() ? folder : path), error),
-            LangText(45), MB_ICONERROR);
+            LangLine(45), MB_ICONERROR);
         return {};
     }
     AddMessageToFolderCache(path, folder, rating);

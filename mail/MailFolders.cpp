@@ -107,17 +107,6 @@ QString MakeUniqueMessageFileName(const QString& nameText, const QString& checks
     return MakeUniqueMessageFileName(nameText, ToSystemCodePage(checksumText), folderPath);
 }
 
-std::string ToSystemCodePage(const QString& text)
-{
-    return WideToCodePage(WideStringView(reinterpret_cast<const WCHAR*>(text.utf16()), size_t(text.size())));
-}
-
-QString FromSystemCodePage(std::string_view bytes)
-{
-    const WideString wide = CodePageToWide(bytes);
-    return QString::fromUtf16(wide.data(), qsizetype(wide.size()));
-}
-
 BOOL ReadStoreFile(const QString& path, QByteArray& bytes)
 {
     CMailStoreLock lock;

@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <string>
-#include <string_view>
 
 inline constexpr char kDraftsFolder[] = "CV_drafts";
 inline constexpr char kSentFolder[] = "CV_sent";
@@ -43,10 +42,6 @@ QString MakeMessageFileName(const QString& nameText, const QString& folderPath, 
 QString MakeUniqueMessageFileName(const QString& nameText, const std::string& checksumText,
                                   const QString& folderPath);
 QString MakeUniqueMessageFileName(const QString& nameText, const QString& checksumText, const QString& folderPath);
-
-// Text to and from the system code page, one byte per character.
-std::string ToSystemCodePage(const QString& text);
-QString FromSystemCodePage(std::string_view bytes);
 
 // Reads a whole index or search-text file under the mail store lock; FALSE when it cannot
 // be opened.

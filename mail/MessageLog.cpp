@@ -5,6 +5,7 @@
 #include "foundation/Utilities.h"
 #include "mail/MAILDETAILS.h"
 #include "mail/MailFolders.h"
+#include "platform/CodePage.h"
 
 #include <QDir>
 #include <QFile>

@@ -27,11 +27,6 @@ constexpr int kPlatformId = 2;
 // Files are encoded in pieces of whole 75-character lines (225 bytes each).
 constexpr qint64 kFileChunk = 225 * 1024;
 
-std::string ToCodePage(const QString& text)
-{
-    return WideToCodePage(WideStringView(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
-}
-
 // A wide string with one character per byte (the encoders give ASCII).
 QString Latin1(const std::string& bytes)
 {
@@ -133,7 +128,7 @@ void ChooseTransferEncoding(QString& text, QString& encoding)
     for (QChar c : text) {
         column = c == u'\r' || c == u'\n' ? 0 : column + 1;
         if (column > 75 || c.unicode() > 0x7F) {
-            text = Latin1(QuotedPrintableCodec::Encode(ToCodePage(text)));
+            text = Latin1(QuotedPrintableCodec::Encode(ToSystemCodePage(text)));
             encoding = QStringLiteral("quoted-printable");
             return;
         }
@@ -241,7 +236,7 @@ BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringLi
     QString textPart;
     QString htmlPart;
     if (html) {
-        htmlPart = Latin1(Base64Codec::Encode(ToCodePage(body)));
+        htmlPart = Latin1(Base64Codec::Encode(ToSystemCodePage(body)));
         QString flat = body;
         flat.remove(u'\r').remove(u'\n');
         textPart = StripHtmlTags(flat, TRUE);

@@ -15,6 +15,7 @@
 #include "platform/Messaging.h"
 #include "foundation/LangLine.h"
 #include "mail/ApplicationServices.h"
+#include "platform/WideText.h"
 
 #include <mutex>
 
@@ -44,7 +45,7 @@ void StartReader()
     // The stored path may come quoted; the program is started without a shell either way.
     if (path.startsWith(u'"') && path.endsWith(u'"') && path.size() > 1)
         path = path.mid(1, path.size() - 2);
-    ShellExecuteDyn(0, u"open", reinterpret_cast<LPCWSTR>(path.utf16()), reinterpret_cast<LPCWSTR>(parameters.utf16()),
+    ShellExecuteDyn(0, u"open", Wide(path), Wide(parameters),
                     nullptr, SW_SHOWNORMAL);
 }
 
@@ -139,14 +140,14 @@ void NotifyNewMail(HWND mainWindow, int account)
     EmailAccountSettings settings;
     TheAccountList().GetAccount(account, settings);
     const QString status = QStringLiteral("%1   %2").arg(LangLine(338), settings.sEmail);
-    AddActivityLogLine(reinterpret_cast<LPCWSTR>(status.utf16()));
+    AddActivityLogLine(Wide(status));
     if (ProductInt(u"_Setup_Email_More_RestoreWindowOnNewMail"))
         PostMessage(mainWindow, WM_MAIL_ICON_NOTIFY, 513, 513);
 
     if (settings.sTypeOfCustomSoundNotification == 0)
         PlayAlertBeep();
     else if (settings.sTypeOfCustomSoundNotification == 2)
-        PlaySoundDyn(reinterpret_cast<LPCWSTR>(settings.sPathToCustomSound.utf16()), nullptr, SND_FILENAME | SND_ASYNC);
+        PlaySoundDyn(Wide(settings.sPathToCustomSound), nullptr, SND_FILENAME | SND_ASYNC);
 
     const LONG readerType = ProductInt(u"_Setup_Email_Sounds_ReaderType");
     if (readerType == 2)

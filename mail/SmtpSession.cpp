@@ -15,6 +15,7 @@
 #include "foundation/CramMd5.h"
 #include "platform/CodePage.h"
 #include "platform/Messaging.h"
+#include "foundation/LangLine.h"
 
 #include <QElapsedTimer>
 
@@ -23,22 +24,6 @@
 #include <thread>
 
 namespace {
-
-std::string ToCodePage(const QString& text)
-{
-    return WideToCodePage(WideStringView(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
-}
-
-QString FromCodePage(const std::string& bytes)
-{
-    const WideString wide = CodePageToWide(bytes);
-    return QString::fromUtf16(wide.data(), qsizetype(wide.size()));
-}
-
-QString Lang(int line)
-{
-    return QString::fromUtf16(GetLangText(line));
-}
 
 // Bytes handed to the socket at once in the data phase.
 constexpr size_t kWriteSize = 64 * 1024;
@@ -57,7 +42,7 @@ SmtpSession::SmtpSession()
 
 std::string SmtpSession::GetSentText() const
 {
-    return ToCodePage(m_sentMessage);
+    return ToSystemCodePage(m_sentMessage);
 }
 
 void SmtpSession::Cancel()
@@ -106,7 +91,7 @@ bool SmtpSession::SendCommand(const std::string* command, CTimeOutSocket& socket
         if (WSAGetLastError() == 0) {
             // The server closed the connection: what it said last is the refusal.
             m_failedStep = step;
-            m_lastServerReply = FromCodePage(text);
+            m_lastServerReply = FromSystemCodePage(text);
             return false;
         }
         FailSocket(step);
@@ -117,7 +102,7 @@ bool SmtpSession::SendCommand(const std::string* command, CTimeOutSocket& socket
     const char wanted = expect == Expect::Positive ? '2' : expect == Expect::Intermediate ? '3' : 0;
     if (wanted && !StartsWith(text, wanted)) {
         m_failedStep = step;
-        m_lastServerReply = FromCodePage(text);
+        m_lastServerReply = FromSystemCodePage(text);
         return false;
     }
     return true;
@@ -140,10 +125,10 @@ bool SmtpSession::PrepareSocket(CTimeOutSocket& socket)
 
 bool SmtpSession::ConnectSocket(CTimeOutSocket& socket, const QString& server, int port)
 {
-    if (socket.ConnectHost(reinterpret_cast<LPCWSTR>(server.utf16()), UINT(port), -1))
+    if (socket.ConnectHost(Wide(server), UINT(port), -1))
         return true;
     const int error = WSAGetLastError();
-    Report(QStringLiteral("%1 %2").arg(Lang(441), server), 0);
+    Report(QStringLiteral("%1 %2").arg(LangLine(441), server), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     m_lastServerReply.clear();
     m_failedStep = QStringLiteral("connect");
@@ -155,14 +140,14 @@ bool SmtpSession::ConnectSocket(CTimeOutSocket& socket, const QString& server, i
 bool SmtpSession::Authenticate(CTimeOutSocket& socket, SmtpReplyReader& reader, std::string& capabilities,
                                const QString& user, const QString& password, BOOL cramMd5Allowed)
 {
-    QString upper = FromCodePage(capabilities).toUpper();
+    QString upper = FromSystemCodePage(capabilities).toUpper();
     // Some servers send their extensions in a second burst.
     if (!upper.contains(u"AUTH") && (reader.HasPending() || socket.WaitReadable(3) == 1)) {
         if (!SendCommand(nullptr, socket, reader, Expect::Positive, QStringLiteral("EHLO"), &capabilities))
             return false;
-        upper = FromCodePage(capabilities).toUpper();
+        upper = FromSystemCodePage(capabilities).toUpper();
     }
-    if (Report(Lang(1701), 2))
+    if (Report(LangLine(1701), 2))
         return false;
     const QString step = QStringLiteral("AUTH");
     if (upper.contains(u"CRAM-MD5") && cramMd5Allowed) {
@@ -173,17 +158,17 @@ bool SmtpSession::Authenticate(CTimeOutSocket& socket, SmtpReplyReader& reader, 
         // The challenge line without its CR LF.
         while (!challenge.empty() && (challenge.back() == '\n' || challenge.back() == '\r'))
             challenge.pop_back();
-        const std::string response = CramMd5::Response(ToCodePage(user), ToCodePage(password), challenge);
+        const std::string response = CramMd5::Response(ToSystemCodePage(user), ToSystemCodePage(password), challenge);
         return SendCommand(&response, socket, reader, Expect::Positive, step, nullptr);
     }
     const std::string command = "AUTH LOGIN\r\n";
     if (!SendCommand(&command, socket, reader, Expect::Intermediate, step, nullptr))
         return false;
-    const std::string userLine = Base64Codec::StripLineBreaks(Base64Codec::Encode(ToCodePage(user))) + "\r\n";
+    const std::string userLine = Base64Codec::StripLineBreaks(Base64Codec::Encode(ToSystemCodePage(user))) + "\r\n";
     if (!SendCommand(&userLine, socket, reader, Expect::Intermediate, step, nullptr))
         return false;
     const std::string passwordLine =
-        Base64Codec::StripLineBreaks(Base64Codec::Encode(ToCodePage(password))) + "\r\n";
+        Base64Codec::StripLineBreaks(Base64Codec::Encode(ToSystemCodePage(password))) + "\r\n";
     return SendCommand(&passwordLine, socket, reader, Expect::Positive, step, nullptr);
 }
 
@@ -198,7 +183,7 @@ bool SmtpSession::SendData(CTimeOutSocket& socket, SmtpReplyReader& reader, cons
     std::string pending;
     while (!pieces.AtEnd()) {
         const qint64 before = pieces.Produced();
-        pending += ToCodePage(pieces.Next());
+        pending += ToSystemCodePage(pieces.Next());
         if (pending.size() >= kWriteSize || pieces.AtEnd()) {
             if (!SendRaw(socket, pending, step))
                 return false;
@@ -211,7 +196,7 @@ bool SmtpSession::SendData(CTimeOutSocket& socket, SmtpReplyReader& reader, cons
         const qint64 seconds = clock.elapsed() / 1000;
         if (seconds >= 1)
             text += QString::asprintf("  -  %.2f ", double(pieces.Produced()) / double(seconds) / 1024.0) +
-                    Lang(1316) + u')';
+                    LangLine(1316) + u')';
         else
             text += u')';
         if (Report(text, int(percent + 0.5)))
@@ -252,13 +237,13 @@ int SmtpSession::Deliver(const QString& message, const QStringList& recipients, 
     }
     SetActiveSocket(socket.get());
     const bool sent = [&]() -> bool {
-        if (!PrepareSocket(*socket) || Report(QStringLiteral("%1 %2").arg(Lang(334), server), 0) ||
+        if (!PrepareSocket(*socket) || Report(QStringLiteral("%1 %2").arg(LangLine(334), server), 0) ||
             !ConnectSocket(*socket, server, port))
             return false;
         bool needStartTls = false;
         if (tls) {
             auto& secure = static_cast<CSslSocket&>(*socket);
-            if (!secure.StartTls(reinterpret_cast<LPCWSTR>(server.utf16()))) {
+            if (!secure.StartTls(Wide(server))) {
                 // No TLS from the first byte: connect again and ask for STARTTLS.
                 needStartTls = true;
                 secure.Close();
@@ -266,14 +251,14 @@ int SmtpSession::Deliver(const QString& message, const QStringList& recipients, 
                     return false;
             }
         }
-        if (Report(Lang(1700), 1))
+        if (Report(LangLine(1700), 1))
             return false;
         SmtpReplyReader reader(*socket);
         std::string greeting;
         if (!reader.Read(greeting) || !StartsWith(greeting, '2')) {
             const bool socketError = WSAGetLastError() != 0 && greeting.empty();
             m_failedStep = QStringLiteral("greeting");
-            m_lastServerReply = FromCodePage(greeting);
+            m_lastServerReply = FromSystemCodePage(greeting);
             if (socketError)
                 m_errorText = GetSystemErrorText(WSAGetLastError());
             Report(greeting.empty() ? QStringLiteral("No response from server!")
@@ -285,7 +270,7 @@ int SmtpSession::Deliver(const QString& message, const QStringList& recipients, 
         // Extensions (STARTTLS, AUTH) exist only after EHLO.
         const bool extended = authenticate || needStartTls;
         const QString helloStep = extended ? QStringLiteral("EHLO") : QStringLiteral("HELO");
-        const std::string hello = (extended ? "EHLO " : "HELO ") + ToCodePage(server) + "\r\n";
+        const std::string hello = (extended ? "EHLO " : "HELO ") + ToSystemCodePage(server) + "\r\n";
         std::string capabilities;
         if (!SendCommand(&hello, *socket, reader, Expect::Positive, helloStep, &capabilities))
             return false;
@@ -300,7 +285,7 @@ int SmtpSession::Deliver(const QString& message, const QStringList& recipients, 
                 m_errorText = QStringLiteral("The server sent data before the TLS handshake.");
                 return false;
             }
-            if (!secure.StartTls(reinterpret_cast<LPCWSTR>(server.utf16()))) {
+            if (!secure.StartTls(Wide(server))) {
                 FailSocket(QStringLiteral("STARTTLS"));
                 return false;
             }
@@ -311,13 +296,13 @@ int SmtpSession::Deliver(const QString& message, const QStringList& recipients, 
         if (authenticate && !Authenticate(*socket, reader, capabilities, user, password, cramMd5Allowed))
             return false;
 
-        if (Report(Lang(1281), 3))
+        if (Report(LangLine(1281), 3))
             return false;
-        const std::string mailFrom = "MAIL FROM: <" + ToCodePage(sender.Address()) + ">\r\n";
+        const std::string mailFrom = "MAIL FROM: <" + ToSystemCodePage(sender.Address()) + ">\r\n";
         if (!SendCommand(&mailFrom, *socket, reader, Expect::Positive, QStringLiteral("MAIL FROM"), nullptr))
             return false;
         for (const QString& recipient : recipients) {
-            const std::string rcpt = "RCPT to: <" + ToCodePage(recipient) + ">\r\n";
+            const std::string rcpt = "RCPT to: <" + ToSystemCodePage(recipient) + ">\r\n";
             if (!SendCommand(&rcpt, *socket, reader, Expect::Positive, QStringLiteral("RCPT TO"), nullptr))
                 return false;
         }
@@ -329,7 +314,7 @@ int SmtpSession::Deliver(const QString& message, const QStringList& recipients, 
             m_sentMessage.clear();
             return false;
         }
-        Report(QStringLiteral("%1 (100 %)").arg(Lang(1281)), 100);
+        Report(QStringLiteral("%1 (100 %)").arg(LangLine(1281)), 100);
         // The message is accepted; the answer to QUIT changes nothing.
         const std::string quit = "QUIT\r\n";
         std::string ignored;

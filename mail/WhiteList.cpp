@@ -10,6 +10,7 @@
 #include "platform/DialogService.h"
 #include "platform/WideFormat.h"
 #include "platform/WindowMessages.h"
+#include "platform/WideText.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -88,7 +89,7 @@ bool UsesAddressBook()
 
 QString FormatLine(int line, const QString& address)
 {
-    return QString::fromStdU16String(WideFormat(GetLangText(line), reinterpret_cast<LPCWSTR>(address.utf16())));
+    return QString::fromStdU16String(WideFormat(GetLangText(line), Wide(address)));
 }
 } // namespace
 

@@ -225,3 +225,14 @@ std::string WideToCodePage(WideStringView text, UINT codePage)
         out[i] = ToByte(page, text[i]);
     return out;
 }
+
+std::string ToSystemCodePage(const QString& text)
+{
+    return WideToCodePage(WideView(text));
+}
+
+QString FromSystemCodePage(std::string_view bytes)
+{
+    const WideString wide = CodePageToWide(bytes);
+    return QString::fromUtf16(wide.data(), qsizetype(wide.size()));
+}

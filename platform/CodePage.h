@@ -25,6 +25,10 @@ WideString CodePageToWide(std::string_view bytes, UINT codePage = CP_ACP);
 // Characters the page cannot hold become '?'.
 std::string WideToCodePage(WideStringView text, UINT codePage = CP_ACP);
 
+// A QString to and from the system code page, one byte per character.
+std::string ToSystemCodePage(const QString& text);
+QString FromSystemCodePage(std::string_view bytes);
+
 // One byte or one unit through a single-byte page, without allocating (for the
 // formatters). CP_UTF8 and pages without a table convert as the system page.
 WCHAR CodePageByteToWide(unsigned char byte, UINT codePage = CP_ACP);

@@ -87,6 +87,12 @@ void ThreadMessageQueue::Complete(SendRequest& request, LRESULT result)
     sender->m_changed.notify_all();
 }
 
+bool ThreadMessageQueue::HasWaitingSends()
+{
+    std::lock_guard lock(m_mutex);
+    return !m_sends.empty();
+}
+
 void ThreadMessageQueue::AnswerSends()
 {
     for (;;) {

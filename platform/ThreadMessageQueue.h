@@ -45,6 +45,8 @@ public:
 
     // On the owning thread: answers every waiting send.
     void AnswerSends();
+    // Whether a send from another thread waits for an answer, without answering it.
+    bool HasWaitingSends();
     // On the owning thread: answers sends, then takes the first posted message within the
     // filter (0 window and 0..0 range mean all). WM_QUIT always matches.
     bool Peek(MSG* out, HWND window, UINT first, UINT last, bool remove);

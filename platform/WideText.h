@@ -2,6 +2,8 @@
 // UTF-16 text helpers: lengths, comparisons and conversions to and from UTF-8.
 #include "platform/WinTypes.h"
 
+#include <QString>
+
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,17 @@ size_t WideLengthBounded(LPCWSTR text, size_t maxCount);
 // Ill-formed input (a lone surrogate, a broken UTF-8 sequence) becomes U+FFFD.
 std::string WideToUtf8(WideStringView text);
 WideString Utf8ToWide(std::string_view text);
+
+// A QString's text as a terminated UTF-16 pointer or view, valid while the string lives
+// unchanged.
+inline LPCWSTR Wide(const QString& text)
+{
+    return reinterpret_cast<LPCWSTR>(text.utf16());
+}
+inline WideStringView WideView(const QString& text)
+{
+    return WideStringView(Wide(text), size_t(text.size()));
+}
 
 // Literal helper for tests and code: W("abc") gives a const WCHAR*.
 #define W(text) u##text

@@ -2,6 +2,7 @@
 
 #include "foundation/IconHandle.h"
 #include "foundation/Utilities.h"
+#include "platform/WideText.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -115,6 +116,6 @@ void CBalloonWindow::paintEvent(QPaintEvent*)
 void CBalloonWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && !m_request.url.isEmpty())
-        OpenUrl(reinterpret_cast<LPCWSTR>(m_request.url.utf16()), m_request.parent, 1);
+        OpenUrl(Wide(m_request.url), m_request.parent, 1);
     close();
 }

@@ -20,6 +20,7 @@
 #include "foundation/LangLine.h"
 #include "shell/SecurityLock.h"
 #include "mail/ApplicationServices.h"
+#include "platform/WideText.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -50,11 +51,6 @@ constexpr int kLangInfo = 404;
 constexpr int kCloseInfoSeconds = 30;
 
 std::atomic<HWND> g_mainWindow{0};
-
-LPCWSTR Wide(const QString& text)
-{
-    return reinterpret_cast<LPCWSTR>(text.utf16());
-}
 } // namespace
 
 CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)

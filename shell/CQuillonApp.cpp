@@ -18,6 +18,7 @@
 #include "mail/CMailCheckWorker.h"
 #include "mail/EMAILDATA.h"
 #include "shell/SingleInstanceLock.h"
+#include "platform/WideText.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -44,11 +45,6 @@ constexpr int kMaxPath = 260;
 constexpr int kWakeRetryMs = 100;
 
 CQuillonApp* g_theApp = nullptr;
-
-LPCWSTR Wide(const QString& text)
-{
-    return reinterpret_cast<LPCWSTR>(text.utf16());
-}
 
 QString ReadMain(LPCWSTR name)
 {

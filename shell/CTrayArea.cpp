@@ -13,6 +13,8 @@
 #include "shell/CBalloonWindow.h"
 #include "shell/INewMailCounts.h"
 #include "shell/ITrayOwner.h"
+#include "platform/WideText.h"
+#include "foundation/LangLine.h"
 
 #include <QCursor>
 #include <QPixmap>
@@ -34,11 +36,6 @@ constexpr int kTipWithWeekdayChars = 64;
 constexpr UINT kRoundPauseIcon = 196;
 const std::vector<UINT> kDefaultTrayMenu = {CTrayArea::ID_TELL_FRIENDS, CTrayArea::ID_MAIL_AUTHOR, CTrayArea::ID_ABOUT,
                                             CTrayArea::ID_CUSTOMIZE, 0, CTrayArea::ID_EXIT};
-
-QString Line(int id)
-{
-    return QString::fromUtf16(GetLangText(id));
-}
 
 QPixmap MenuBitmap(UINT id)
 {
@@ -99,7 +96,7 @@ void CTrayArea::UpdateMainTrayIcon(BOOL readd)
     if (m_shuttingDown)
         m_mainIcon.setToolTip(QStringLiteral("Shutting down..."));
     else if (m_connectionLost)
-        m_mainIcon.setToolTip(Line(511).left(kMaxTipChars));
+        m_mainIcon.setToolTip(LangLine(511).left(kMaxTipChars));
     else
         m_mainIcon.setToolTip(BuildMainTrayTip(m_title, QDateTime::fromMSecsSinceEpoch(Clock::NowMs())));
     m_mainIcon.show();
@@ -221,12 +218,12 @@ std::vector<UINT> CTrayArea::TrayMenuCommands()
 {
     const QString key = QString::fromUtf16(CALVORO_MAIN_KEY) + QStringLiteral("\\TrayMenu");
     CRegistryKey trayMenu;
-    if (!trayMenu.Open(HKEY_CURRENT_USER, reinterpret_cast<LPCWSTR>(key.utf16()), KEY_QUERY_VALUE))
+    if (!trayMenu.Open(HKEY_CURRENT_USER, Wide(key), KEY_QUERY_VALUE))
         return kDefaultTrayMenu;
     std::vector<UINT> ids;
     for (int i = 0;; ++i) {
         const QString name = QStringLiteral("%1_ID").arg(i);
-        const QString value = trayMenu.GetString(reinterpret_cast<LPCWSTR>(name.utf16()));
+        const QString value = trayMenu.GetString(Wide(name));
         if (value.isEmpty())
             break;
         ids.push_back(value.toUInt());
@@ -237,14 +234,14 @@ std::vector<UINT> CTrayArea::TrayMenuCommands()
 void CTrayArea::BuildTrayMenu(BCTitleMenu& menu) const
 {
     const bool shown = m_owner.IsWindowShown();
-    menu.AppendBitmapItemW(shown ? MF_GRAYED : MF_STRING, ID_RESTORE, Line(55), MenuBitmap(304));
-    menu.AppendBitmapItemW(shown ? MF_STRING : MF_GRAYED, ID_HIDE, Line(56), MenuBitmap(305));
+    menu.AppendBitmapItemW(shown ? MF_GRAYED : MF_STRING, ID_RESTORE, LangLine(55), MenuBitmap(304));
+    menu.AppendBitmapItemW(shown ? MF_STRING : MF_GRAYED, ID_HIDE, LangLine(56), MenuBitmap(305));
     menu.AppendItemW(MF_SEPARATOR, 0, QString());
-    menu.AppendItemW(m_owner.IsLocked() ? MF_GRAYED : MF_STRING, ID_LOCK, Line(297));
+    menu.AppendItemW(m_owner.IsLocked() ? MF_GRAYED : MF_STRING, ID_LOCK, LangLine(297));
     if (m_paused)
-        menu.AppendBitmapItemW(MF_STRING, ID_PAUSE, Line(322), MenuBitmap(313));
+        menu.AppendBitmapItemW(MF_STRING, ID_PAUSE, LangLine(322), MenuBitmap(313));
     else
-        menu.AppendBitmapItemW(MF_STRING, ID_PAUSE, Line(321), MenuBitmap(306));
+        menu.AppendBitmapItemW(MF_STRING, ID_PAUSE, LangLine(321), MenuBitmap(306));
     menu.AppendItemW(MF_SEPARATOR, 0, QString());
 
     for (UINT id : TrayMenuCommands()) {
@@ -253,25 +250,25 @@ void CTrayArea::BuildTrayMenu(BCTitleMenu& menu) const
             menu.AppendItemW(MF_SEPARATOR, 0, QString());
             break;
         case ID_EXIT:
-            menu.AppendItemW(MF_STRING, id, Line(22), QIcon(MenuBitmap(305)));
+            menu.AppendItemW(MF_STRING, id, LangLine(22), QIcon(MenuBitmap(305)));
             break;
         case ID_ABOUT:
-            menu.AppendItemW(m_owner.IsAboutPageHidden() ? MF_GRAYED : MF_STRING, id, Line(57));
+            menu.AppendItemW(m_owner.IsAboutPageHidden() ? MF_GRAYED : MF_STRING, id, LangLine(57));
             break;
         case ID_MAIL_AUTHOR:
-            menu.AppendItemW(MF_STRING, id, Line(430));
+            menu.AppendItemW(MF_STRING, id, LangLine(430));
             break;
         case ID_TELL_FRIENDS:
-            menu.AppendItemW(MF_STRING, id, Line(475));
+            menu.AppendItemW(MF_STRING, id, LangLine(475));
             break;
         case ID_CHECK_NOW:
-            menu.AppendItemW(m_owner.IsMailCheckRunning() ? MF_GRAYED : MF_STRING, id, Line(903));
+            menu.AppendItemW(m_owner.IsMailCheckRunning() ? MF_GRAYED : MF_STRING, id, LangLine(903));
             break;
         case ID_CUSTOMIZE:
-            menu.AppendItemW(MF_STRING, id, Line(906));
+            menu.AppendItemW(MF_STRING, id, LangLine(906));
             break;
         case ID_EXTERNAL_READER:
-            menu.AppendItemW(MF_STRING, id, Line(137));
+            menu.AppendItemW(MF_STRING, id, LangLine(137));
             break;
         default:
             break; // an id this menu does not know is left out
@@ -320,9 +317,9 @@ void CTrayArea::TellFriends()
     // The subject and body are language texts: encoded, so that "&", "#" or "?" in a
     // translation cannot cut the message short.
     const QString url = QStringLiteral("mailto:%1?subject=%2&body=%3")
-                            .arg(Line(478), QString::fromLatin1(QUrl::toPercentEncoding(Line(477))),
-                                 QString::fromLatin1(QUrl::toPercentEncoding(Line(476))));
-    OpenUrl(reinterpret_cast<LPCWSTR>(url.utf16()), m_owner.OwnerWindow(), 1);
+                            .arg(LangLine(478), QString::fromLatin1(QUrl::toPercentEncoding(LangLine(477))),
+                                 QString::fromLatin1(QUrl::toPercentEncoding(LangLine(476))));
+    OpenUrl(Wide(url), m_owner.OwnerWindow(), 1);
 }
 
 void CTrayArea::ShowNewMailIcon()

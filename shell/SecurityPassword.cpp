@@ -3,6 +3,7 @@
 #include "foundation/RegistryAccess.h"
 #include "platform/CodePage.h"
 #include "platform/DataProtection.h"
+#include "platform/WideText.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -19,11 +20,6 @@ const QString kHashTag = QStringLiteral("pbkdf2-sha256");
 constexpr int kIterations = 600000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
-
-LPCWSTR Wide(const QString& text)
-{
-    return reinterpret_cast<LPCWSTR>(text.utf16());
-}
 
 QByteArray Derive(const QString& password, const QByteArray& salt, int iterations)
 {

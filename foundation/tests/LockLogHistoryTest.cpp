@@ -18,11 +18,6 @@
 #include <thread>
 
 namespace {
-WideString Wide(const QString& text)
-{
-    return WideString(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
-}
-
 QByteArray ReadFile(const QString& path)
 {
     QFile file(path);
@@ -111,10 +106,10 @@ TEST(CLogFile, OpensOnlyWritableFilesAndCreatesOnRequest)
 {
     const QString missing = TestPath("missing.log");
     CLogFile log;
-    EXPECT_FALSE(log.Open(Wide(missing).c_str(), FALSE));
+    EXPECT_FALSE(log.Open(Wide(missing), FALSE));
     EXPECT_FALSE(QFile::exists(missing));
     EXPECT_FALSE(log.Write(u"x", TRUE));
-    ASSERT_TRUE(log.Open(Wide(missing).c_str(), TRUE));
+    ASSERT_TRUE(log.Open(Wide(missing), TRUE));
     EXPECT_TRUE(log.Write(u"first", TRUE));
     log.Close();
 
@@ -125,13 +120,13 @@ TEST(CLogFile, OpensOnlyWritableFilesAndCreatesOnRequest)
         file.write("old");
     }
     QFile::setPermissions(readOnly, QFile::ReadOwner);
-    EXPECT_FALSE(log.Open(Wide(readOnly).c_str(), TRUE));
+    EXPECT_FALSE(log.Open(Wide(readOnly), TRUE));
     EXPECT_EQ(ReadFile(readOnly), "old");
 
     // Backslashes in the path are folder separators.
     QString windowsStyle = missing;
     windowsStyle.replace(u'/', u'\\');
-    ASSERT_TRUE(log.Open(Wide(windowsStyle).c_str(), FALSE));
+    ASSERT_TRUE(log.Open(Wide(windowsStyle), FALSE));
     EXPECT_TRUE(log.Write(u"second", FALSE));
     EXPECT_TRUE(log.Write(u" part", TRUE));
     EXPECT_EQ(ReadFile(missing), "first\r\nsecond part\r\n");
@@ -142,7 +137,7 @@ TEST(CLogFile, WritesTheWholeConvertedText)
     SetSystemCodePage(1250);
     const QString path = TestPath("codepage.log");
     CLogFile log;
-    ASSERT_TRUE(log.Open(Wide(path).c_str(), TRUE));
+    ASSERT_TRUE(log.Open(Wide(path), TRUE));
     // Polish letters are one byte each in 1250; characters the page lacks become '?'.
     EXPECT_TRUE(log.Write(u"Zażółć gęślą jaźń", TRUE));
     EXPECT_TRUE(log.Write(u"日本 ok", FALSE));

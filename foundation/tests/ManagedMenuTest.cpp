@@ -5,6 +5,7 @@
 #include "foundation/RegistryAccess.h"
 #include "testsupport/DialogTestSupport.h"
 #include "platform/Clock.h"
+#include "platform/WideText.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ protected:
 
     static void SaveUsage(const QString& usage)
     {
-        ASSERT_TRUE(WriteRegString(reinterpret_cast<LPCWSTR>(kValue.utf16()), usage, CALVORO_MAIN_KEY,
+        ASSERT_TRUE(WriteRegString(Wide(kValue), usage, CALVORO_MAIN_KEY,
                                    HKEY_CURRENT_USER));
     }
     static QString SavedUsage() { return GetRegString(u"MenuColapseTest", CALVORO_MAIN_KEY, HKEY_CURRENT_USER); }

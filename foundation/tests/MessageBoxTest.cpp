@@ -7,6 +7,7 @@
 #include "foundation/RegistryAccess.h"
 #include "foundation/RegistryKey.h"
 #include "testsupport/DialogTestSupport.h"
+#include "platform/WideText.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,14 @@ public:
 QString Stored(const QString& valueName)
 {
     QString text;
-    if (!ReadRegString(reinterpret_cast<LPCWSTR>(valueName.utf16()), text, kConfirmations, HKEY_CURRENT_USER))
+    if (!ReadRegString(Wide(valueName), text, kConfirmations, HKEY_CURRENT_USER))
         return QStringLiteral("<missing>");
     return text;
 }
 
 void Store(const QString& valueName, const char* value)
 {
-    const LPCWSTR name = reinterpret_cast<LPCWSTR>(valueName.utf16());
+    const LPCWSTR name = Wide(valueName);
     if (value == nullptr) {
         CRegistryKey key;
         ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, kConfirmations, KEY_ALL_ACCESS));

@@ -16,12 +16,6 @@ QString Carried(const std::string& bytes)
     const WideString wide = CodePageToWide(bytes);
     return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 }
-
-std::string Bytes(const QString& carried)
-{
-    return WideToCodePage(WideStringView(reinterpret_cast<const char16_t*>(carried.utf16()),
-                                         static_cast<size_t>(carried.size())));
-}
 } // namespace
 
 TEST(MultiLanguage, NamesFindCodePagesWithoutRegardToCase)
@@ -74,7 +68,7 @@ TEST(MultiLanguage, VectorsEncodeAndDecode)
         const std::u16string charset = name.toStdU16String();
         QString text = c.text;
         EXPECT_EQ(ml.ConvertFromUnicode(charset.c_str(), text, TRUE), 1);
-        EXPECT_EQ(Bytes(text), c.bytes);
+        EXPECT_EQ(ToSystemCodePage(text), c.bytes);
         EXPECT_TRUE(ml.ConvertToUnicode(charset.c_str(), text));
         EXPECT_EQ(text, c.text);
     }
@@ -85,7 +79,7 @@ TEST(MultiLanguage, LossIsReportedOnlyForCharactersThatDidNotFit)
     CMultiLanguage ml;
     QString text = kPolish;
     EXPECT_EQ(ml.ConvertFromUnicode(u"iso-8859-1", text, TRUE), E_FAIL);
-    EXPECT_TRUE(Bytes(text).find('?') != std::string::npos);  // the text holds the result
+    EXPECT_TRUE(ToSystemCodePage(text).find('?') != std::string::npos);  // the text holds the result
     text = kPolish;
     EXPECT_EQ(ml.ConvertFromUnicode(u"iso-8859-1", text, FALSE), 1);
     text = QStringLiteral(u"Czy łódź? Tak?");
@@ -118,7 +112,7 @@ TEST(MultiLanguage, StatefulCharsetsGrowTheirBuffer)
     EXPECT_GT(expected.size(), size_t(3 * text.size() + 1));
     QString converted = text;
     EXPECT_EQ(ml.ConvertFromUnicode(u"ISO-2022-JP", converted, TRUE), 1);
-    EXPECT_EQ(Bytes(converted), expected);
+    EXPECT_EQ(ToSystemCodePage(converted), expected);
 
     std::string small(3 * text.size() + 1, '\0');
     UINT room = static_cast<UINT>(small.size());

@@ -3,6 +3,7 @@
 #include "foundation/RegistryAccess.h"
 #include "foundation/RegistryKey.h"
 #include "platform/DataProtection.h"
+#include "platform/WideText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,6 @@
 
 namespace {
 
-LPCWSTR Utf16(const QString& text)
-{
-    return reinterpret_cast<LPCWSTR>(text.utf16());
-}
-
 class AccountSettingsTest : public testing::Test {
 protected:
     void SetUp() override
@@ -30,18 +26,18 @@ protected:
     }
     static void Put(int account, const char* field, const QString& value)
     {
-        ASSERT_TRUE(WriteRegString(Utf16(EmailAccountSettings::ValueName(account, field)), value,
+        ASSERT_TRUE(WriteRegString(Wide(EmailAccountSettings::ValueName(account, field)), value,
                                    EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER));
     }
     static QString Get(int account, const char* field)
     {
-        return GetRegString(Utf16(EmailAccountSettings::ValueName(account, field)), EMAIL_ACCOUNTS_KEY,
+        return GetRegString(Wide(EmailAccountSettings::ValueName(account, field)), EMAIL_ACCOUNTS_KEY,
                             HKEY_CURRENT_USER);
     }
     static bool Has(int account, const char* field)
     {
         QString ignored;
-        return ReadRegString(Utf16(EmailAccountSettings::ValueName(account, field)), ignored, EMAIL_ACCOUNTS_KEY,
+        return ReadRegString(Wide(EmailAccountSettings::ValueName(account, field)), ignored, EMAIL_ACCOUNTS_KEY,
                              HKEY_CURRENT_USER);
     }
     static void PutUsable(int account)

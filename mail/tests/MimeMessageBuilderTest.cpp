@@ -16,11 +16,6 @@
 
 namespace {
 
-std::string Bytes(const QString& text)
-{
-    return WideToCodePage(WideStringView(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
-}
-
 QString WriteFile(const QString& name, const QByteArray& content)
 {
     const QString path = QString::fromStdString(TestHome::Root()) + u'/' + name;
@@ -101,7 +96,7 @@ TEST(MimeMessageBuilder, StructuresParseToTheSameParts)
         EXPECT_TRUE(built.message.startsWith(QStringLiteral("MIME-Version: 1.0\r\nContent-Type: ") + c.outerType));
         std::vector<ParsedPart> parts;
         std::string defects, headers;
-        ASSERT_TRUE(ParseWithPython(Bytes(built.message), parts, defects, headers));
+        ASSERT_TRUE(ParseWithPython(ToSystemCodePage(built.message), parts, defects, headers));
         EXPECT_EQ(defects, "");
         ASSERT_EQ(parts.size(), c.types.size());
         for (size_t i = 0; i < parts.size(); ++i)
@@ -109,13 +104,13 @@ TEST(MimeMessageBuilder, StructuresParseToTheSameParts)
         EXPECT_NE(headers.find("To: Anna <anna@example.org>,"), std::string::npos) << headers;
         EXPECT_NE(headers.find("From: Sender <sender@example.org>"), std::string::npos);
         if (c.html) {
-            EXPECT_EQ(parts[1].payload, Bytes(htmlBody));
+            EXPECT_EQ(parts[1].payload, ToSystemCodePage(htmlBody));
             // Tags and entities gone; the source's line breaks too.
             std::string text = WithoutTrailingBreaks(parts[0].payload);
             text.erase(0, text.find_first_not_of("\r\n"));
             EXPECT_EQ(text, "Hello world & co");
         } else {
-            EXPECT_EQ(WithoutTrailingBreaks(parts[0].payload), WithoutTrailingBreaks(Bytes(plainBody)));
+            EXPECT_EQ(WithoutTrailingBreaks(parts[0].payload), WithoutTrailingBreaks(ToSystemCodePage(plainBody)));
             EXPECT_TRUE(built.message.contains(u"Content-Transfer-Encoding: quoted-printable"));
         }
         for (const ParsedPart& part : parts) {

@@ -48,11 +48,6 @@ public:
 };
 const auto* const g_environment = testing::AddGlobalTestEnvironment(new Servers);
 
-std::string Bytes(const QString& text)
-{
-    return WideToCodePage(WideStringView(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
-}
-
 BSTR Bstr(const std::string& text)
 {
     return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(QString::fromLatin1(text).utf16()), UINT(text.size()));
@@ -156,7 +151,7 @@ TEST(SmtpPop3EndToEnd, SentMessageComesBackWhole)
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0].contentType, "text/plain");
     // The encoding and the format add line ends after the text, nothing else.
-    const std::string sentBody = Bytes(body);
+    const std::string sentBody = ToSystemCodePage(body);
     EXPECT_EQ(parts[0].payload.substr(0, sentBody.size()), sentBody);
     EXPECT_EQ(parts[0].payload.find_first_not_of("\r\n", sentBody.size()), std::string::npos) << parts[0].payload;
     EXPECT_EQ(parts[1].fileName, "figures.bin");

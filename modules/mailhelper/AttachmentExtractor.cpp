@@ -94,16 +94,10 @@ size_t StepAtOrBefore(size_t pos, size_t x)
     return steps * kLookBackStep >= pos ? 0 : pos - steps * kLookBackStep;
 }
 
-QString SystemText(std::string_view text)
-{
-    const WideString wide = CodePageToWide(text);
-    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-}
-
 // Folder and name are 8-bit text in the system code page, like every text of the module.
 bool SaveFile(const std::string& folder, const std::string& name, const std::string& bytes)
 {
-    QSaveFile file(QDir(SystemText(folder)).filePath(SystemText(name)));
+    QSaveFile file(QDir(FromSystemCodePage(folder)).filePath(FromSystemCodePage(name)));
     return file.open(QIODevice::WriteOnly)
         && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size())
         && file.commit();

@@ -4,6 +4,7 @@
 #include "platform/Messaging.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/SharedMemoryBlock.h"
+#include "platform/ThreadMessageQueue.h"
 #include "platform/WindowMessageWire.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 
@@ -199,19 +200,17 @@ TEST(Messaging, DeadHandlesAnswerZeroAndDoNothing)
     EXPECT_EQ(calls, 0);
 
     // A send waiting for a thread that ended without answering gets 0 instead of hanging.
-    HWND orphan = 0;
-    std::atomic<bool> release {false};
+    // The owner ends only once the send is queued for it.
+    std::atomic<HWND> orphan {0};
     std::thread owner([&] {
         WindowHandle window([](UINT, WPARAM, LPARAM) -> LRESULT { return 5; });
         orphan = window.Handle();
-        while (!release)
+        while (!ThreadMessageQueue::Current()->HasWaitingSends())
             std::this_thread::yield();
     });
     while (orphan == 0)
         std::this_thread::yield();
     std::thread sender([&] { EXPECT_EQ(SendMessage(orphan, WM_TEST_VALUE, 0, 0), 0); });
-    QThread::msleep(50);
-    release = true;
     owner.join();
     sender.join();
 }

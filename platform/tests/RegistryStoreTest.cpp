@@ -1,5 +1,5 @@
-#include "foundation/RegistryAccess.h"
 #include "platform/Registry.h"
+#include "platform/tests/RegistryTestValues.h"
 #include "testsupport/TestHome.h"
 
 #include <QProcess>
@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr LPCWSTR kKey = CALVORO_MAIN_KEY;
+constexpr LPCWSTR kKey = kProductKey;
 
 class RegistryStoreTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, kKey)); }
+    void SetUp() override { ASSERT_TRUE(CreateTestKey(HKEY_CURRENT_USER, kKey)); }
 };
 
 HKEY Open(LPCWSTR path, REGSAM access = KEY_ALL_ACCESS)
@@ -81,7 +81,7 @@ TEST_F(RegistryStoreTest, EnumeratesKeysByNameAndValuesInWritingOrder)
 {
     const std::u16string base = std::u16string(kKey) + u"\\Enum";
     for (LPCWSTR child : {u"\\beta", u"\\Alpha", u"\\gamma"})
-        ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, (base + child).c_str()));
+        ASSERT_TRUE(CreateTestKey(HKEY_CURRENT_USER, (base + child).c_str()));
     HKEY key = Open(base.c_str());
     std::vector<std::u16string> names;
     WCHAR name[64];
@@ -114,15 +114,15 @@ TEST_F(RegistryStoreTest, EnumeratesKeysByNameAndValuesInWritingOrder)
 
 TEST_F(RegistryStoreTest, ClassesRootIsTheUsersSoftwareClasses)
 {
-    ASSERT_TRUE(CreateRegKey(HKEY_CLASSES_ROOT, u"CLSID\\{0}"));
-    ASSERT_TRUE(WriteRegString(u"", QStringLiteral("lib.so"), u"CLSID\\{0}", HKEY_CLASSES_ROOT));
-    EXPECT_EQ(GetRegString(u"", u"Software\\Classes\\CLSID\\{0}", HKEY_CURRENT_USER), QStringLiteral("lib.so"));
+    ASSERT_TRUE(CreateTestKey(HKEY_CLASSES_ROOT, u"CLSID\\{0}"));
+    ASSERT_TRUE(WriteTestText(HKEY_CLASSES_ROOT, u"CLSID\\{0}", u"", QStringLiteral("lib.so")));
+    EXPECT_EQ(ReadTestText(HKEY_CURRENT_USER, u"Software\\Classes\\CLSID\\{0}", u""), QStringLiteral("lib.so"));
 }
 
 TEST_F(RegistryStoreTest, KeyDeletedBehindAnOpenHandle)
 {
     const std::u16string path = std::u16string(kKey) + u"\\Doomed";
-    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, path.c_str()));
+    ASSERT_TRUE(CreateTestKey(HKEY_CURRENT_USER, path.c_str()));
     HKEY key = Open(path.c_str());
     ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str()), ERROR_SUCCESS);
     const DWORD one = 1;
@@ -135,8 +135,8 @@ TEST_F(RegistryStoreTest, KeyDeletedBehindAnOpenHandle)
 TEST_F(RegistryStoreTest, DeleteTreeRemovesEverythingBelow)
 {
     const std::u16string path = std::u16string(kKey) + u"\\Tree";
-    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, (path + u"\\a\\b\\c").c_str()));
-    ASSERT_TRUE(WriteRegInt(u"deep", 1, (path + u"\\a\\b\\c").c_str(), HKEY_CURRENT_USER));
+    ASSERT_TRUE(CreateTestKey(HKEY_CURRENT_USER, (path + u"\\a\\b\\c").c_str()));
+    ASSERT_TRUE(WriteTestText(HKEY_CURRENT_USER, (path + u"\\a\\b\\c").c_str(), u"deep", QStringLiteral("1")));
     EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()), ERROR_SUCCESS);
     HKEY gone = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (path + u"\\a").c_str(), 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
@@ -144,11 +144,11 @@ TEST_F(RegistryStoreTest, DeleteTreeRemovesEverythingBelow)
 
 TEST_F(RegistryStoreTest, SecondProcessSeesTheWindowHandle)
 {
-    ASSERT_TRUE(WriteRegInt(u"HWND", 0, kKey, HKEY_CURRENT_USER));
+    ASSERT_TRUE(WriteTestNumber(u"HWND", 0));
     ASSERT_EQ(RunProbe({"write", "HWND", "4711"}).exitCode, 0);
-    EXPECT_EQ(ReadRegInt(u"HWND", -1, kKey, HKEY_CURRENT_USER), 4711);
+    EXPECT_EQ(ReadTestNumber(u"HWND", -1), 4711);
 
-    ASSERT_TRUE(WriteRegInt(u"HWND", 815, kKey, HKEY_CURRENT_USER));
+    ASSERT_TRUE(WriteTestNumber(u"HWND", 815));
     EXPECT_EQ(RunProbe({"read", "HWND", "-1"}).output, QStringLiteral("815"));
 }
 
@@ -156,18 +156,18 @@ TEST_F(RegistryStoreTest, SecondProcessSeesTheWindowHandle)
 TEST_F(RegistryStoreTest, ChangesOfAnotherProcessAreSeenAtOnce)
 {
     const std::u16string path = std::u16string(kKey) + u"\\Shared";
-    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, path.c_str()));
-    ASSERT_TRUE(WriteRegInt(u"Value", 1, kKey, HKEY_CURRENT_USER));
-    EXPECT_EQ(ReadRegInt(u"Value", -1, kKey, HKEY_CURRENT_USER), 1);
-    EXPECT_EQ(ReadRegInt(u"Absent", -1, kKey, HKEY_CURRENT_USER), -1);
+    ASSERT_TRUE(CreateTestKey(HKEY_CURRENT_USER, path.c_str()));
+    ASSERT_TRUE(WriteTestNumber(u"Value", 1));
+    EXPECT_EQ(ReadTestNumber(u"Value", -1), 1);
+    EXPECT_EQ(ReadTestNumber(u"Absent", -1), -1);
     HKEY key = Open(path.c_str(), KEY_READ);
     RegCloseKey(key);
 
     ASSERT_EQ(RunProbe({"write", "Value", "2"}).exitCode, 0);
     ASSERT_EQ(RunProbe({"write", "Absent", "3"}).exitCode, 0);
     ASSERT_EQ(RunProbe({"delete", "Shared", "-"}).exitCode, 0);
-    EXPECT_EQ(ReadRegInt(u"Value", -1, kKey, HKEY_CURRENT_USER), 2);
-    EXPECT_EQ(ReadRegInt(u"Absent", -1, kKey, HKEY_CURRENT_USER), 3);
+    EXPECT_EQ(ReadTestNumber(u"Value", -1), 2);
+    EXPECT_EQ(ReadTestNumber(u"Absent", -1), 3);
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 }
 
@@ -182,7 +182,7 @@ TEST_F(RegistryStoreTest, ConcurrentWritersLoseNothing)
     }
     // This process writes at the same time.
     for (int i = 0; i < kPerWriter; ++i)
-        ASSERT_TRUE(WriteRegInt((u"mine_" + QString::number(i).toStdU16String()).c_str(), i, kKey, HKEY_CURRENT_USER));
+        ASSERT_TRUE(WriteTestNumber((u"mine_" + QString::number(i).toStdU16String()).c_str(), i));
     for (auto& writer : writers) {
         ASSERT_TRUE(writer->waitForFinished(120000));
         EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().toStdString();
@@ -190,7 +190,7 @@ TEST_F(RegistryStoreTest, ConcurrentWritersLoseNothing)
     for (const char* prefix : {"first_", "second_", "third_", "mine_"})
         for (int i = 0; i < kPerWriter; ++i) {
             const auto name = (QString::fromLatin1(prefix) + QString::number(i)).toStdU16String();
-            ASSERT_EQ(ReadRegInt(name.c_str(), -1, kKey, HKEY_CURRENT_USER), i) << prefix << i;
+            ASSERT_EQ(ReadTestNumber(name.c_str(), -1), i) << prefix << i;
         }
 }
 

@@ -5,6 +5,7 @@
 #include "modules/mailhelper/IEmailHelper.h"
 #include "platform/ComRuntime.h"
 #include "shell/moduleclients/ComModuleClients.h"
+#include "platform/WideText.h"
 
 #include <QStringList>
 
@@ -14,11 +15,6 @@
 namespace {
 
 constexpr int kWordLength = 70;
-
-WideStringView View(const QString& text)
-{
-    return WideStringView(reinterpret_cast<const WCHAR*>(text.utf16()), size_t(text.size()));
-}
 
 // The text in the charset, or nothing when the charset is unknown, a character has no
 // place in it or the bytes exceed limit.
@@ -97,7 +93,7 @@ BOOL EncodeMimeHeaderText(QString& text, const QString& charset)
     if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
         return TRUE;
     CMultiLanguage multiLanguage;
-    const WideStringView wide = View(text);
+    const WideStringView wide = WideView(text);
     if (!charset.isEmpty() && !charset.startsWith(QStringLiteral("utf-"), Qt::CaseInsensitive)
         && !charset.startsWith(QStringLiteral("unicode"), Qt::CaseInsensitive)) {
         const int codePage = multiLanguage.CodePageFromCharset(charset);

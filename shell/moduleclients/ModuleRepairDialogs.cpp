@@ -2,23 +2,17 @@
 
 #include "foundation/CLang.h"
 #include "platform/DialogService.h"
-
-namespace {
-QString Line(int id)
-{
-    return QString::fromUtf16(GetLangText(id));
-}
-} // namespace
+#include "foundation/LangLine.h"
 
 BOOL ModuleRepairDialogs::AskOpenModuleHelp()
 {
     // No caption of its own: the presenter shows the application's title.
-    return DialogService::MessageBox(Line(1472), QString(), MB_ICONWARNING | MB_YESNO) == IDYES ? TRUE : FALSE;
+    return DialogService::MessageBox(LangLine(1472), QString(), MB_ICONWARNING | MB_YESNO) == IDYES ? TRUE : FALSE;
 }
 
 int ModuleRepairDialogs::AskAboutAdminRights(HWND /*owner*/)
 {
     // The dialog service owns its boxes by the main window.
-    const int answer = DialogService::MessageBox(Line(445), Line(46), MB_ICONWARNING | MB_ABORTRETRYIGNORE);
+    const int answer = DialogService::MessageBox(LangLine(445), LangLine(46), MB_ICONWARNING | MB_ABORTRETRYIGNORE);
     return answer == IDRETRY || answer == IDIGNORE ? answer : IDABORT;
 }

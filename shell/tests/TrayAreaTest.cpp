@@ -12,6 +12,7 @@
 #include "shell/CTrayArea.h"
 #include "shell/INewMailCounts.h"
 #include "shell/ITrayOwner.h"
+#include "platform/WideText.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST_F(Tray, MainMenuFollowsTrayMenuKey)
     EXPECT_EQ(MenuCommands(tray), with({32780, 32779, 32774, 32783, 0, 32771}));
 
     const QString key = QString::fromUtf16(CALVORO_MAIN_KEY) + QStringLiteral("\\TrayMenu");
-    const auto keyName = reinterpret_cast<LPCWSTR>(key.utf16());
+    const auto keyName = Wide(key);
     ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, keyName));
     int i = 0;
     for (UINT id : {32782u, 0u, 33028u, 12345u, 32771u})

@@ -8,6 +8,7 @@
 #include "platform/ComRuntime.h"
 #include "testsupport/ModuleObjectTest.h"
 #include "testsupport/TestHome.h"
+#include "platform/WideText.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -183,7 +184,7 @@ TEST(TesselinRegistration, BrokenRegistrationsGiveTheirResults)
         ASSERT_TRUE(CreateRegKey(HKEY_CLASSES_ROOT, key.c_str()));
         CRegistryKey reg;
         ASSERT_TRUE(reg.Open(HKEY_CLASSES_ROOT, key.c_str(), KEY_WRITE));
-        ASSERT_TRUE(reg.WriteString(u"", reinterpret_cast<LPCWSTR>(c.file.utf16())));
+        ASSERT_TRUE(reg.WriteString(u"", Wide(c.file)));
         reg.Close();
         IUnknown* object = nullptr;
         EXPECT_EQ(CoCreateInstance(kStray, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <tuple>
 
 namespace {
@@ -125,7 +124,7 @@ TEST(MimeBodyDecoder, SingleAttachmentHasNoText)
 }
 
 // Bodies built to make a search walk back or forth over the whole message at every step.
-TEST(MimeBodyDecoder, HostileBodiesFinishInLinearTime)
+TEST(MimeBodyDecoder, HostileBodiesFinishWithTheRightResult)
 {
     std::string farField(4'000'000, 'x');
     farField += "\r\n\r\ncontent-type: text/html\r\n\r\n<p>x</p>";
@@ -140,15 +139,27 @@ TEST(MimeBodyDecoder, HostileBodiesFinishInLinearTime)
     for (int i = 0; i < 100'000; ++i)
         parts += "\r\n--q\r\ncontent-transfer-encoding: base64\r\nContent-Type: a/b; name=\"n\"\r\n\r\nQUJD";
 
-    const auto started = std::chrono::steady_clock::now();
-    for (const std::string* body : {&farField, &delimiters, &boundaries, &parts}) {
-        MimeBodyDecoder::ConvertToPlainText(*body, "Content-Type: multipart/mixed\r\n", false);
-        MimeBodyDecoder::ConvertToHtml(*body, "Content-Type: multipart/mixed\r\n", false);
-        int count = 0;
-        AttachmentExtractor::Extract("Content-Type: multipart/mixed\r\n", *body, {"", false, {}}, count);
+    // How fast they finish is measured in bench/; here they must finish with the right result.
+    const std::string header = "Content-Type: multipart/mixed\r\n";
+    const MimeBodyDecoder::Result far = MimeBodyDecoder::ConvertToHtml(farField, header, false);
+    EXPECT_TRUE(far.found);
+    EXPECT_EQ(far.text, "<p>x</p>");
+    for (const std::string* body : {&delimiters, &boundaries, &parts}) {
+        const MimeBodyDecoder::Result html = MimeBodyDecoder::ConvertToHtml(*body, header, false);
+        EXPECT_FALSE(html.found);
+        EXPECT_EQ(html.text.size(), body->size());
     }
-    // Generous even for a sanitizer build; the quadratic forms take minutes.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    for (const std::string* body : {&farField, &delimiters, &boundaries, &parts})
+        EXPECT_FALSE(MimeBodyDecoder::ConvertToPlainText(*body, header, false).text.empty());
+
+    int count = 0;
+    for (const std::string* body : {&farField, &delimiters, &boundaries})
+        EXPECT_TRUE(AttachmentExtractor::Extract(header, *body, {"", false, {}}, count).empty());
+    const auto records = AttachmentExtractor::Extract(header, parts, {"", false, {}}, count);
+    EXPECT_EQ(records.size(), size_t(AttachmentExtractor::kMaxParts));
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front().fileName, "n");
+    EXPECT_EQ(records.back().fileName, "n (200)") << "equal names are made unique";
 }
 
 namespace {
