@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -544,13 +545,12 @@ LONG RegistryStore::DeleteTree(int64_t parent, WideStringView path)
     return result;
 }
 
-LONG RegistryStore::EnumKey(int64_t keyId, DWORD index, WideString* name)
+LONG RegistryStore::EnumerationRow(const char* sql, int64_t keyId, DWORD index,
+                                   const std::function<void(const Statement&)>& read)
 {
     std::lock_guard lock(m_mutex);
     sqlite3_stmt* raw = nullptr;
-    if (LONG rc = Prepare("SELECT name FROM reg_keys WHERE parent = ?1 AND id <> ?1"
-                          " ORDER BY name LIMIT 1 OFFSET ?2",
-                          &raw))
+    if (LONG rc = Prepare(sql, &raw))
         return rc;
     Statement select(raw);
     select.Bind(1, keyId);
@@ -560,31 +560,25 @@ LONG RegistryStore::EnumKey(int64_t keyId, DWORD index, WideString* name)
         return ERROR_NO_MORE_ITEMS;
     if (rc != SQLITE_ROW)
         return Fail(rc, false);
-    *name = select.Text(0);
+    read(select);
     return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::EnumKey(int64_t keyId, DWORD index, WideString* name)
+{
+    return EnumerationRow("SELECT name FROM reg_keys WHERE parent = ?1 AND id <> ?1 ORDER BY name LIMIT 1 OFFSET ?2",
+                          keyId, index, [&](const Statement& row) { *name = row.Text(0); });
 }
 
 LONG RegistryStore::EnumValue(int64_t keyId, DWORD index, WideString* name, DWORD* type,
                               std::string* data)
 {
-    std::lock_guard lock(m_mutex);
-    sqlite3_stmt* raw = nullptr;
-    if (LONG rc = Prepare("SELECT name, type, data FROM reg_values WHERE key = ?1"
-                          " ORDER BY rowid LIMIT 1 OFFSET ?2",
-                          &raw))
-        return rc;
-    Statement select(raw);
-    select.Bind(1, keyId);
-    select.Bind(2, int64_t(index));
-    const int rc = select.Step();
-    if (rc == SQLITE_DONE)
-        return ERROR_NO_MORE_ITEMS;
-    if (rc != SQLITE_ROW)
-        return Fail(rc, false);
-    *name = select.Text(0);
-    *type = DWORD(select.Int(1));
-    *data = select.Blob(2);
-    return ERROR_SUCCESS;
+    return EnumerationRow("SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2",
+                          keyId, index, [&](const Statement& row) {
+                              *name = row.Text(0);
+                              *type = DWORD(row.Int(1));
+                              *data = row.Blob(2);
+                          });
 }
 
 LONG RegistryStore::CountChildren(int64_t keyId, DWORD* subKeys, DWORD* values)

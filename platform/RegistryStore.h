@@ -5,6 +5,7 @@
 #include "platform/WideText.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -49,6 +50,9 @@ private:
     LONG ChildKey(int64_t parent, WideStringView name, bool create, int64_t* keyId, bool* created);
     LONG Transaction(const char* sql);
     LONG DeleteKeyIds(const char* selectIds, int64_t keyId);
+    // The row at index of a key's enumeration (?1 the key, ?2 the index).
+    LONG EnumerationRow(const char* sql, int64_t keyId, DWORD index,
+                        const std::function<void(const Statement&)>& read);
     void MapGeneration();
     // Drops what this process remembers when another process has changed the store.
     void SyncWithOtherProcesses();
