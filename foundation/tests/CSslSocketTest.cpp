@@ -1,6 +1,7 @@
 #include <functional>
 #include "foundation/CSslSocket.h"
 
+#include "testsupport/MailTestServers.h"
 #include "testsupport/TestCertificates.h"
 #include "testsupport/TestHome.h"
 #include "testsupport/TlsTestPeer.h"
@@ -18,9 +19,7 @@ class SslSocketTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(g_certificates.Create(TestHome::Root() + "/certs"));
-        // The standard OpenSSL variable: the client trusts only the test CA.
-        setenv("SSL_CERT_FILE", g_certificates.CaFile().c_str(), 1);
+        TrustTestCertificates(g_certificates);
     }
 
     static std::string ReceiveAll(CSslSocket& socket, int bufferSize, size_t expected)

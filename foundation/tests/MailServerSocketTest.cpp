@@ -1,5 +1,6 @@
 #include "foundation/CSslSocket.h"
 
+#include "testsupport/MailTestServers.h"
 #include "testsupport/DovecotServer.h"
 #include "testsupport/SmtpTestServer.h"
 #include "testsupport/TestCertificates.h"
@@ -19,15 +20,9 @@ class MailServers : public testing::Environment {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(g_certificates.Create(TestHome::Root() + "/certs"));
-        setenv("SSL_CERT_FILE", g_certificates.CaFile().c_str(), 1);
-        g_dovecot = new DovecotServer;
-        g_dovecot->AddUser("alice", "pop-secret");
-        ASSERT_TRUE(g_dovecot->Start(g_certificates)) << g_dovecot->LogText();
-        g_smtp = new SmtpTestServer;
-        g_smtp->SetUser("sender", "smtp-secret");
-        g_smtp->SetRequireAuth(true);
-        ASSERT_TRUE(g_smtp->Start(g_certificates)) << g_smtp->LogText();
+        TrustTestCertificates(g_certificates);
+        StartTestDovecot(g_certificates, g_dovecot);
+        StartTestSmtp(g_certificates, true, g_smtp);
     }
     void TearDown() override
     {

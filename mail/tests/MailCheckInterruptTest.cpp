@@ -13,6 +13,7 @@
 #include "platform/DialogService.h"
 #include "platform/WindowHandle.h"
 #include "ScriptedPop3Peer.h"
+#include "testsupport/MailTestServers.h"
 #include "testsupport/DovecotServer.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 #include "testsupport/TestCertificates.h"
@@ -60,10 +61,8 @@ public:
         ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY));
         if (IsChild())
             return;
-        ASSERT_TRUE(g_certificates.Create(TestHome::Root() + "/certs"));
-        g_dovecot = new DovecotServer;
-        g_dovecot->AddUser("alice", "pop-secret");
-        ASSERT_TRUE(g_dovecot->Start(g_certificates)) << g_dovecot->LogText();
+        TrustTestCertificates(g_certificates);
+        StartTestDovecot(g_certificates, g_dovecot);
     }
     void TearDown() override
     {

@@ -14,6 +14,7 @@
 #include "platform/Messaging.h"
 #include "platform/WindowHandle.h"
 #include "mail/ApplicationServices.h"
+#include "testsupport/MailTestServers.h"
 #include "testsupport/DovecotServer.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 #include "testsupport/SmtpTestServer.h"
@@ -44,13 +45,9 @@ public:
         m_app = std::make_unique<QApplication>(g_argc, g_argv);
         StoreTestInstall::Prepare();
         ASSERT_TRUE(GetAppLang().Load(QStringLiteral(LANGUAGE_FILE)));
-        ASSERT_TRUE(g_certificates.Create(TestHome::Root() + "/certs"));
-        setenv("SSL_CERT_FILE", g_certificates.CaFile().c_str(), 1);
-        g_dovecot = new DovecotServer;
-        g_dovecot->AddUser("alice", "pop-secret");
-        ASSERT_TRUE(g_dovecot->Start(g_certificates)) << g_dovecot->LogText();
-        g_smtp = new SmtpTestServer;
-        ASSERT_TRUE(g_smtp->Start(g_certificates)) << g_smtp->LogText();
+        TrustTestCertificates(g_certificates);
+        StartTestDovecot(g_certificates, g_dovecot);
+        StartTestSmtp(g_certificates, false, g_smtp);
     }
     void TearDown() override
     {

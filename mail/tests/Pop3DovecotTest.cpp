@@ -1,6 +1,7 @@
 #include "mail/CPop3Connection.h"
 
 #include "platform/WinSock.h"
+#include "testsupport/MailTestServers.h"
 #include "testsupport/DovecotServer.h"
 #include "testsupport/TestCertificates.h"
 #include "testsupport/TestHome.h"
@@ -23,11 +24,8 @@ class Dovecot : public testing::Environment {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(g_certificates.Create(TestHome::Root() + "/certs"));
-        setenv("SSL_CERT_FILE", g_certificates.CaFile().c_str(), 1);
-        g_dovecot = new DovecotServer;
-        g_dovecot->AddUser("alice", "pop-secret");
-        ASSERT_TRUE(g_dovecot->Start(g_certificates)) << g_dovecot->LogText();
+        TrustTestCertificates(g_certificates);
+        StartTestDovecot(g_certificates, g_dovecot);
     }
     void TearDown() override { delete g_dovecot; }
 };

@@ -9,6 +9,7 @@
 #include "shell/moduleclients/ComModuleClients.h"
 
 #include "PythonMimeParser.h"
+#include "testsupport/MailTestServers.h"
 #include "testsupport/DovecotServer.h"
 #include "testsupport/SmtpTestServer.h"
 #include "testsupport/TestCertificates.h"
@@ -30,15 +31,9 @@ class Servers : public testing::Environment {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(g_certificates.Create(TestHome::Root() + "/certs"));
-        setenv("SSL_CERT_FILE", g_certificates.CaFile().c_str(), 1);
-        g_smtp = new SmtpTestServer;
-        g_smtp->SetUser("sender", "smtp-secret");
-        g_smtp->SetRequireAuth(true);
-        ASSERT_TRUE(g_smtp->Start(g_certificates)) << g_smtp->LogText();
-        g_dovecot = new DovecotServer;
-        g_dovecot->AddUser("alice", "pop-secret");
-        ASSERT_TRUE(g_dovecot->Start(g_certificates)) << g_dovecot->LogText();
+        TrustTestCertificates(g_certificates);
+        StartTestSmtp(g_certificates, true, g_smtp);
+        StartTestDovecot(g_certificates, g_dovecot);
     }
     void TearDown() override
     {

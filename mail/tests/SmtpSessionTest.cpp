@@ -2,6 +2,7 @@
 #include "mail/SmtpSession.h"
 
 #include "PythonMimeParser.h"
+#include "testsupport/MailTestServers.h"
 #include "testsupport/SmtpTestServer.h"
 #include "testsupport/TestCertificates.h"
 #include "testsupport/TestHome.h"
@@ -20,12 +21,8 @@ class SmtpServer : public testing::Environment {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(g_certificates.Create(TestHome::Root() + "/certs"));
-        setenv("SSL_CERT_FILE", g_certificates.CaFile().c_str(), 1);
-        g_smtp = new SmtpTestServer;
-        g_smtp->SetUser("sender", "smtp-secret");
-        g_smtp->SetRequireAuth(false);
-        ASSERT_TRUE(g_smtp->Start(g_certificates)) << g_smtp->LogText();
+        TrustTestCertificates(g_certificates);
+        StartTestSmtp(g_certificates, false, g_smtp);
     }
     void TearDown() override { delete g_smtp; }
 };
