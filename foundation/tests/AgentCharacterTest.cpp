@@ -1,3 +1,4 @@
+#include "testsupport/EventLoopWait.h"
 #include "testsupport/DialogTestSupport.h"
 
 #include "foundation/CAgentCharacter.h"
@@ -52,18 +53,6 @@ private:
     }
     WindowHandle m_window{[this](UINT m, WPARAM w, LPARAM l) { return OnMessage(m, w, l); }};
 };
-
-bool RunUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 void SetMain(const char16_t* name, int value)
 {
@@ -145,7 +134,7 @@ TEST_F(AgentCharacterTest, RequestsCompleteAsPostedRecordsInOrder)
     for (size_t i = 1; i < ids.size(); ++i)
         EXPECT_GT(ids[i], ids[i - 1]);
 
-    ASSERT_TRUE(RunUntil([&] { return window.done.size() == ids.size(); }));
+    ASSERT_TRUE(RunEventsUntil([&] { return window.done.size() == ids.size(); }, 20000));
     for (size_t i = 0; i < ids.size(); ++i) {
         EXPECT_EQ(window.done[i].id, ids[i]);
         EXPECT_EQ(window.done[i].record.requestId, ids[i]);
@@ -159,7 +148,7 @@ TEST_F(AgentCharacterTest, RequestsCompleteAsPostedRecordsInOrder)
     const long a = agent.Play(QStringLiteral("Congratulate"));
     const long b = agent.Speak(QStringLiteral("One|Two"));
     agent.StopAll(-1);
-    ASSERT_TRUE(RunUntil([&] { return window.done.size() == ids.size() + 2; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return window.done.size() == ids.size() + 2; }, 20000));
     EXPECT_EQ(window.done[4].id, a);
     EXPECT_EQ(window.done[5].id, b);
     EXPECT_EQ(window.done[5].record.status, CAgentCharacter::kStoppedStatus);
@@ -170,7 +159,7 @@ TEST_F(AgentCharacterTest, RequestsCompleteAsPostedRecordsInOrder)
     const size_t before = window.done.size();
     const long hide = agent.Hide(TRUE);
     EXPECT_GT(hide, 0);
-    ASSERT_TRUE(RunUntil([&] { return agent.Character()->PendingRequests() == 0; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return agent.Character()->PendingRequests() == 0; }, 20000));
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(window.done.size(), before);
@@ -192,7 +181,7 @@ TEST_F(AgentCharacterTest, LanguageAndSpeechModes)
     SetMain(u"_MICROSOFT_AGENT_CHARACTERS_THINK_ONLY", 1);
     LoadMsAgentSettings();
     agent.Speak(QStringLiteral("Hmm"));
-    ASSERT_TRUE(RunUntil([&] { return agent.Character()->BalloonText() == QStringLiteral("Hmm"); }));
+    ASSERT_TRUE(RunEventsUntil([&] { return agent.Character()->BalloonText() == QStringLiteral("Hmm"); }, 20000));
     EXPECT_EQ(agent.Character()->CurrentAnimation(), QStringLiteral("Think"));
     agent.StopAll(-1);
     EXPECT_EQ(agent.HasOtherClients(), 0);
@@ -227,7 +216,7 @@ TEST_F(AgentCharacterTest, ServerMissingOffAnyOtherThread)
         CMsAgent agent(TRUE);
         speak = agent.Speak(QStringLiteral("x"));
     });
-    ASSERT_TRUE(RunUntil([&] { return speak != 0; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return speak != 0; }, 20000));
     worker.join();
     DialogService::SetPresenter(nullptr);
     EXPECT_EQ(speak, -1);

@@ -13,6 +13,7 @@
 #include "platform/DialogService.h"
 #include "platform/WindowHandle.h"
 #include "ScriptedPop3Peer.h"
+#include "testsupport/EventLoopWait.h"
 #include "testsupport/MailTestServers.h"
 #include "testsupport/DovecotServer.h"
 #include "testsupport/ScriptedDialogPresenter.h"
@@ -90,18 +91,6 @@ void SaveAccount(uint16_t port)
     ASSERT_EQ(TheAccountList().Reload(), 1);
 }
 
-bool RunUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 // The main window as the worker sees it: counts the ends of account checks.
 struct MainWindow {
     std::atomic<int> checksDone{0};
@@ -146,7 +135,7 @@ TEST(KillChild, RunCheck)
     MainWindow main;
     CMailCheckWorker worker;
     worker.Start(main.window.Handle());
-    ASSERT_TRUE(RunUntil([&] { return main.checksDone.load() >= 1; }, 300000));
+    ASSERT_TRUE(RunEventsUntil([&] { return main.checksDone.load() >= 1; }, 300000));
     worker.Stop();
     ASSERT_TRUE(worker.WaitForEnd(5000));
 }
@@ -200,7 +189,7 @@ TEST(KilledCheck, NextRunListsEveryMessageOnceAndFetchesNoneAgain)
     ASSERT_EQ(last.exitCode(), 0);
 
     // dovecot logs a session when it sees it end; every run had one.
-    ASSERT_TRUE(RunUntil([] { return SessionsInDovecotLog() >= kKills + 1; }, 10000)) << g_dovecot->LogText();
+    ASSERT_TRUE(RunEventsUntil([] { return SessionsInDovecotLog() >= kKills + 1; }, 10000)) << g_dovecot->LogText();
     ASSERT_EQ(TheEmailData().Load(), EMAILDATA::CacheLoaded);
     std::multiset<QString> subjects;
     {
@@ -284,11 +273,11 @@ TEST(CancelledCheck, CancelAndShutdownStopARunningFetchWithinFiveSeconds)
     first.Serve();
     SaveAccount(first.Port());
     worker.Start(main.window.Handle());
-    ASSERT_TRUE(RunUntil([&] { return first.fetching.load(); }, 30000));
+    ASSERT_TRUE(RunEventsUntil([&] { return first.fetching.load(); }, 30000));
     QElapsedTimer cancel;
     cancel.start();
     worker.Cancel();
-    ASSERT_TRUE(RunUntil([&] { return main.checksDone.load() >= 1; }, 10000));
+    ASSERT_TRUE(RunEventsUntil([&] { return main.checksDone.load() >= 1; }, 10000));
     EXPECT_LT(cancel.elapsed(), 5000);
     EXPECT_FALSE(worker.IsCheckRunning());
     EXPECT_EQ(presenter.Unscripted(), 0) << presenter.Shown().join("\n").toStdString();
@@ -299,7 +288,7 @@ TEST(CancelledCheck, CancelAndShutdownStopARunningFetchWithinFiveSeconds)
     second.Serve();
     SaveAccount(second.Port());
     TheEmailData().nCheckRequest = 1;
-    ASSERT_TRUE(RunUntil([&] { return second.fetching.load(); }, 30000));
+    ASSERT_TRUE(RunEventsUntil([&] { return second.fetching.load(); }, 30000));
     QElapsedTimer stop;
     stop.start();
     SetShuttingDown(TRUE);

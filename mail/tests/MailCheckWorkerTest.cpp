@@ -14,6 +14,7 @@
 #include "platform/Messaging.h"
 #include "platform/WindowHandle.h"
 #include "mail/ApplicationServices.h"
+#include "testsupport/EventLoopWait.h"
 #include "testsupport/MailTestServers.h"
 #include "testsupport/DovecotServer.h"
 #include "testsupport/ScriptedDialogPresenter.h"
@@ -108,18 +109,6 @@ private:
         return LRESULT(0);
     }};
 };
-
-bool RunUntil(const std::function<bool()>& condition, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 void SetProduct(const char16_t* name, const QString& value)
 {
@@ -227,7 +216,7 @@ TEST(MailCheckWorker, ChecksFiltersAnnouncesAndRepliesAgainstRealServers)
     WorkerRun run(presenter);
     RecordingHost& host = run.host;
     PostCounter& posts = run.posts;
-    ASSERT_TRUE(RunUntil([&] { return posts.checksDone >= 1; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return posts.checksDone >= 1; }, 60000));
 
     // Listed and filtered: the spam is gone from the server and kept in the spam folder;
     // the white-listed sender's message stays and is no spam.
@@ -264,7 +253,7 @@ TEST(MailCheckWorker, ChecksFiltersAnnouncesAndRepliesAgainstRealServers)
 
     // A second check finds nothing new and sends no second reply.
     TheEmailData().nCheckRequest = 1;
-    ASSERT_TRUE(RunUntil([&] { return posts.checksDone >= 2; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return posts.checksDone >= 2; }, 60000));
     EXPECT_EQ(posts.added, 3);
     EXPECT_EQ(ListedSubjects().size(), 3u);
     EXPECT_EQ(host.icons.size(), 1u);
@@ -300,7 +289,7 @@ TEST(MailCheckWorker, DeleteQuestionCarriesItsInvertedCheckBox)
         WorkerRun run(presenter);
         // The account may have been checked a moment ago: ask for a check now.
         TheEmailData().nCheckRequest = 1;
-        ASSERT_TRUE(RunUntil([&] { return run.posts.checksDone >= 1; }));
+        ASSERT_TRUE(RunEventsUntil([&] { return run.posts.checksDone >= 1; }, 60000));
     }
     SetProduct(u"_Setup_Email_Filters_Confirm_Deletions", "0");
 

@@ -5,6 +5,7 @@
 #include "foundation/BCTitleMenu.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/SystemColors.h"
+#include "testsupport/EventLoopWait.h"
 #include "testsupport/DialogTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/WindowHandle.h"
@@ -147,11 +148,7 @@ TEST_F(Tray, QueuedBalloonAppearsAtTheTrayAndClosesAfterItsTimeOut)
     EXPECT_LE(balloon->geometry().right(), corner.right());
     EXPECT_GE(balloon->geometry().bottom() + 40, corner.top());
     DialogTest::SaveScreenshot(balloon, QStringLiteral("balloon"));
-    QElapsedTimer waited;
-    waited.start();
-    while (balloon && waited.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_FALSE(balloon) << "the balloon did not close after its time-out";
+    EXPECT_TRUE(RunEventsUntil([&] { return !balloon; }, 5000)) << "the balloon did not close after its time-out";
 }
 
 TEST(TrayIconPosition, MarkerIsFoundInOnePictureOfTheScreen)
