@@ -1,8 +1,8 @@
 // Filter passes: 200 filters of every match kind over 5,000 listed messages, as after a
 // start or a filter change, on one core. One evaluation is one message against one filter.
 #include "foundation/RegisterComModule.h"
-#include "mail/CSpamFilterCollection.h"
-#include "mail/EvaluateRules.h"
+#include "mail/filters/CSpamFilterCollection.h"
+#include "mail/filters/EvaluateRules.h"
 #include "platform/CodePage.h"
 
 #include <chrono>

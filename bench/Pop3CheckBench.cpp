@@ -2,7 +2,7 @@
 // identifier up, then QUIT, against a dovecot mailbox of 10,000 messages. The same check by
 // mpop (every message already in its UIDL file) runs in the same run as the reference; the
 // same check of a 1,000-message mailbox shows how the time grows.
-#include "mail/CPop3Connection.h"
+#include "mail/accounts/CPop3Connection.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/DovecotServer.h"
 #include "testsupport/TestCertificates.h"

@@ -1,7 +1,7 @@
 // Builds a message with a 25 MB attachment and sends it through exim on loopback: prints the
 // throughput and the peak memory the build and send took, as a multiple of the attachment.
-#include "mail/MimeMessageBuilder.h"
-#include "mail/SmtpSession.h"
+#include "mail/smtp/MimeMessageBuilder.h"
+#include "mail/smtp/SmtpSession.h"
 #include "testsupport/SmtpTestServer.h"
 #include "testsupport/TestCertificates.h"
 

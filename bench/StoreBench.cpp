@@ -2,11 +2,11 @@
 // index of 50,000 rows loaded, and a body-text search over the 10,000 messages, cold (every
 // text decoded) and warm (texts from the search-text cache), against grep -r -i over the
 // same messages as plain files in the same run.
-#include "mail/CEmailFile.h"
-#include "mail/CEmailFindCache.h"
-#include "mail/CEmailFolderCache.h"
-#include "mail/FolderSearch.h"
-#include "mail/MailFolders.h"
+#include "mail/store/CEmailFile.h"
+#include "mail/store/CEmailFindCache.h"
+#include "mail/store/CEmailFolderCache.h"
+#include "mail/store/FolderSearch.h"
+#include "mail/store/MailFolders.h"
 #include "mail/tests/StoreTestInstall.h"
 #include "testsupport/TestHome.h"
 

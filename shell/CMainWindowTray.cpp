@@ -1,7 +1,7 @@
 #include "shell/CMainWindowTray.h"
 
 #include "foundation/RegistryAccess.h"
-#include "mail/EMAILDATA.h"
+#include "mail/accounts/EMAILDATA.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"
 #include "shell/CTrayArea.h"

@@ -12,14 +12,14 @@
 #include "platform/Messaging.h"
 #include "shell/CMainWindowTray.h"
 #include "shell/CTrayArea.h"
-#include "shell/moduleclients/ComModuleClients.h"
+#include "modules/clients/ComModuleClients.h"
 #include "shell/AgentMailAnnouncer.h"
 #include "shell/CQuillonApp.h"
-#include "mail/IMailCheckWorker.h"
-#include "mail/IMessageListStore.h"
+#include "mail/worker/IMailCheckWorker.h"
+#include "mail/accounts/IMessageListStore.h"
 #include "foundation/LangLine.h"
 #include "shell/SecurityLock.h"
-#include "mail/ApplicationServices.h"
+#include "mail/accounts/ApplicationServices.h"
 #include "platform/WideText.h"
 
 #include <QCloseEvent>

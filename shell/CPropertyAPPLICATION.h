@@ -5,7 +5,7 @@
 // starts hidden, lives in the notification area and is shown on demand; its handle is
 // published in the main-key value "HWND" while it exists. It starts the mail-check worker
 // and, at the end, shuts everything down in order.
-#include "mail/IMailCheckHost.h"
+#include "mail/worker/IMailCheckHost.h"
 #include "platform/WindowHandle.h"
 #include "shell/EmailDataMailCounts.h"
 

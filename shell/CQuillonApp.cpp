@@ -14,9 +14,9 @@
 #include "foundation/CrashHandler.h"
 #include "foundation/LangLine.h"
 #include "shell/SecurityPassword.h"
-#include "mail/ApplicationServices.h"
-#include "mail/CMailCheckWorker.h"
-#include "mail/EMAILDATA.h"
+#include "mail/accounts/ApplicationServices.h"
+#include "mail/worker/CMailCheckWorker.h"
+#include "mail/accounts/EMAILDATA.h"
 #include "shell/SingleInstanceLock.h"
 #include "platform/WideText.h"
 

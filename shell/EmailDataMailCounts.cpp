@@ -1,8 +1,8 @@
 #include "shell/EmailDataMailCounts.h"
 
 #include "foundation/CSafeCriticalSection.h"
-#include "mail/EMAILDATA.h"
-#include "mail/EmailAccountList.h"
+#include "mail/accounts/EMAILDATA.h"
+#include "mail/accounts/EmailAccountList.h"
 
 #include <algorithm>
 

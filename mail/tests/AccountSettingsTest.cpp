@@ -1,4 +1,4 @@
-#include "mail/EmailAccountList.h"
+#include "mail/accounts/EmailAccountList.h"
 
 #include "foundation/RegistryAccess.h"
 #include "foundation/RegistryKey.h"

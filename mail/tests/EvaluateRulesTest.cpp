@@ -1,8 +1,8 @@
 // The rules applied to messages: every match kind, the general rules, the reduction, the
 // time limits and the use stamps.
-#include "mail/CSpamFilterCollection.h"
-#include "mail/EvaluateRules.h"
-#include "mail/GENERAL_RULE.h"
+#include "mail/filters/CSpamFilterCollection.h"
+#include "mail/filters/EvaluateRules.h"
+#include "mail/filters/GENERAL_RULE.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "foundation/CLang.h"
 #include "foundation/RegisterComModule.h"
 #include "foundation/RegistryAccess.h"
-#include "mail/EmailAccountSettings.h"
+#include "mail/accounts/EmailAccountSettings.h"
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // What a forward rule sends of a message: the excerpt around the rule's text, then the cut
 // or split to the device's length.
-#include "mail/FilterActionSender.h"
+#include "mail/filters/FilterActionSender.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // A mail check that ends early: killed in the middle (a child process checks a real
 // dovecot and is killed at random moments; the next run lists every message exactly once)
 // and cancelled or shut down while a slow server trickles a message.
-#include "mail/CMailCheckWorker.h"
+#include "mail/worker/CMailCheckWorker.h"
 
 #include "foundation/CLang.h"
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
-#include "mail/ApplicationServices.h"
-#include "mail/EMAILDATA.h"
-#include "mail/EmailAccountList.h"
+#include "mail/accounts/ApplicationServices.h"
+#include "mail/accounts/EMAILDATA.h"
+#include "mail/accounts/EmailAccountList.h"
 #include "mail/tests/StoreTestInstall.h"
 #include "platform/DialogService.h"
 #include "platform/WindowHandle.h"

@@ -1,4 +1,4 @@
-#include "mail/EMAILDATA.h"
+#include "mail/accounts/EMAILDATA.h"
 
 #include "foundation/DataFolders.h"
 #include "foundation/RegistryAccess.h"

@@ -1,5 +1,5 @@
-#include "mail/MimeMessageBuilder.h"
-#include "mail/MimeBoundarySet.h"
+#include "mail/smtp/MimeMessageBuilder.h"
+#include "mail/smtp/MimeBoundarySet.h"
 #include "platform/CodePage.h"
 
 #include "PythonMimeParser.h"

@@ -1,4 +1,4 @@
-#include "mail/CPop3Connection.h"
+#include "mail/accounts/CPop3Connection.h"
 
 #include "platform/WinSock.h"
 #include "testsupport/MailTestServers.h"

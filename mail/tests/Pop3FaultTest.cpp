@@ -1,4 +1,4 @@
-#include "mail/CPop3Connection.h"
+#include "mail/accounts/CPop3Connection.h"
 
 #include "ScriptedPop3Peer.h"
 #include "platform/Messaging.h"

@@ -1,4 +1,4 @@
-#include "mail/SmtpDataPieces.h"
+#include "mail/smtp/SmtpDataPieces.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // A message built and sent through exim, handed to a dovecot user and fetched back with the
 // POP3 client: subject, text and attachment come back as they went in.
-#include "mail/CEmailHelperClient.h"
-#include "mail/CPop3Connection.h"
-#include "mail/SmtpSession.h"
+#include "mail/store/CEmailHelperClient.h"
+#include "mail/accounts/CPop3Connection.h"
+#include "mail/smtp/SmtpSession.h"
 #include "modules/mailhelper/IEmailHelper.h"
 #include "platform/CodePage.h"
 #include "platform/ComRuntime.h"
-#include "shell/moduleclients/ComModuleClients.h"
+#include "modules/clients/ComModuleClients.h"
 
 #include "PythonMimeParser.h"
 #include "testsupport/MailTestServers.h"

@@ -1,5 +1,5 @@
-#include "mail/MimeMessageBuilder.h"
-#include "mail/SmtpSession.h"
+#include "mail/smtp/MimeMessageBuilder.h"
+#include "mail/smtp/SmtpSession.h"
 
 #include "PythonMimeParser.h"
 #include "testsupport/MailTestServers.h"

@@ -1,5 +1,5 @@
 // Filter records of every stored version, the collection file and the drop-in import.
-#include "mail/CSpamFilterCollection.h"
+#include "mail/filters/CSpamFilterCollection.h"
 #include "mail/tests/FilterTestBytes.h"
 #include "platform/CArchive.h"
 

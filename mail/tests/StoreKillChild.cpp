@@ -1,9 +1,9 @@
 // Works on two small folders without end, so that the kill test can stop it at any point:
 // saves messages (printing "saved <id>" once each is stored), moves them back and forth,
 // puts old-version files in place and compacts them, and changes flags.
-#include "mail/CEmailFolderCache.h"
-#include "mail/FolderOperations.h"
-#include "mail/MailFolders.h"
+#include "mail/store/CEmailFolderCache.h"
+#include "mail/store/FolderOperations.h"
+#include "mail/store/MailFolders.h"
 #include "mail/tests/ArchiveBytes.h"
 #include "mail/tests/StoreKillMessages.h"
 

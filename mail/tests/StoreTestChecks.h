@@ -1,7 +1,7 @@
 #pragma once
 // Whether a folder's index, loaded without validation, agrees with its message files in
 // count and total size.
-#include "mail/CEmailFolderCache.h"
+#include "mail/store/CEmailFolderCache.h"
 
 inline bool IndexInStep(const QString& folder)
 {

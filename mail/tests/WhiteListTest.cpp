@@ -1,8 +1,8 @@
 // The white list and the address-book cache, with the mail helper module giving the bare
 // address and the name of a sender.
 #include "foundation/RegistryAccess.h"
-#include "mail/IWhiteListAddressBook.h"
-#include "mail/WhiteList.h"
+#include "mail/filters/IWhiteListAddressBook.h"
+#include "mail/filters/WhiteList.h"
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
 #include "testsupport/ScriptedDialogPresenter.h"

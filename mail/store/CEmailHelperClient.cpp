@@ -1,0 +1,138 @@
+#include "mail/store/CEmailHelperClient.h"
+
+#include "foundation/BstrConversion.h"
+#include "foundation/CMultiLanguage.h"
+#include "mail/store/CCachedEmail.h"
+#include "mail/store/MailFolders.h"
+#include "platform/CodePage.h"
+#include "modules/mailhelper/IEmailHelper.h"
+#include "platform/ComRuntime.h"
+#include "modules/clients/ComModuleClients.h"
+
+namespace {
+BSTR ToBstr(const QString& text)
+{
+    return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), UINT(text.size()));
+}
+
+// Takes the BSTR and frees it.
+QString TakeBstr(BSTR text)
+{
+    QString out = text ? QString::fromUtf16(reinterpret_cast<const char16_t*>(text), SysStringLen(text)) : QString();
+    SysFreeString(text);
+    return out;
+}
+// The module gives text in the charset it found, one byte per character, unless that is
+// UTF-16 already.
+QString FromCharset(QString text, const QString& charset)
+{
+    if (!charset.isEmpty() && charset.compare(u"unicode"_qs, Qt::CaseInsensitive) != 0 &&
+        charset.compare(u"utf-16"_qs, Qt::CaseInsensitive) != 0) {
+        CMultiLanguage converter;
+        converter.ConvertToUnicode(Wide(charset), text);
+    }
+    return text;
+}
+} // namespace
+
+CEmailHelperClient::CEmailHelperClient()
+{
+    if (!CreateEmailHelperObject(IID_IEmailHelper, reinterpret_cast<void**>(&m_helper)))
+        m_helper = nullptr;
+}
+
+CEmailHelperClient::~CEmailHelperClient()
+{
+    if (m_helper)
+        m_helper->Release();
+    CoUninitialize();
+}
+
+QString CEmailHelperClient::DecodeHeaderText(const QString& text)
+{
+    if (!m_helper)
+        return text;
+    BSTR value = ToBstr(text);
+    BSTR charset = nullptr;
+    if (FAILED(m_helper->DecoratedMINEStringToPlainText(&value, &charset))) {
+        SysFreeString(value);
+        SysFreeString(charset);
+        return text;
+    }
+    return FromCharset(TakeBstr(value), TakeBstr(charset));
+}
+
+QString CEmailHelperClient::GetBareAddress(const QString& from)
+{
+    if (!m_helper)
+        return from.trimmed();
+    BSTR value = ToBstr(from);
+    if (FAILED(m_helper->ExtractRawEmailAddressFromFromField(&value)))
+        return (SysFreeString(value), from.trimmed());
+    return TakeBstr(value);
+}
+
+QString CEmailHelperClient::GetDisplayName(const QString& from)
+{
+    if (!m_helper)
+        return {};
+    BSTR value = ToBstr(from);
+    if (FAILED(m_helper->ExtractUserNameFromMINEString(&value)))
+        return (SysFreeString(value), QString());
+    return TakeBstr(value);
+}
+
+COleDateTime CEmailHelperClient::ParseDate(const QString& text)
+{
+    COleDateTime date;
+    date.SetStatus(COleDateTime::invalid);
+    if (!m_helper || text.isEmpty())
+        return date;
+    DATE value = 0;
+    LONG success = 0;
+    if (SUCCEEDED(m_helper->ConvertMINEDateStringToCOleDateTime(ToBstr(text), &value, &success)) && success)
+        date = COleDateTime(value);
+    return date;
+}
+
+int32_t CEmailHelperClient::CountAttachments(const std::string& header, const std::string& body, bool withInline)
+{
+    if (!m_helper)
+        return CCachedEmail::kAttachmentsUnknown;
+    INT found = 0;
+    SAFEARRAY* list = nullptr;
+    if (FAILED(m_helper->ExtractAttachmentsFromMINEMessage(&found, nullptr, StdStringToBstr(body),
+                                                           StdStringToBstr(header), FALSE, 0, nullptr, &list)) ||
+        !list)
+        return CCachedEmail::kAttachmentsUnknown;
+    int32_t count = 0;
+    ATTACHMENT_INFO* items = nullptr;
+    LONG lower = 0;
+    LONG upper = -1;
+    SafeArrayGetLBound(list, 1, &lower);
+    SafeArrayGetUBound(list, 1, &upper);
+    if (SafeArrayGetElemsize(list) == sizeof(ATTACHMENT_INFO) &&
+        SUCCEEDED(SafeArrayAccessData(list, reinterpret_cast<void**>(&items)))) {
+        for (LONG i = 0; i <= upper - lower; ++i) {
+            if (withInline || items[i].m_eAttachmentType != InlineAttachment)
+                ++count;
+        }
+        SafeArrayUnaccessData(list);
+    }
+    SafeArrayDestroy(list);
+    return count;
+}
+
+QString CEmailHelperClient::BodyToPlainText(const std::string& header, const std::string& body)
+{
+    if (!m_helper)
+        return FromSystemCodePage(body);
+    BSTR text = StdStringToBstr(body);
+    BSTR charset = nullptr;
+    if (FAILED(m_helper->ConvertMINEMessageToPlainText(&text, &charset, StdStringToBstr(header), FALSE))) {
+        SysFreeString(text);
+        SysFreeString(charset);
+        return FromSystemCodePage(body);
+    }
+    return FromCharset(TakeBstr(text), TakeBstr(charset));
+}

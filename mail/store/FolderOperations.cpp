@@ -1,0 +1,259 @@
+#include "mail/store/FolderOperations.h"
+
+#include "foundation/DataFolders.h"
+#include "foundation/CLang.h"
+#include "foundation/HostMessages.h"
+#include "foundation/Utilities.h"
+#include "mail/store/CEmailFile.h"
+#include "mail/store/CEmailFindCache.h"
+#include "mail/store/CEmailFolderCache.h"
+#include "mail/store/CEmailHelperClient.h"
+#include "mail/accounts/CEmailRawMessage.h"
+#include "mail/store/CMailStoreLock.h"
+#include "mail/accounts/MAILDETAILS.h"
+#include "mail/store/MailFolders.h"
+#include "platform/Clock.h"
+#include "platform/DialogService.h"
+#include "platform/Messaging.h"
+#include "foundation/LangLine.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+std::mutex g_shownLock;
+QString g_shownFolder;
+HWND g_shownWindow = 0;
+
+void RefreshIfShown(const QString& folder)
+{
+    HWND window = 0;
+    {
+        std::lock_guard lock(g_shownLock);
+        if (g_shownFolder == folder)
+            window = g_shownWindow;
+    }
+    if (window)
+        PostMessage(window, WM_FOLDER_REFRESH, 0, 0);
+}
+
+// Copies a message file to a new path, whole or not at all.
+bool CopyMessageFile(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly) || in.size() > CEmailFile::kMaxFileSize)
+        return false;
+    const QByteArray bytes = in.readAll();
+    return bytes.size() == in.size() && WriteFileWhole(target, bytes);
+}
+
+// Moves the row's message file into the target folder and adds it to the target's index.
+// The text of the error box when the copy failed, else empty.
+QString MoveOneMessage(const CCachedEmail& row, const QString& targetFolder)
+{
+    const QString source = row.GetFilePath();
+    const QString target = MakeUniqueMessageFileName(row.m_sSenderAddress, row.m_sDateText + row.m_sSubject,
+                                                     GetMailFolderPath(targetFolder));
+    errno = 0;
+    if (CopyMessageFile(source, target)) {
+        if (AddMessageToFolderCache(target, targetFolder, row.m_nRating))
+            return {};
+        // A copy the target's index does not list would be a stray file: the source stays.
+        const int error = errno;
+        QFile::remove(target);
+        errno = error;
+    }
+    return u"Unable to move message: "_qs + source +
+           u"\n\nMaybe destination folder has too many messages? Try to delete some first."_qs;
+}
+
+// Takes the messages out of the folder, each moved to the target first when one is given.
+int TakeOutMessages(const QString& folder, const QStringList& fileNames, const QString& targetFolder,
+                    bool withErrorText, HWND)
+{
+    CMailStoreLock lock;
+    if (!targetFolder.isEmpty() && !EnsureMailFolder(targetFolder))
+        return 0;
+    CEmailFolderCache cache;
+    if (!cache.SetFolder(folder) || !cache.Load(FALSE))
+        return 0;
+    CEmailFindCache findCache;
+    findCache.Load(folder);
+    bool findChanged = false;
+    std::vector<CCachedEmail> taken;
+    for (const QString& name : fileNames) {
+        const int index = cache.FindByFileName(name);
+        if (index < 0)
+            continue;
+        const CCachedEmail row = cache.GetAt(index);
+        if (!targetFolder.isEmpty()) {
+            QString error = MoveOneMessage(row, targetFolder);
+            if (!error.isEmpty()) {
+                if (withErrorText)
+                    error += u"\n\n----\n"_qs + QString::fromLocal8Bit(std::strerror(errno));
+                DialogService::MessageBox(error, LangLine(45), MB_ICONERROR);
+                break;
+            }
+        }
+        if (findCache.GetAt(row.m_nSearchIndex)) {
+            findCache.ClearEntry(row.m_nSearchIndex);
+            findChanged = true;
+        }
+        cache.RemoveAt(index);
+        taken.push_back(row);
+    }
+    // The files go only once the index no longer lists them; when it cannot be saved, the
+    // folder stays as it was.
+    if (!cache.Save())
+        return 0;
+    if (findChanged)
+        findCache.Save();
+    for (const CCachedEmail& row : taken)
+        row.DeleteMessageFile();
+    return int(taken.size());
+}
+} // namespace
+
+void SetShownMailFolder(const QString& folder, HWND window)
+{
+    std::lock_guard lock(g_shownLock);
+    g_shownFolder = window ? folder : QString();
+    g_shownWindow = folder.isEmpty() ? 0 : window;
+}
+
+QString SaveMessageToFolder(const std::string& rawText, const QString& trackingKey, int32_t rating, BOOL spam,
+                            BOOL read, BOOL forwarded, BOOL replied, BOOL bounced, BOOL bounceFailed,
+                            const QString& accountEmail, const QString& accountShortName, const QString& folder,
+                            HWND)
+{
+    CMailStoreLock lock;
+    const QString folderPath = GetMailFolderPath(folder);
+    QString path;
+    bool written = false;
+    errno = 0;
+    if (!folderPath.isEmpty() && EnsureMailFolder(folder)) {
+        CEmailFile message;
+        message.m_sText = rawText;
+        CEmailRawMessage raw;
+        raw.SetText(rawText.c_str());
+        QString nameText;
+        {
+            CEmailHelperClient helper;
+            nameText = helper.GetBareAddress(helper.DecodeHeaderText(raw.GetFrom()));
+        }
+        const std::string checksumText = rawText.size() > 2000 ? rawText.substr(0, 1000) : rawText;
+        path = MakeUniqueMessageFileName(nameText, checksumText, folderPath);
+
+        message.m_bSpam = spam;
+        message.m_bRead = read;
+        message.m_bForwarded = forwarded;
+        message.m_bReplied = replied;
+        message.m_bBounced = bounced;
+        message.m_bBounceFailed = bounceFailed;
+        message.m_nRating = rating;
+        message.m_tStored = uint32_t(Clock::NowSeconds());
+        message.m_sAccountEmail = accountEmail;
+        message.m_sAccountShortName = accountShortName;
+        if (!trackingKey.isEmpty()) {
+            message.m_ReadTracking.m_nReadCount = 0;
+            message.m_ReadTracking.m_sTrackingKey = trackingKey;
+        }
+        written = message.WriteFile(path);
+    }
+    if (!written) {
+        const int error = errno;
+        DialogService::MessageBox(
+            QString::asprintf("Calvoro was unable to create a file and copy this message to local folders.\n\n"
+                              "File name: %s\n\nLast error code: %d\n\nMaybe destination folder has too many "
+                              "messages? Try to delete some first.",
+                              qUtf8Printable(path.isEmpty() ? folder : path), error),
+            LangLine(45), MB_ICONERROR);
+        return {};
+    }
+    AddMessageToFolderCache(path, folder, rating);
+    RefreshIfShown(folder);
+    return path;
+}
+
+BOOL SaveMailDetailsToFolder(QString& path, MAILDETAILS& details, const QString& accountEmail,
+                             const QString& accountShortName, const QString& folder, HWND parent)
+{
+    path = SaveMessageToFolder(details.GetRawMessage(), {}, details.nRating, details.bSpam, details.bRead,
+                               details.bForwarded, details.bReplied, details.bBounced, details.bBounceFailed,
+                               accountEmail, accountShortName, folder, parent);
+    return path.isEmpty() ? FALSE : TRUE;
+}
+
+BOOL AddMessageToFolderCache(const QString& path, const QString& folder, int32_t rating)
+{
+    CMailStoreLock lock;
+    CEmailFolderCache cache;
+    if (!cache.SetFolder(folder))
+        return FALSE;
+    cache.Load(FALSE);
+    const QString fileName = QFileInfo(path).fileName();
+    if (cache.FindByFileName(RemovePathExtension(fileName)) < 0 &&
+        !cache.AddMessageFile(path, fileName, folder, rating))
+        return FALSE;
+    return cache.Save();
+}
+
+BOOL RemoveMessageFromFolderCache(const QString& path, const QString& folder)
+{
+    CMailStoreLock lock;
+    CEmailFolderCache cache;
+    if (!cache.SetFolder(folder) || !cache.Load(FALSE))
+        return FALSE;
+    cache.RemoveByFileName(RemovePathExtension(StripPath(path)));
+    return cache.Save();
+}
+
+int MoveMessagesToFolder(const QString& sourceFolder, const QStringList& fileNames, const QString& targetFolder,
+                         HWND parent)
+{
+    if (!IsSafeFolderName(targetFolder) || targetFolder == sourceFolder)
+        return 0;
+    return TakeOutMessages(sourceFolder, fileNames, targetFolder, true, parent);
+}
+
+int DeleteMessagesFromFolder(const QString& folder, const QStringList& fileNames, BOOL moveToTrash, HWND parent)
+{
+    const bool toTrash = moveToTrash && folder != QLatin1String(kTrashFolder);
+    return TakeOutMessages(folder, fileNames, toTrash ? QString::fromLatin1(kTrashFolder) : QString(), false, parent);
+}
+
+BOOL UpdateSentReadStatus(const std::vector<SentReadReport>& reports)
+{
+    CMailStoreLock lock;
+    const QString sent = QString::fromLatin1(kSentFolder);
+    CEmailFolderCache cache;
+    if (!cache.SetFolder(sent) || !cache.Load(FALSE))
+        return FALSE;
+    bool changed = false;
+    for (const SentReadReport& report : reports) {
+        CCachedEmail* row = cache.FindByTrackingKey(report.trackingKey);
+        if (!row || row->m_ReadTracking.m_nReadCount == report.readCount)
+            continue;
+        // The row changes only with its file, so the index never tells more than the file.
+        READ_TRACKING_INFO tracking = row->m_ReadTracking;
+        tracking.m_nReadCount = report.readCount;
+        tracking.m_dtFirstRead = ParseDateTimeText(reinterpret_cast<LPCWSTR>(report.firstRead.utf16()), TRUE);
+        tracking.m_dtLastRead = ParseDateTimeText(reinterpret_cast<LPCWSTR>(report.lastRead.utf16()), TRUE);
+        qint64 newLength = 0;
+        if (!CEmailFile::Rewrite(
+                row->GetFilePath(), [&](CEmailFile& message) { message.m_ReadTracking = tracking; }, &newLength))
+            continue;
+        row->m_ReadTracking = tracking;
+        row->m_nFileSize = int32_t(std::min<qint64>(newLength, INT32_MAX));
+        changed = true;
+    }
+    if (!changed || !cache.Save())
+        return FALSE;
+    RefreshIfShown(sent);
+    return TRUE;
+}

@@ -1,0 +1,66 @@
+#include "mail/store/FolderSearch.h"
+
+#include "mail/store/CEmailHelperClient.h"
+#include "mail/accounts/CEmailRawMessage.h"
+
+#include <QStringMatcher>
+
+#include <optional>
+
+namespace {
+bool Holds(const QString& field, const QString& wanted, Qt::CaseSensitivity cs)
+{
+    return wanted.isEmpty() || field.contains(wanted, cs);
+}
+
+// The row's body text from the cache, decoding and caching it on first use.
+const QString* BodyText(CCachedEmail& row, CEmailFindCache& findCache, std::optional<CEmailHelperClient>& helper,
+                        bool& cacheGrew)
+{
+    if (const QString* cached = findCache.GetAt(row.m_nSearchIndex))
+        return cached;
+    std::string raw;
+    if (!row.LoadRawText(raw))
+        return nullptr;
+    CEmailRawMessage message;
+    message.Attach(std::move(raw));
+    if (!helper)
+        helper.emplace();
+    row.m_nSearchIndex = findCache.Add(helper->BodyToPlainText(message.GetHeader(), message.GetBody()));
+    cacheGrew = true;
+    return findCache.GetAt(row.m_nSearchIndex);
+}
+} // namespace
+
+QList<int> SearchFolder(CEmailFolderCache& cache, CEmailFindCache& findCache, const FolderSearchCriteria& criteria,
+                        bool& cacheGrew, const std::function<bool(int row)>& proceed)
+{
+    const Qt::CaseSensitivity cs = criteria.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    std::optional<CEmailHelperClient> helper;
+    // Body texts are long: a matcher skips through them instead of testing every place.
+    const QStringMatcher bodyMatcher(criteria.text, cs);
+    QList<int> found;
+    cacheGrew = false;
+    for (int i = 0; i < cache.GetCount(); ++i) {
+        if (proceed && !proceed(i))
+            break;
+        CCachedEmail& row = cache.GetAt(i);
+        if (!Holds(row.m_sTo, criteria.to, cs) || !Holds(row.m_sFrom, criteria.from, cs) ||
+            !Holds(row.m_sSubject, criteria.subject, cs))
+            continue;
+        if (criteria.withAttachments && row.m_nAttachments == 0)
+            continue;
+        if (criteria.minTextLength > 0 && row.m_nTextLength <= criteria.minTextLength)
+            continue;
+        if ((criteria.after && !(row.m_dtDate > *criteria.after)) ||
+            (criteria.before && row.m_dtDate > *criteria.before))
+            continue;
+        if (!criteria.text.isEmpty()) {
+            const QString* body = BodyText(row, findCache, helper, cacheGrew);
+            if (!body || bodyMatcher.indexIn(*body) < 0)
+                continue;
+        }
+        found.append(i);
+    }
+    return found;
+}
