@@ -4,6 +4,8 @@
 #include "foundation/RegistryKey.h"
 #include "platform/WideText.h"
 
+#include <QComboBox>
+
 #include <algorithm>
 
 CComboHistory::CComboHistory(const QString& valuePrefix, const QString& subKey, int maxEntries)
@@ -63,4 +65,34 @@ bool CComboHistory::AddCurrent(const QString& text)
     const bool isNew = m_entries.removeAll(text) == 0;
     m_entries.prepend(text);
     return isNew;
+}
+
+void CComboHistory::FillCombo(QComboBox* combo) const
+{
+    if (combo == nullptr)
+        return;
+    const QString editText = combo->currentText();
+    combo->setUpdatesEnabled(false);
+    const bool blocked = combo->blockSignals(true);
+    combo->clear();
+    combo->addItems(SortedEntries());
+    if (combo->isEditable())
+        combo->setEditText(editText);
+    else
+        combo->setCurrentIndex(combo->findText(editText, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    combo->blockSignals(blocked);
+    combo->setUpdatesEnabled(true);
+}
+
+void CComboHistory::AddCurrent(QComboBox* combo, BOOL addToList)
+{
+    if (combo == nullptr)
+        return;
+    const QString text = combo->currentText();
+    if (AddCurrent(text) && addToList) {
+        const QString editText = combo->currentText();
+        combo->addItem(text);
+        if (combo->isEditable())
+            combo->setEditText(editText);
+    }
 }

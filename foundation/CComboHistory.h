@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class QComboBox;
+
 class CComboHistory {
 public:
     // Loads at once.
@@ -26,6 +28,12 @@ public:
     // was not in the list (the combo's drop-down list then gains it too); an empty text
     // changes nothing and gives FALSE.
     bool AddCurrent(const QString& text);
+
+    // Replaces the combo's drop-down list by the sorted entries, keeping its edit text.
+    void FillCombo(QComboBox* combo) const;
+    // Puts the combo's edit text at the front; a text new to the list also joins the
+    // combo's drop-down list when addToList is set.
+    void AddCurrent(QComboBox* combo, BOOL addToList);
 
     const QStringList& Entries() const { return m_entries; }
 
