@@ -45,8 +45,9 @@ public:
     void DrawItem(QPainter& painter, const QRect& rect, int row, bool selected, bool editPart) const;
     int ItemHeight() const;
 
-protected:
     void showPopup() override;
+
+protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -14,7 +14,11 @@ void MakeLightCaption(CGradientStatic* caption, int heightDelta, double factor)
     const COLORREF darker = RGB(darken(face & 0xFF), darken((face >> 8) & 0xFF), darken((face >> 16) & 0xFF));
     caption->SetColours(face, darker, caption->GetTextColour());
     caption->SetVertical(TRUE);
-    // Before its first layout the caption has no height of its own yet.
-    const int height = caption->testAttribute(Qt::WA_Resized) ? caption->height() : caption->sizeHint().height();
+    // A caption not yet laid out has only its fixed or its natural height.
+    int height = caption->sizeHint().height();
+    if (caption->minimumHeight() == caption->maximumHeight())
+        height = caption->maximumHeight();
+    else if (caption->testAttribute(Qt::WA_Resized))
+        height = caption->height();
     caption->setFixedHeight(std::max(0, height + heightDelta));
 }
