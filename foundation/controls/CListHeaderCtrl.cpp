@@ -85,7 +85,11 @@ void CListHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int log
     const int x = std::min(textEnd + 8, rect.right() - kArrowSize - 4);
     if (x < rect.left() + 2)
         return;
+    // The style may leave its own clip behind; the arrow belongs to the whole section.
+    painter->save();
+    painter->setClipRect(rect);
     painter->drawPixmap(x, rect.top() + (rect.height() - kArrowSize) / 2, m_arrows[m_ascending ? 0 : 1]);
+    painter->restore();
 }
 
 void CListHeaderCtrl::mouseReleaseEvent(QMouseEvent* event)

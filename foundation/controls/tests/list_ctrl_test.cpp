@@ -166,7 +166,14 @@ TEST_F(ListCtrlTest, ClickingAHeadingSortsUpThenDownAndTheOwnerHearsIt)
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(column) + 20, header->height() / 2));
     };
+    const auto headingPicture = [&](int column) {
+        return header->viewport()->grab(QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height()))
+            .toImage();
+    };
+    const QImage unsorted = headingPicture(1);
     clickHeading(1);
+    const QImage upward = headingPicture(1);
+    EXPECT_NE(unsorted, upward) << "the arrow shows";
     EXPECT_EQ(Column(*list, 1), (QStringList{"01", "1", "1.0", "2", "10"}));
     EXPECT_EQ(header->SortColumn(), 1);
     EXPECT_TRUE(header->SortAscending());
@@ -174,6 +181,7 @@ TEST_F(ListCtrlTest, ClickingAHeadingSortsUpThenDownAndTheOwnerHearsIt)
     clickHeading(1);
     EXPECT_EQ(Column(*list, 1).first(), QStringLiteral("10"));
     EXPECT_FALSE(header->SortAscending());
+    EXPECT_NE(headingPicture(1), upward) << "the arrow turns";
     Gallery::Shot(list.get(), QStringLiteral("list_sorted_descending"));
     clickHeading(0);
     EXPECT_EQ(header->SortColumn(), 0) << "one heading carries the arrow";
