@@ -231,13 +231,19 @@ void CListCtrlExtra::SortByColumn(int column)
     BOOL& ascending = m_ascending[size_t(column)];
     ascending = ascending ? FALSE : TRUE;
     UpdateHeaderArrows(column, ascending != FALSE);
+    ListSortRecord record{m_compareParams[size_t(column)], ascending, nullptr};
+    const SnapshotCompare builtIn = BuiltInSnapshotCompare(compare);
+    if (builtIn == nullptr) {
+        m_model->SortItems(compare, reinterpret_cast<LPARAM>(&record));
+        return;
+    }
     ListSortSnapshot snapshot;
-    const bool builtIn = compare == &CompareItemsText || compare == &CompareItemsNumber || compare == &CompareItemsDate;
-    if (builtIn)
-        for (int row = 0; row < m_model->rowCount(); ++row)
-            snapshot.Add(m_model->GetItemText(row, column), m_model->GetItemData(row));
-    ListSortRecord record{m_compareParams[size_t(column)], ascending, builtIn ? &snapshot : nullptr};
-    m_model->SortItems(compare, reinterpret_cast<LPARAM>(&record));
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        snapshot.Add(m_model->GetItemText(row, column), m_model->GetItemData(row));
+    record.snapshot = &snapshot;
+    // The snapshot holds the rows in their present order, so a built-in comparer needs
+    // no look-up by item data here.
+    m_model->SortRows([&](int a, int b) { return builtIn(snapshot.At(size_t(a)), snapshot.At(size_t(b)), record) <= 0; });
 }
 
 void CListCtrlExtra::InitPersistence(const QString& valueName, const QString& subKey, BOOL keepOrder, BOOL keepWidths,

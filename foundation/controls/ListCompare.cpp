@@ -1,9 +1,8 @@
 #include "foundation/controls/ListCompare.h"
 
 #include "foundation/Utilities.h"
-#include "platform/COleDateTime.h"
+#include "foundation/controls/LocaleDateParser.h"
 
-#include <QLocale>
 
 void ListSortSnapshot::Add(const QString& text, LPARAM data)
 {
@@ -67,70 +66,83 @@ bool DateOf(const ListSortSnapshot::Row& row, LPCWSTR removed, double& date)
     date = row.date;
     return row.dateState == 1;
 }
+
+int CompareRowsText(const ListSortSnapshot::Row& first, const ListSortSnapshot::Row& second, const ListSortRecord& record)
+{
+    return CompareTexts(first.text, second.text, record.ascending);
+}
+
+int CompareRowsNumber(const ListSortSnapshot::Row& first, const ListSortSnapshot::Row& second, const ListSortRecord& record)
+{
+    if (first.text == second.text)
+        return 0;
+    const double a = NumberOf(first);
+    const double b = NumberOf(second);
+    // Equal numbers ("1" and "1.0") must still order one way, or the order is no order.
+    if (a == b)
+        return CompareTexts(first.text, second.text, record.ascending);
+    return Directed(a < b, record.ascending);
+}
+
+int CompareRowsDate(const ListSortSnapshot::Row& first, const ListSortSnapshot::Row& second, const ListSortRecord& record)
+{
+    const auto removed = reinterpret_cast<LPCWSTR>(record.compareParam);
+    double a = 0;
+    double b = 0;
+    const bool firstParsed = DateOf(first, removed, a);
+    const bool secondParsed = DateOf(second, removed, b);
+    if (!firstParsed || !secondParsed || a == b)
+        return CompareTexts(first.text, second.text, record.ascending);
+    return Directed(a < b, record.ascending);
+}
+
+int CompareFound(LPARAM item1, LPARAM item2, LPARAM sortRecord, SnapshotCompare compare)
+{
+    const RowPair pair = FindRows(item1, item2, sortRecord);
+    if (pair.first == nullptr || pair.second == nullptr)
+        return 0;
+    return compare(*pair.first, *pair.second, *pair.record);
+}
 } // namespace
 
 int CompareItemsText(LPARAM item1, LPARAM item2, LPARAM sortRecord)
 {
-    const RowPair pair = FindRows(item1, item2, sortRecord);
-    if (pair.first == nullptr || pair.second == nullptr)
-        return 0;
-    return CompareTexts(pair.first->text, pair.second->text, pair.record->ascending);
+    return CompareFound(item1, item2, sortRecord, CompareRowsText);
 }
 
 int CompareItemsNumber(LPARAM item1, LPARAM item2, LPARAM sortRecord)
 {
-    const RowPair pair = FindRows(item1, item2, sortRecord);
-    if (pair.first == nullptr || pair.second == nullptr)
-        return 0;
-    if (pair.first->text == pair.second->text)
-        return 0;
-    const double first = NumberOf(*pair.first);
-    const double second = NumberOf(*pair.second);
-    // Equal numbers ("1" and "1.0") must still order one way, or the order is no order.
-    if (first == second)
-        return CompareTexts(pair.first->text, pair.second->text, pair.record->ascending);
-    return Directed(first < second, pair.record->ascending);
+    return CompareFound(item1, item2, sortRecord, CompareRowsNumber);
 }
 
 int CompareItemsDate(LPARAM item1, LPARAM item2, LPARAM sortRecord)
 {
-    const RowPair pair = FindRows(item1, item2, sortRecord);
-    if (pair.first == nullptr || pair.second == nullptr)
-        return 0;
-    const auto removed = reinterpret_cast<LPCWSTR>(pair.record->compareParam);
-    double first = 0;
-    double second = 0;
-    const bool firstParsed = DateOf(*pair.first, removed, first);
-    const bool secondParsed = DateOf(*pair.second, removed, second);
-    if (!firstParsed || !secondParsed || first == second)
-        return CompareTexts(pair.first->text, pair.second->text, pair.record->ascending);
-    return Directed(first < second, pair.record->ascending);
+    return CompareFound(item1, item2, sortRecord, CompareRowsDate);
 }
 
-bool ParseLocaleDateTime(const QString& text, double& oleDate)
+SnapshotCompare BuiltInSnapshotCompare(PFNLVCOMPARE compare)
+{
+    if (compare == &CompareItemsText)
+        return CompareRowsText;
+    if (compare == &CompareItemsNumber)
+        return CompareRowsNumber;
+    if (compare == &CompareItemsDate)
+        return CompareRowsDate;
+    return nullptr;
+}
+
+bool ParseLocaleDateTime(const QString& text, double& key)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return false;
-    const QLocale locale = QLocale::system();
-    QDateTime when;
-    for (QLocale::FormatType format : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        when = locale.toDateTime(trimmed, format);
-        if (when.isValid())
-            break;
-        const QDate day = locale.toDate(trimmed, format);
-        if (day.isValid()) {
-            when = QDateTime(day, QTime(0, 0));
-            break;
+    QDate date;
+    QTime time;
+    for (const LocaleDateParser& parser : LocaleDateParser::UserFormats()) {
+        if (parser.Parse(trimmed, date, time)) {
+            key = double(date.toJulianDay()) + time.msecsSinceStartOfDay() / 86400000.0;
+            return true;
         }
     }
-    if (!when.isValid())
-        when = QDateTime::fromString(trimmed, Qt::ISODate);
-    if (!when.isValid())
-        return false;
-    const COleDateTime value = COleDateTime::FromQDateTime(when);
-    if (value.GetStatus() != COleDateTime::valid)
-        return false;
-    oleDate = value;
-    return true;
+    return false;
 }

@@ -25,6 +25,8 @@ public:
     // Null when no row carries the data.
     const Row* Find(LPARAM data) const;
     size_t Size() const { return m_rows.size(); }
+    // The row added at that position.
+    const Row& At(size_t position) const { return m_rows[position]; }
 
 private:
     std::vector<Row> m_rows;
@@ -49,5 +51,11 @@ int CompareItemsNumber(LPARAM item1, LPARAM item2, LPARAM sortRecord);
 // compare as text.
 int CompareItemsDate(LPARAM item1, LPARAM item2, LPARAM sortRecord);
 
-// Parses a date and time as the user's locale writes them; false when it does not parse.
-bool ParseLocaleDateTime(const QString& text, double& oleDate);
+// What a built-in comparer answers for two rows of its snapshot, for a sort that already
+// knows the rows; null for a comparer that is not built in.
+using SnapshotCompare = int (*)(const ListSortSnapshot::Row&, const ListSortSnapshot::Row&, const ListSortRecord&);
+SnapshotCompare BuiltInSnapshotCompare(PFNLVCOMPARE compare);
+
+// Parses a date and time as the user's locale writes them into a key that orders them
+// (days and the fraction of the day); false when it does not parse.
+bool ParseLocaleDateTime(const QString& text, double& key);

@@ -187,11 +187,16 @@ std::vector<int> ListItemModel::MergeSortOrder(int count, const std::function<bo
 
 void ListItemModel::SortItems(int (*compare)(LPARAM, LPARAM, LPARAM), LPARAM sortParam)
 {
-    if (compare == nullptr || m_rows.size() < 2)
+    if (compare == nullptr)
         return;
-    const std::vector<int> order = MergeSortOrder(int(m_rows.size()), [&](int a, int b) {
-        return compare(m_rows[size_t(a)].data, m_rows[size_t(b)].data, sortParam) <= 0;
-    });
+    SortRows([&](int a, int b) { return compare(m_rows[size_t(a)].data, m_rows[size_t(b)].data, sortParam) <= 0; });
+}
+
+void ListItemModel::SortRows(const std::function<bool(int, int)>& keepOrder)
+{
+    if (m_rows.size() < 2)
+        return;
+    const std::vector<int> order = MergeSortOrder(int(m_rows.size()), keepOrder);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newRowOf(order.size());
     std::vector<Row> sorted;

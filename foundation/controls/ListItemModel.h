@@ -42,6 +42,8 @@ public:
     // Reorders the rows so that compare(data of a, data of b, sortParam) <= 0 keeps a
     // before b; rows that compare equal keep their order.
     void SortItems(int (*compare)(LPARAM, LPARAM, LPARAM), LPARAM sortParam);
+    // The same with a rule on row positions (as they are before the sort).
+    void SortRows(const std::function<bool(int, int)>& keepOrder);
     // The order a stable merge sort gives for count positions under less-or-equal.
     static std::vector<int> MergeSortOrder(int count, const std::function<bool(int, int)>& keepOrder);
 

@@ -7,6 +7,7 @@
 #include "foundation/controls/CListHeaderCtrl.h"
 #include "foundation/controls/ListItemModel.h"
 #include "foundation/controls/ListLayoutValues.h"
+#include "foundation/controls/LocaleDateParser.h"
 #include "testsupport/EventLoopWait.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,39 @@ TEST_F(ListCtrlTest, DateComparerIgnoresItsParameterText)
         list.SetItemData(list.InsertItem(list.GetItemCount(), QString::fromLatin1(text)), list.GetItemCount());
     list.SortByColumn(0);
     EXPECT_EQ(Column(list, 0), (QStringList{texts[2], texts[1], texts[0]}));
+}
+
+TEST_F(ListCtrlTest, DatesParseInTheLocalesFormats)
+{
+    struct Case {
+        QLocale::Language language;
+        const char* format;
+        const char* text;
+        QDate date;
+        QTime time;
+    };
+    const Case cases[] = {
+        {QLocale::C, "d MMM yyyy HH:mm:ss", "1 Mar 2026 10:00:07", {2026, 3, 1}, {10, 0, 7}},
+        {QLocale::C, "d MMM yyyy HH:mm:ss", "1  march 2026 10:00:07", {2026, 3, 1}, {10, 0, 7}},
+        {QLocale::German, "dd.MM.yy HH:mm", "01.03.26 10:05", {2026, 3, 1}, {10, 5}},
+        {QLocale::German, "dd.MM.yy HH:mm", "01.03.45 10:05", {1945, 3, 1}, {10, 5}},
+        {QLocale::English, "M/d/yy h:mm AP", "3/1/26 1:05 PM", {2026, 3, 1}, {13, 5}},
+        {QLocale::English, "M/d/yy h:mm AP", "3/1/26 12:05 AM", {2026, 3, 1}, {0, 5}},
+        {QLocale::German, "dddd, d. MMMM yyyy", "Sonntag, 1. März 2026", {2026, 3, 1}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const LocaleDateParser parser(QLocale(c.language), QString::fromLatin1(c.format));
+        QDate date;
+        QTime time;
+        ASSERT_TRUE(parser.Parse(QString::fromUtf8(c.text), date, time)) << c.text;
+        EXPECT_EQ(date, c.date) << c.text;
+        EXPECT_EQ(time, c.time) << c.text;
+    }
+    const LocaleDateParser english(QLocale(QLocale::English), QStringLiteral("M/d/yy h:mm AP"));
+    QDate date;
+    QTime time;
+    for (const char* bad : {"13/1/26 1:05 PM", "3/1/26 13:05 PM", "3/1/26 1:05", "3/1/26 1:05 PM later", "", "3-1-26 1:05 PM"})
+        EXPECT_FALSE(english.Parse(QString::fromLatin1(bad), date, time)) << bad;
 }
 
 TEST_F(ListCtrlTest, MergeSortSurvivesAComparerThatContradictsItself)
