@@ -1,7 +1,7 @@
 #include "shell/CPropertyAPPLICATION.h"
 
 #include "foundation/CLang.h"
-#include "foundation/CMessageBox.h"
+#include "foundation/controls/CMessageBox.h"
 #include "foundation/CMsAgentSink.h"
 #include "foundation/CResizableState.h"
 #include "foundation/CSafeCriticalSection.h"

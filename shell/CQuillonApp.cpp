@@ -1,7 +1,7 @@
 #include "shell/CQuillonApp.h"
 
 #include "foundation/CLang.h"
-#include "foundation/CMessageBox.h"
+#include "foundation/controls/CMessageBox.h"
 #include "foundation/DataFolders.h"
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"

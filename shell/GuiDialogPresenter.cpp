@@ -1,6 +1,6 @@
 #include "shell/GuiDialogPresenter.h"
 
-#include "foundation/CMessageBox.h"
+#include "foundation/controls/CMessageBox.h"
 #include "foundation/LangLine.h"
 
 #include <QInputDialog>

@@ -18,6 +18,9 @@ public:
     static constexpr int HOVER_PRESSED = 1;
     static constexpr int HOVER_OVER = 2;
     static constexpr int TOOLTIP_DELAY_MS = 250;
+    // The program's icons of the confirming and the cancelling buttons.
+    static constexpr UINT ICON_OK = 173;
+    static constexpr UINT ICON_CANCEL = 8007;
 
     explicit CTrackLookButton(QWidget* parent = nullptr);
     CTrackLookButton(const QString& text, QWidget* parent = nullptr);

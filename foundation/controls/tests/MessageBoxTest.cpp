@@ -1,9 +1,9 @@
 // The suite's message boxes, driven through their modal loops under the offscreen platform.
 #include "foundation/CHyperLink.h"
 #include "foundation/CLang.h"
-#include "foundation/CMessageBox.h"
-#include "foundation/CMessageBoxExtra.h"
-#include "foundation/CParamsDialog.h"
+#include "foundation/controls/CMessageBox.h"
+#include "foundation/controls/CMessageBoxExtra.h"
+#include "foundation/controls/CParamsDialog.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/RegistryKey.h"
 #include "testsupport/DialogTestSupport.h"

@@ -1,7 +1,8 @@
-#include "foundation/CMessageBoxExtra.h"
+#include "foundation/controls/CMessageBoxExtra.h"
 
 #include "foundation/CLang.h"
-#include "foundation/CMessageBox.h"
+#include "foundation/controls/CMessageBox.h"
+#include "foundation/controls/CTrackLookButton.h"
 #include "foundation/RegistryAccess.h"
 #include "platform/WideText.h"
 
@@ -33,10 +34,14 @@ CMessageBoxExtra::CMessageBoxExtra(QWidget* parent)
     m_textLabel->setMinimumWidth(320);
     m_check = new QCheckBox(this);
     m_check->setObjectName(QStringLiteral("1045"));
-    m_yes = new QPushButton(this);
+    auto* yes = new CTrackLookButton(this);
+    yes->SetIcon(CTrackLookButton::ICON_OK, 20, 10);
+    m_yes = yes;
     m_yes->setObjectName(QStringLiteral("1"));
     m_yes->setDefault(true);
-    m_no = new QPushButton(this);
+    auto* no = new CTrackLookButton(this);
+    no->SetIcon(CTrackLookButton::ICON_CANCEL, 20, 16);
+    m_no = no;
     m_no->setObjectName(QStringLiteral("2"));
     connect(m_yes, &QPushButton::clicked, this, &CMessageBoxExtra::accept);
     connect(m_no, &QPushButton::clicked, this, &CMessageBoxExtra::reject);

@@ -1,4 +1,5 @@
-#include "foundation/CParamsDialog.h"
+#include "foundation/controls/CParamsDialog.h"
+#include "foundation/controls/CTrackLookButton.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -12,10 +13,14 @@ CParamsDialog::CParamsDialog(QWidget* parent)
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("1009"));
     m_edit->setMinimumWidth(300);
-    m_ok = new QPushButton(QStringLiteral("$50 OK"), this);
+    auto* ok = new CTrackLookButton(QStringLiteral("$50 OK"), this);
+    ok->SetIcon(CTrackLookButton::ICON_OK, 20, 10);
+    m_ok = ok;
     m_ok->setObjectName(QStringLiteral("1"));
     m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("$51 Cancel"), this);
+    auto* cancel = new CTrackLookButton(QStringLiteral("$51 Cancel"), this);
+    cancel->SetIcon(CTrackLookButton::ICON_CANCEL, 20, 16);
+    m_cancel = cancel;
     m_cancel->setObjectName(QStringLiteral("2"));
     connect(m_ok, &QPushButton::clicked, this, &CParamsDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &CParamsDialog::reject);

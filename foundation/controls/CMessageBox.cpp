@@ -1,4 +1,5 @@
-#include "foundation/CMessageBox.h"
+#include "foundation/controls/CMessageBox.h"
+#include "foundation/controls/CTrackLookButton.h"
 
 #include "foundation/CHyperLink.h"
 #include "foundation/CLang.h"
@@ -80,10 +81,14 @@ void CMessageBox::BuildControls()
     m_check->setObjectName(QStringLiteral("1045"));
     connect(m_check, &QCheckBox::clicked, this, &CMessageBox::OnCheckClicked);
 
-    m_ok = new QPushButton(this);
+    auto* ok = new CTrackLookButton(this);
+    ok->SetIcon(CTrackLookButton::ICON_OK, 20, 10);
+    m_ok = ok;
     m_ok->setObjectName(QStringLiteral("1"));
     m_ok->setDefault(true);
-    m_cancel = new QPushButton(this);
+    auto* cancel = new CTrackLookButton(this);
+    cancel->SetIcon(CTrackLookButton::ICON_CANCEL, 20, 16);
+    m_cancel = cancel;
     m_cancel->setObjectName(QStringLiteral("2"));
     connect(m_ok, &QPushButton::clicked, this, &CMessageBox::accept);
     connect(m_cancel, &QPushButton::clicked, this, &CMessageBox::reject);
