@@ -1,10 +1,10 @@
 #include "shell/AccessDialogParts.h"
 
 #include "foundation/CResizableDialog.h"
+#include "foundation/controls/CTrackLookButton.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QPushButton>
 
 QLineEdit* AddAccessEntryField(CResizableDialog* dialog, bool hidden)
 {
@@ -18,12 +18,16 @@ QLineEdit* AddAccessEntryField(CResizableDialog* dialog, bool hidden)
 QDialogButtonBox* AddAccessButtons(CResizableDialog* dialog, bool withCancel)
 {
     auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* ok = buttons->addButton(QStringLiteral("$50 OK"), QDialogButtonBox::AcceptRole);
+    auto* ok = new CTrackLookButton(QStringLiteral("$50 OK"));
+    ok->SetIcon(CTrackLookButton::ICON_OK, 20, 10);
+    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &CResizableDialog::accept);
     if (withCancel) {
-        QPushButton* cancel = buttons->addButton(QStringLiteral("$51 Cancel"), QDialogButtonBox::RejectRole);
+        auto* cancel = new CTrackLookButton(QStringLiteral("$51 Cancel"));
+        cancel->SetIcon(CTrackLookButton::ICON_CANCEL, 20, 16);
+        buttons->addButton(cancel, QDialogButtonBox::RejectRole);
         cancel->setObjectName(QStringLiteral("2"));
         QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &CResizableDialog::reject);
     }

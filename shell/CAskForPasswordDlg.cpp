@@ -4,6 +4,7 @@
 #include "shell/AccessDialogParts.h"
 #include "shell/CAskForPasswordTip.h"
 #include "foundation/LangLine.h"
+#include "foundation/controls/CTrackLookButton.h"
 #include "shell/SecurityPassword.h"
 
 #include <QDialogButtonBox>
@@ -17,6 +18,7 @@ namespace {
 constexpr int kHintAfterFailures = 3;
 constexpr int kLangInvalidPassword = 295;
 constexpr int kLangWarning = 46;
+constexpr UINT kForgotIcon = 267;
 } // namespace
 
 CAskForPasswordDlg::CAskForPasswordDlg(QWidget* parent)
@@ -29,7 +31,9 @@ CAskForPasswordDlg::CAskForPasswordDlg(QWidget* parent)
     prompt->setObjectName(QStringLiteral("1178"));
     m_password = AddAccessEntryField(this, true);
     QDialogButtonBox* buttons = AddAccessButtons(this, true);
-    m_forgot = new QPushButton(QStringLiteral("$298 I forgot my password!"), this);
+    auto* forgot = new CTrackLookButton(QStringLiteral("$298 I forgot my password!"), this);
+    forgot->SetIcon(kForgotIcon, 20, 16);
+    m_forgot = forgot;
     m_forgot->setObjectName(QStringLiteral("3"));
     m_forgot->setAutoDefault(false);
     connect(m_forgot, &QPushButton::clicked, this, &CAskForPasswordDlg::OnForgotPassword);

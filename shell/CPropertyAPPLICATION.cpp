@@ -4,6 +4,8 @@
 #include "foundation/controls/CMessageBox.h"
 #include "foundation/CMsAgentSink.h"
 #include "foundation/CResizableState.h"
+#include "foundation/controls/CTrackLookButton.h"
+#include "foundation/controls/CTrackSelect2Button.h"
 #include "foundation/CSafeCriticalSection.h"
 #include "foundation/DataFolders.h"
 #include "foundation/HostMessages.h"
@@ -29,6 +31,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -54,32 +57,45 @@ std::atomic<HWND> g_mainWindow{0};
 } // namespace
 
 CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
-    : QWidget(nullptr)
+    : CResizableSheet(caption)
     , m_window([this](UINT message, WPARAM wParam, LPARAM lParam) { return OnMessage(message, wParam, lParam); },
                caption)
 {
-    setWindowTitle(caption);
+    // The main window is an ordinary top-level window with its own title-bar buttons.
+    setWindowFlags(Qt::Window);
     setObjectName(QStringLiteral("CPropertyAPPLICATION"));
     SetShuttingDown(FALSE);
     DialogService::SetClosing(false);
     ReloadAccountList(TRUE);
 
     m_menuBar = new QMenuBar(this);
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("12320"));
-    m_tabs->setDocumentMode(false);
+    GetTabControl()->setObjectName(QStringLiteral("12320"));
+    GetTabControl()->setDocumentMode(false);
 
-    m_support = new QPushButton(QStringLiteral("$1505 Support"), this);
+    // The buttons show the desktop's pictures in the top-left corner of their icon cell.
+    const auto buttonIcon = [this](QStyle::StandardPixmap which, int size) {
+        QImage keyed(32, 32, QImage::Format_RGB32);
+        keyed.fill(QColor(255, 0, 255));
+        QPainter painter(&keyed);
+        painter.drawPixmap(0, 0, style()->standardIcon(which).pixmap(size, size));
+        return keyed;
+    };
+    auto* support = new CTrackSelect2Button(QStringLiteral("$1505 Support"), this);
+    support->SetIconImage(buttonIcon(QStyle::SP_DialogHelpButton, 17), 20, 17);
+    m_support = support;
     m_support->setObjectName(QStringLiteral("3"));
-    m_support->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    auto* minimize = new QPushButton(QStringLiteral("$21 Minimize to system tray"), this);
+    auto* minimize = new CTrackLookButton(QStringLiteral("$21 Minimize to system tray"), this);
+    minimize->SetIconImage(buttonIcon(QStyle::SP_TitleBarMinButton, 16), 16, 16);
     minimize->setObjectName(QStringLiteral("1"));
-    minimize->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
     minimize->setMinimumWidth(160);
-    auto* exit = new QPushButton(QStringLiteral("$22 Exit application"), this);
+    auto* exit = new CTrackLookButton(QStringLiteral("$22 Exit application"), this);
+    exit->SetIconImage(buttonIcon(QStyle::SP_DialogCloseButton, 16), 20, 16);
     exit->setObjectName(QStringLiteral("2"));
-    exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     exit->setMinimumWidth(160);
+    for (QPushButton* button : {m_support, static_cast<QPushButton*>(minimize), static_cast<QPushButton*>(exit)}) {
+        button->setAutoDefault(false);
+        button->setMinimumHeight(28);
+    }
     connect(m_support, &QPushButton::clicked, this, &CPropertyAPPLICATION::OnSupportButton);
     connect(minimize, &QPushButton::clicked, this, &CPropertyAPPLICATION::OnOK);
     connect(exit, &QPushButton::clicked, this, &CPropertyAPPLICATION::OnExitCommand);
@@ -89,10 +105,8 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
     buttons->addStretch(1);
     buttons->addWidget(minimize);
     buttons->addWidget(exit);
-    auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(m_menuBar);
-    layout->addWidget(m_tabs, 1);
-    layout->addLayout(buttons);
+    SheetLayout()->setMenuBar(m_menuBar);
+    SheetLayout()->addLayout(buttons);
     setMinimumSize(560, 420);
     resize(760, 560);
 }
@@ -113,27 +127,6 @@ HWND CPropertyAPPLICATION::MainWindowHandle()
 BOOL CPropertyAPPLICATION::IsShuttingDown()
 {
     return ::IsShuttingDown();
-}
-
-int CPropertyAPPLICATION::AddPage(QWidget* page, const QString& caption, const QIcon& icon)
-{
-    return m_tabs->addTab(page, icon, caption);
-}
-
-int CPropertyAPPLICATION::GetPageCount() const
-{
-    return m_tabs->count();
-}
-
-int CPropertyAPPLICATION::GetActiveIndex() const
-{
-    return m_tabs->currentIndex();
-}
-
-void CPropertyAPPLICATION::SetActivePage(int index)
-{
-    if (index >= 0 && index < m_tabs->count())
-        m_tabs->setCurrentIndex(index);
 }
 
 void CPropertyAPPLICATION::OnInitDialog()
@@ -201,7 +194,9 @@ void CPropertyAPPLICATION::setVisible(bool visible)
         return;
     if (!visible && isVisible())
         CResizableState(this).SavePlacement(kPlacementValue, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-    QWidget::setVisible(visible);
+    // The program has run OnInitDialog at start already; the sheet's own first-show set-up
+    // would run it a second time.
+    QDialog::setVisible(visible);
 }
 
 void CPropertyAPPLICATION::RememberActivePage()

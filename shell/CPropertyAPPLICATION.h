@@ -5,11 +5,10 @@
 // starts hidden, lives in the notification area and is shown on demand; its handle is
 // published in the main-key value "HWND" while it exists. It starts the mail-check worker
 // and, at the end, shuts everything down in order.
+#include "foundation/controls/CResizableSheet.h"
 #include "mail/worker/IMailCheckHost.h"
 #include "platform/WindowHandle.h"
 #include "shell/EmailDataMailCounts.h"
-
-#include <QWidget>
 
 #include <memory>
 
@@ -20,9 +19,8 @@ class IMailCheckWorker;
 class IMessageListStore;
 class QMenuBar;
 class QPushButton;
-class QTabWidget;
 
-class CPropertyAPPLICATION : public QWidget, public IMailCheckHost {
+class CPropertyAPPLICATION : public CResizableSheet, public IMailCheckHost {
 public:
     static constexpr UINT_PTR ID_SUPPORT = 3;
     static constexpr int WORKER_WAIT_MS = 5000;
@@ -30,22 +28,17 @@ public:
     explicit CPropertyAPPLICATION(const QString& caption);
     ~CPropertyAPPLICATION() override;
 
-    // Pages in the order they are added; the index of the new page.
-    int AddPage(QWidget* page, const QString& caption, const QIcon& icon);
-    int GetPageCount() const;
-    int GetActiveIndex() const;
-    void SetActivePage(int index);
-
     // The parts that live elsewhere; set before OnInitDialog. The main window does not own
     // them.
     void SetMailCheckWorker(IMailCheckWorker* worker) { m_worker = worker; }
     void SetMessageListStore(IMessageListStore* lists) { m_messageLists = lists; }
 
     // Publishes the window, checks the access password when the window is to show at
-    // start, starts the worker and arms the lock timer.
-    void OnInitDialog();
+    // start, starts the worker and arms the lock timer. The program calls it at start,
+    // while the window is still hidden in the notification area.
+    void OnInitDialog() override;
 
-    void OnOK();
+    void OnOK() override;
     void OnExitCommand();
     void Shutdown();
     void ShowFromTray();
@@ -81,7 +74,6 @@ private:
     void StopWorkerAndSaveLists();
     void RememberActivePage();
 
-    QTabWidget* m_tabs = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QPushButton* m_support = nullptr;
     IMailCheckWorker* m_worker = nullptr;
