@@ -332,7 +332,7 @@ void CTrackLookButton::DrawButton(QPainter& painter)
 
     const QString text = this->text().left(kMaxTextLength);
     const QFontMetrics metrics(font());
-    const int textWidth = metrics.horizontalAdvance(text);
+    const int textWidth = metrics.size(Qt::TextShowMnemonic, text).width();
     const int textHeight = metrics.height();
     const QImage& image = disabled ? m_disabledImage : m_normalImage;
     const int iconWidth = image.width();
@@ -372,7 +372,8 @@ void CTrackLookButton::DrawButton(QPainter& painter)
     DrawImage(painter, iconRect, centreHorizontally);
 
     textRect.adjust(m_leftOffset, 0, m_rightOffset, 0);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(0, textRect.width()));
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(0, textRect.width()), Qt::TextShowMnemonic);
+    format |= Qt::TextShowMnemonic;
     if (theme != nullptr && !(disabled && s_toolbarClass)) {
         painter.setPen(palette().color(disabled ? QPalette::Disabled : QPalette::Active, QPalette::ButtonText));
         painter.drawText(textRect, format, shown);
@@ -386,6 +387,24 @@ void CTrackLookButton::DrawButton(QPainter& painter)
         painter.drawText(textRect, format, shown);
     }
     ThemeApi::CloseThemeData(theme);
+}
+
+QSize CTrackLookButton::sizeHint() const
+{
+    const QSize textSize = QFontMetrics(font()).size(Qt::TextShowMnemonic | Qt::TextSingleLine, text().left(kMaxTextLength));
+    const QSize icon = m_normalImage.size();
+    const bool stacked = m_arrangement == 2 || m_arrangement == 3;
+    int width = stacked ? std::max(textSize.width(), icon.width()) : textSize.width() + (icon.isEmpty() ? 0 : icon.width() + 5);
+    int height = stacked ? textSize.height() + icon.height() + 5 : std::max(textSize.height(), icon.height());
+    // The content margins, the edge and the room the pressed look moves into.
+    width += 10 + 4 + 2 + m_reservedRight;
+    height += 4 + 6;
+    return QSize(width, height);
+}
+
+QSize CTrackLookButton::minimumSizeHint() const
+{
+    return QSize(std::min(sizeHint().width(), 40 + m_reservedRight), sizeHint().height());
 }
 
 void CTrackLookButton::paintEvent(QPaintEvent*)

@@ -63,6 +63,8 @@ public:
     static QImage PrepareImage(const QImage& image, bool grey);
 
     const QImage& NormalImage() const { return m_normalImage; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     COLORREF HoverColour() const { return m_hoverColour; }
     COLORREF PressedColour() const { return m_pressedColour; }
 
@@ -106,6 +108,8 @@ protected:
     int m_hover = HOVER_NONE;
     int m_leftOffset = 0;
     int m_rightOffset = 0;
+    // Room on the right that the text does not use (the drop-down strip).
+    int m_reservedRight = 0;
 
 private:
     void Construct();

@@ -6,7 +6,8 @@
 class CTrackSelect2Button : public CTrackLookButton {
     Q_OBJECT
 public:
-    using CTrackLookButton::CTrackLookButton;
+    explicit CTrackSelect2Button(QWidget* parent = nullptr);
+    CTrackSelect2Button(const QString& text, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -10,12 +10,14 @@
 CTrackSelectButton::CTrackSelectButton(QWidget* parent)
     : CTrackLookButton(parent)
 {
+    m_reservedRight = STRIP_WIDTH;
     SetContentOffsets(0, -15);
 }
 
 CTrackSelectButton::CTrackSelectButton(const QString& text, QWidget* parent)
     : CTrackLookButton(text, parent)
 {
+    m_reservedRight = STRIP_WIDTH;
     SetContentOffsets(0, -15);
 }
 
