@@ -17,7 +17,7 @@ QVariant ListItemModel::data(const QModelIndex& index, int role) const
     const Row& row = m_rows[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return size_t(index.column()) < row.texts.size() ? row.texts[size_t(index.column())] : QString();
+        return index.column() < row.texts.size() ? row.texts[index.column()] : QString();
     case Qt::DecorationRole:
         if (index.column() == 0 && row.image >= 0 && size_t(row.image) < m_images.size())
             return m_images[size_t(row.image)];
@@ -46,7 +46,7 @@ int ListItemModel::InsertColumn(int column, const QString& heading, Qt::Alignmen
     beginInsertColumns(QModelIndex(), column, column);
     m_columns.insert(m_columns.begin() + column, Column{heading, alignment});
     for (Row& row : m_rows)
-        if (size_t(column) <= row.texts.size())
+        if (column <= row.texts.size())
             row.texts.insert(row.texts.begin() + column, QString());
     endInsertColumns();
     return column;
@@ -59,7 +59,7 @@ bool ListItemModel::DeleteColumn(int column)
     beginRemoveColumns(QModelIndex(), column, column);
     m_columns.erase(m_columns.begin() + column);
     for (Row& row : m_rows)
-        if (size_t(column) < row.texts.size())
+        if (column < row.texts.size())
             row.texts.erase(row.texts.begin() + column);
     endRemoveColumns();
     return true;
@@ -77,7 +77,7 @@ int ListItemModel::InsertItem(int row, const QString& text, int image)
     row = std::min(row, int(m_rows.size()));
     beginInsertRows(QModelIndex(), row, row);
     Row item;
-    item.texts.resize(std::max<size_t>(1, m_columns.size()));
+    item.texts.resize(qsizetype(std::max<size_t>(1, m_columns.size())));
     item.texts[0] = text;
     item.image = image;
     m_rows.insert(m_rows.begin() + row, std::move(item));
@@ -89,10 +89,10 @@ bool ListItemModel::SetItemText(int row, int column, const QString& text)
 {
     if (row < 0 || size_t(row) >= m_rows.size() || column < 0 || size_t(column) >= std::max<size_t>(1, m_columns.size()))
         return false;
-    std::vector<QString>& texts = m_rows[size_t(row)].texts;
-    if (size_t(column) >= texts.size())
-        texts.resize(size_t(column) + 1);
-    texts[size_t(column)] = text;
+    RowTexts& texts = m_rows[size_t(row)].texts;
+    if (column >= texts.size())
+        texts.resize(qsizetype(column) + 1);
+    texts[column] = text;
     const QModelIndex changed = index(row, column);
     emit dataChanged(changed, changed, {Qt::DisplayRole});
     return true;
@@ -102,8 +102,8 @@ QString ListItemModel::GetItemText(int row, int column) const
 {
     if (row < 0 || size_t(row) >= m_rows.size() || column < 0)
         return QString();
-    const std::vector<QString>& texts = m_rows[size_t(row)].texts;
-    return size_t(column) < texts.size() ? texts[size_t(column)] : QString();
+    const RowTexts& texts = m_rows[size_t(row)].texts;
+    return column < texts.size() ? texts[column] : QString();
 }
 
 bool ListItemModel::SetItemData(int row, LPARAM data)

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QPixmap>
+#include <QVarLengthArray>
 
 #include <functional>
 #include <vector>
@@ -48,8 +49,10 @@ public:
     static std::vector<int> MergeSortOrder(int count, const std::function<bool(int, int)>& keepOrder);
 
 private:
+    // Most lists have a few columns: their texts live in the row itself.
+    using RowTexts = QVarLengthArray<QString, 6>;
     struct Row {
-        std::vector<QString> texts;
+        RowTexts texts;
         int image = -1;
         LPARAM data = 0;
     };
