@@ -10,14 +10,13 @@
 #include <cstring>
 
 CGradientStatic::CGradientStatic(QWidget* parent)
-    : QWidget(parent)
+    : QLabel(parent)
 {
     ReadColours();
 }
 
 CGradientStatic::CGradientStatic(const QString& text, QWidget* parent)
-    : QWidget(parent)
-    , m_text(text)
+    : QLabel(text, parent)
 {
     ReadColours();
 }
@@ -43,7 +42,7 @@ void CGradientStatic::ReadColours()
 
 void CGradientStatic::SetText(const QString& text)
 {
-    m_text = text;
+    setText(text);
     update();
 }
 
@@ -82,7 +81,7 @@ void CGradientStatic::SetVertical(BOOL vertical)
 QSize CGradientStatic::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(m_text) + 2 * m_spacing, metrics.height() + 8);
+    return QSize(metrics.horizontalAdvance(text()) + 2 * m_spacing, metrics.height() + 8);
 }
 
 void CGradientStatic::paintEvent(QPaintEvent*)
@@ -95,9 +94,9 @@ void CGradientStatic::paintEvent(QPaintEvent*)
     painter.fillRect(client, gradient);
     painter.setPen(ColorRefToQColor(m_textColour));
     if (m_alignment == ALIGN_CENTER)
-        painter.drawText(client, Qt::AlignCenter | Qt::TextSingleLine, m_text);
+        painter.drawText(client, Qt::AlignCenter | Qt::TextSingleLine, text());
     else if (m_alignment == ALIGN_LEFT)
-        painter.drawText(client.adjusted(m_spacing, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_text);
+        painter.drawText(client.adjusted(m_spacing, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
     else
-        painter.drawText(client.adjusted(0, 0, -m_spacing, 0), Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, m_text);
+        painter.drawText(client.adjusted(0, 0, -m_spacing, 0), Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, text());
 }

@@ -3,9 +3,10 @@
 // colour to the button face, or the user's own colours) with the text on it.
 #include "platform/WinTypes.h"
 
-#include <QWidget>
+#include <QLabel>
 
-class CGradientStatic : public QWidget {
+// It is a label, so that the language table translates a text reference in it.
+class CGradientStatic : public QLabel {
     Q_OBJECT
 public:
     // Alignments of the text.
@@ -17,7 +18,7 @@ public:
     CGradientStatic(const QString& text, QWidget* parent = nullptr);
 
     void SetText(const QString& text);
-    QString GetText() const { return m_text; }
+    QString GetText() const { return text(); }
     void SwapColours();
     void SetColours(COLORREF left, COLORREF right, COLORREF text);
     COLORREF GetLeftColour() const { return m_left; }
@@ -37,7 +38,6 @@ protected:
 private:
     void ReadColours();
 
-    QString m_text;
     int m_spacing = 10;
     COLORREF m_left = 0;
     COLORREF m_right = 0;

@@ -9,8 +9,7 @@
 #include <QPolygon>
 
 CSectionHeader::CSectionHeader(const QString& caption, QWidget* parent)
-    : QWidget(parent)
-    , m_caption(caption)
+    : QLabel(caption, parent)
 {
     QFont bold = font();
     bold.setWeight(QFont::Bold);
@@ -20,7 +19,7 @@ CSectionHeader::CSectionHeader(const QString& caption, QWidget* parent)
 
 void CSectionHeader::SetCaption(const QString& caption)
 {
-    m_caption = caption;
+    setText(caption);
     PlaceSeparator();
     update();
 }
@@ -29,7 +28,8 @@ void CSectionHeader::PlaceSeparator()
 {
     delete m_separator;
     const QFontMetrics metrics(font());
-    const QString measured = m_caption.isEmpty() ? m_caption : m_caption + QLatin1Char(' ');
+    m_placedFor = text();
+    const QString measured = m_placedFor.isEmpty() ? m_placedFor : m_placedFor + QLatin1Char(' ');
     int top = 0;
     if (ThemeApi::IsAppThemed())
         top = metrics.height() / 3;
@@ -41,7 +41,7 @@ void CSectionHeader::PlaceSeparator()
 
 void CSectionHeader::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    QLabel::resizeEvent(event);
     PlaceSeparator();
 }
 
@@ -72,11 +72,14 @@ void CSectionHeader::SetSectionEnd(int controlId)
 
 void CSectionHeader::paintEvent(QPaintEvent*)
 {
+    // The caption may have been set as a label's text (by the language table).
+    if (m_placedFor != text())
+        PlaceSeparator();
     QPainter painter(this);
-    const QColor text = ColorRefToQColor(GetSysColor(COLOR_BTNTEXT));
-    painter.setPen(text);
-    painter.drawText(QRect(16, 0, width() - 16, height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_caption);
-    painter.setBrush(text);
+    const QColor colour = ColorRefToQColor(GetSysColor(COLOR_BTNTEXT));
+    painter.setPen(colour);
+    painter.drawText(QRect(16, 0, width() - 16, height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text());
+    painter.setBrush(colour);
     const QPolygon triangle = m_collapsed ? QPolygon({QPoint(0, 3), QPoint(8, 7), QPoint(0, 11)})
                                           : QPolygon({QPoint(0, 3), QPoint(8, 3), QPoint(4, 11)});
     painter.drawPolygon(triangle);
@@ -94,7 +97,7 @@ void CSectionHeader::mousePressEvent(QMouseEvent* event)
         Expand();
     else
         Collapse();
-    QWidget::mousePressEvent(event);
+    QLabel::mousePressEvent(event);
 }
 
 void CSectionHeader::Collapse()

@@ -7,17 +7,18 @@
 
 #include <QHash>
 #include <QPointer>
-#include <QWidget>
+#include <QLabel>
 
 class CSeparatorLine;
 
-class CSectionHeader : public QWidget {
+// It is a label, so that the language table translates a text reference in its caption.
+class CSectionHeader : public QLabel {
     Q_OBJECT
 public:
     explicit CSectionHeader(const QString& caption, QWidget* parent);
 
     void SetCaption(const QString& caption);
-    QString GetCaption() const { return m_caption; }
+    QString GetCaption() const { return text(); }
     // The control (by its id, the object name) that starts below the section.
     void SetSectionEnd(int controlId);
     // The message announced on each click; -1 (the default) announces nothing.
@@ -46,7 +47,8 @@ private:
     void PlaceSeparator();
     void MoveControls(const QHash<QWidget*, QRect>& moves, int parentHeightChange);
 
-    QString m_caption;
+    // The caption the separator was placed for.
+    QString m_placedFor;
     CSeparatorLine* m_separator = nullptr;
     QHash<QWidget*, int> m_folded;
     BOOL m_collapsed = FALSE;

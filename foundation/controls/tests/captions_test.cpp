@@ -1,5 +1,6 @@
 // Gradient captions, the light caption and the folding section header.
 #include "ControlsGallery.h"
+#include "foundation/CLang.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/SystemColors.h"
 #include "foundation/controls/CGradientStatic.h"
@@ -177,6 +178,19 @@ TEST_F(CaptionsTest, AMissingEndControlMeasuresToTheBottomOfTheWindow)
     FoldWindow fold;
     fold.header->SetSectionEnd(4242);
     EXPECT_EQ(fold.header->GetSectionHeight(), 260 - 70 - 5);
+}
+
+TEST_F(CaptionsTest, CaptionsTakeTheirTextFromTheLanguageTable)
+{
+    QWidget window;
+    auto* caption = new CGradientStatic(QStringLiteral("$2001 Caption fallback"), &window);
+    auto* header = new CSectionHeader(QStringLiteral("$2002 Label fallback"), &window);
+    header->setGeometry(5, 40, 300, 18);
+    GetAppLang().TranslateWindow(&window);
+    EXPECT_EQ(caption->GetText(), QStringLiteral("Translated caption"));
+    EXPECT_EQ(header->GetCaption(), QStringLiteral("Translated label"));
+    Gallery::Show(&window);
+    EXPECT_EQ(header->Separator()->x(), 16 + QFontMetrics(header->font()).horizontalAdvance(QStringLiteral("Translated label ")));
 }
 
 TEST_F(CaptionsTest, SeparatorStartsSixteenPixelsAfterTheCaption)
