@@ -1,6 +1,7 @@
 // A second process for the registry tests:
 //   registry_probe write NAME VALUE     writes one text value under the product key
 //   registry_probe read NAME DEFAULT    prints the number stored under NAME (or DEFAULT)
+//   registry_probe text NAME -          prints the text stored under NAME (nothing when missing)
 //   registry_probe fill PREFIX COUNT    creates the product key, writes PREFIX0 .. PREFIX<COUNT-1>
 //   registry_probe delete SUBKEY -      deletes the sub-key of the product key
 //   registry_probe acked FIRST COUNT    checks that item_0 .. item_<FIRST-1> hold their numbers
@@ -85,6 +86,10 @@ int main(int argc, char** argv)
         return WriteTestText(HKEY_CURRENT_USER, kProductKey, name.c_str(), QString::fromUtf8(argv[3])) ? 0 : 1;
     if (!std::strcmp(argv[1], "read")) {
         std::printf("%d\n", ReadTestNumber(name.c_str(), std::atoi(argv[3])));
+        return 0;
+    }
+    if (!std::strcmp(argv[1], "text")) {
+        std::printf("%s\n", qPrintable(ReadTestText(HKEY_CURRENT_USER, kProductKey, name.c_str()).value_or(QString())));
         return 0;
     }
     if (!std::strcmp(argv[1], "delete")) {

@@ -30,16 +30,23 @@ std::string ReadFile(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-// The number a second process reads from the main key of the store under configHome.
-int ReadStoredNumber(const QString& configHome, const QString& name)
+// The window handle that a second process reads from the store under configHome; empty
+// or "0" while none is published.
+QString PublishedHandle(const QString& configHome)
 {
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     probe.setProcessEnvironment(environment);
-    probe.start(QStringLiteral(REGISTRY_PROBE), {QStringLiteral("read"), name, QStringLiteral("-1")});
+    probe.start(QStringLiteral(REGISTRY_PROBE), {QStringLiteral("text"), QStringLiteral("HWND"), QStringLiteral("-")});
     probe.waitForFinished(kStartMs);
-    return probe.readAllStandardOutput().trimmed().toInt();
+    return QString::fromUtf8(probe.readAllStandardOutput().trimmed());
+}
+
+bool Published(const std::filesystem::path& configHome)
+{
+    const QString handle = PublishedHandle(QString::fromStdString(configHome.string()));
+    return !handle.isEmpty() && handle != QStringLiteral("0");
 }
 
 // Collects the program's standard error until it holds text or the time is up.
@@ -86,6 +93,7 @@ TEST_F(SettingsStoreStart, DamagedStoreIsMovedAsideAndTheProgramRunsOnDefaults)
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(configHome.string()));
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(CALVORO_PROGRAM), {QStringLiteral("--start2")});
+        ASSERT_TRUE(program.waitForStarted());
         QString errors;
         // The box's text, on standard error as well.
         ASSERT_TRUE(WaitForError(program, errors, QStringLiteral("Calvoro starts with default settings")))
@@ -109,10 +117,10 @@ TEST_F(SettingsStoreStart, DamagedStoreIsMovedAsideAndTheProgramRunsOnDefaults)
         // The program runs on the fresh store: its window handle is published there.
         QElapsedTimer timer;
         timer.start();
-        while (ReadStoredNumber(QString::fromStdString(configHome.string()), QStringLiteral("HWND")) <= 0
-               && timer.elapsed() < kStartMs)
+        while (!Published(configHome) && timer.elapsed() < kStartMs)
             program.waitForFinished(200);
-        EXPECT_GT(ReadStoredNumber(QString::fromStdString(configHome.string()), QStringLiteral("HWND")), 0);
+        errors += QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_TRUE(Published(configHome)) << errors.toStdString();
         EXPECT_EQ(program.state(), QProcess::Running);
         program.terminate();
         ASSERT_TRUE(program.waitForFinished(kStartMs));
@@ -122,8 +130,9 @@ TEST_F(SettingsStoreStart, DamagedStoreIsMovedAsideAndTheProgramRunsOnDefaults)
         QProcess again;
         again.setProcessEnvironment(environment);
         again.start(QStringLiteral(CALVORO_PROGRAM), {QStringLiteral("--start2")});
-        while (ReadStoredNumber(QString::fromStdString(configHome.string()), QStringLiteral("HWND")) <= 0
-               && again.state() == QProcess::Running)
+        ASSERT_TRUE(again.waitForStarted());
+        timer.restart();
+        while (!Published(configHome) && again.state() == QProcess::Running && timer.elapsed() < kStartMs)
             again.waitForFinished(200);
         again.terminate();
         ASSERT_TRUE(again.waitForFinished(kStartMs));
@@ -152,6 +161,7 @@ TEST_F(SettingsStoreStart, UnwritableSettingsFolderEndsTheStartWithItsName)
                 _exit(99);
         });
     program.start(QStringLiteral(CALVORO_PROGRAM), {QStringLiteral("--start2")});
+    ASSERT_TRUE(program.waitForStarted());
     QString errors;
     // The fatal box waits for the user; the end of the session closes it.
     EXPECT_TRUE(WaitForError(program, errors, QString::fromStdString(folder.string()))) << errors.toStdString();
