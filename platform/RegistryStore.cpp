@@ -71,6 +71,7 @@ public:
     }
     int Step() { return sqlite3_step(m_statement); }
     int64_t Int(int column) const { return sqlite3_column_int64(m_statement, column); }
+    bool IsNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
     WideString Text(int column) const
     {
         auto text = static_cast<const char16_t*>(sqlite3_column_text16(m_statement, column));
@@ -279,13 +280,18 @@ LONG RegistryStore::Begin()
     const int rc = version.Step();
     if (rc != SQLITE_ROW)
         return Fail(rc, false);
+    NoteDataVersion(version.Int(0));
+    return ERROR_SUCCESS;
+}
+
+void RegistryStore::NoteDataVersion(int64_t version)
+{
     // The version moves with every commit of another connection, whoever made it and
     // whatever became of that process afterwards.
-    if (version.Int(0) != m_dataVersion || m_valueCache.size() > kMaxCachedValues) {
+    if (version != m_dataVersion || m_valueCache.size() > kMaxCachedValues) {
         ForgetCaches();
-        m_dataVersion = version.Int(0);
+        m_dataVersion = version;
     }
-    return ERROR_SUCCESS;
 }
 
 LONG RegistryStore::Prepare(const char* sql, sqlite3_stmt** statement)
@@ -521,31 +527,41 @@ LONG RegistryStore::KeyExists(int64_t keyId)
 LONG RegistryStore::QueryValue(int64_t keyId, WideStringView name, DWORD* type, std::string* data)
 {
     std::lock_guard lock(m_mutex);
-    if (LONG rc = Begin())
-        return rc;
     std::u16string cacheKey = CacheKey(keyId, name);
-    if (auto cached = m_valueCache.find(cacheKey); cached != m_valueCache.end()) {
-        if (!cached->second.exists)
-            return ERROR_FILE_NOT_FOUND;
-        *type = cached->second.type;
-        *data = cached->second.data;
-        return ERROR_SUCCESS;
+    if (m_valueCache.count(cacheKey)) {
+        if (LONG rc = Begin())
+            return rc;
+        if (auto cached = m_valueCache.find(cacheKey); cached != m_valueCache.end()) {
+            if (!cached->second.exists)
+                return ERROR_FILE_NOT_FOUND;
+            *type = cached->second.type;
+            *data = cached->second.data;
+            return ERROR_SUCCESS;
+        }
     }
+    if (LONG rc = EnsureOpen())
+        return rc;
+    if (LONG rc = CheckFileSize())
+        return rc;
+    // The data version and the value in one read.
     sqlite3_stmt* raw = nullptr;
-    if (LONG rc = Prepare("SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2", &raw))
+    if (LONG rc = Prepare("SELECT v.data_version, r.type, r.data FROM pragma_data_version AS v"
+                          " LEFT JOIN reg_values AS r ON r.key = ?1 AND r.name = ?2",
+                          &raw))
         return rc;
     Statement select(raw);
     select.Bind(1, keyId);
     select.Bind(2, name);
     const int rc = select.Step();
-    if (rc == SQLITE_DONE) {
+    if (rc != SQLITE_ROW)
+        return Fail(rc, false);
+    NoteDataVersion(select.Int(0));
+    if (select.IsNull(1)) {
         m_valueCache.emplace(std::move(cacheKey), CachedValue{false, REG_NONE, {}});
         return ERROR_FILE_NOT_FOUND;
     }
-    if (rc != SQLITE_ROW)
-        return Fail(rc, false);
-    *type = DWORD(select.Int(0));
-    *data = select.Blob(1);
+    *type = DWORD(select.Int(1));
+    *data = select.Blob(2);
     m_valueCache.emplace(std::move(cacheKey), CachedValue{true, *type, *data});
     return ERROR_SUCCESS;
 }

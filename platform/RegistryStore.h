@@ -79,6 +79,7 @@ private:
     // Opens the store when needed, fails once it is known to be damaged, and drops what
     // this process remembers when another connection has committed a change since.
     LONG Begin();
+    void NoteDataVersion(int64_t version);
     // A store file that got shorter was cut behind SQLite's back.
     LONG CheckFileSize();
     void ForgetCaches();

@@ -105,13 +105,13 @@ TEST_F(SettingsStoreStart, DamagedStoreIsMovedAsideAndTheProgramRunsOnDefaults)
         std::filesystem::path setAside;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
-            if (name.starts_with("registry.db.damaged-") && !name.ends_with("-wal"))
+            if (name.starts_with("registry.db.damaged-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
                 setAside = entry.path();
         }
         ASSERT_FALSE(setAside.empty());
         EXPECT_TRUE(errors.contains(QString::fromStdString(setAside.string()))) << "the box says where it went";
-        EXPECT_EQ(ReadFile(setAside), c.content) << "kept as it was";
-        EXPECT_EQ(ReadFile(setAside.string() + "-wal"), wal) << "its WAL went with it";
+        EXPECT_TRUE(ReadFile(setAside) == c.content) << "kept as it was";
+        EXPECT_TRUE(ReadFile(setAside.string() + "-wal") == wal) << "its WAL went with it";
         EXPECT_EQ(ReadFile(folder / "registry.db").substr(0, 15), "SQLite format 3") << "a fresh store";
 
         // The program runs on the fresh store: its window handle is published there.
