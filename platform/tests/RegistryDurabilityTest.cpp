@@ -95,9 +95,12 @@ TEST(RegistryKills, ProcessesCreatingANewStoreTogetherAllSucceed)
         for (int i = 0; i < 8; ++i) {
             auto writer = std::make_unique<QProcess>();
             writer->setProcessEnvironment(environment);
-            writer->start(REGISTRY_PROBE, {"fill", QStringLiteral("w%1_").arg(i), "3"});
+            writer->start(REGISTRY_PROBE, {"together", QStringLiteral("w%1_").arg(i), "3"});
+            ASSERT_TRUE(writer->waitForStarted());
             writers.push_back(std::move(writer));
         }
+        for (auto& writer : writers)
+            writer->write("go\n");
         for (auto& writer : writers) {
             ASSERT_TRUE(writer->waitForFinished(60000));
             EXPECT_EQ(writer->exitCode(), 0) << round << ": " << writer->readAllStandardError().toStdString();
@@ -126,9 +129,8 @@ TEST(RegistryDamage, StoreCutWhileOpenGivesErrorsNotACrash)
         ASSERT_TRUE(holder.waitForFinished(60000));
         EXPECT_EQ(holder.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(holder.exitCode(), 0);
-        EXPECT_EQ(holder.readAllStandardOutput().trimmed(),
-                  QByteArray("read ") + QByteArray::number(int(ERROR_REGISTRY_CORRUPT)) + " write "
-                      + QByteArray::number(int(ERROR_REGISTRY_CORRUPT)));
+        const std::string corrupt = std::to_string(ERROR_REGISTRY_CORRUPT);
+        EXPECT_EQ(holder.readAllStandardOutput().trimmed().toStdString(), "read " + corrupt + " write " + corrupt);
         const QString errors = QString::fromUtf8(holder.readAllStandardError());
         EXPECT_EQ(errors.count(QStringLiteral("is damaged")), 1) << errors.toStdString();
         EXPECT_TRUE(errors.contains(QString::fromStdString(store.string()))) << errors.toStdString();

@@ -3,6 +3,8 @@
 //   registry_probe read NAME DEFAULT    prints the number stored under NAME (or DEFAULT)
 //   registry_probe text NAME -          prints the text stored under NAME (nothing when missing)
 //   registry_probe fill PREFIX COUNT    creates the product key, writes PREFIX0 .. PREFIX<COUNT-1>
+//   registry_probe together PREFIX COUNT  the same once a line arrives on stdin, so that
+//                                       several probes start on the same signal
 //   registry_probe delete SUBKEY -      deletes the sub-key of the product key
 //   registry_probe acked FIRST COUNT    checks that item_0 .. item_<FIRST-1> hold their numbers
 //                                       (exit 3 when not), then writes item_FIRST onwards COUNT
@@ -96,7 +98,11 @@ int main(int argc, char** argv)
         const std::u16string path = std::u16string(kProductKey) + u"\\" + name;
         return RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str()) == ERROR_SUCCESS ? 0 : 1;
     }
-    if (!std::strcmp(argv[1], "fill")) {
+    if (!std::strcmp(argv[1], "together")) {
+        std::string line;
+        std::getline(std::cin, line);
+    }
+    if (!std::strcmp(argv[1], "fill") || !std::strcmp(argv[1], "together")) {
         const int count = std::atoi(argv[3]);
         if (!CreateTestKey(HKEY_CURRENT_USER, kProductKey))
             return 1;
