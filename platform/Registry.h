@@ -43,8 +43,8 @@ enum class RegStoreHealth {
     Damaged,           // there, but not a sound store, or it cannot be opened
     FolderNotWritable, // its folder cannot be made or written to
 };
-// Checks the user's store and its folder without changing anything; *path is the store
-// file, *reason what is wrong.
+// Checks the user's store (read-only) and whether its folder can be written; *path is the
+// store file, *reason what is wrong.
 RegStoreHealth RegExamineUserStore(std::string* path, std::string* reason);
 // Moves the user's store with its WAL and shared-memory files aside to
 // "<store>.damaged-<local time stamp>"; the next use makes a fresh store. Nothing is deleted.

@@ -26,8 +26,8 @@ public:
 
     const std::string& Path() const { return m_path; }
 
-    // Checks the folder and, when the file exists, every page of the store; *reason says
-    // what is wrong. Reports nothing on standard error and changes nothing on disk.
+    // Checks the folder and, when the file exists, every page of the store through a
+    // read-only connection; *reason says what is wrong. Reports nothing on standard error.
     RegStoreHealth Examine(std::string* reason);
     // Closes the store and renames the file with its WAL and shared-memory files to
     // "<file>.damaged-<stamp>" (and "-wal", "-shm" after it); the next use makes a fresh
