@@ -1,5 +1,6 @@
 // Registry speed: 10,000 ReadRegString and 1,000 WriteRegString calls on a store of 5,000
-// values, alone and while a second process keeps writing to the same store.
+// values, alone and while a second process keeps writing to the same store, and one
+// enumeration of those 5,000 values.
 #include "foundation/RegistryAccess.h"
 
 #include <signal.h>
@@ -55,6 +56,31 @@ Figures Measure()
     return {reads, Rate(kWrites, std::chrono::steady_clock::now() - start)};
 }
 
+// Milliseconds for RegEnumValueW over every value of the key, data included.
+double EnumerateAll()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        std::abort();
+    const auto start = std::chrono::steady_clock::now();
+    WCHAR name[256];
+    BYTE data[256];
+    DWORD index = 0;
+    for (;; ++index) {
+        DWORD nameLength = 256, size = sizeof(data), type = 0;
+        const LONG rc = RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data, &size);
+        if (rc == ERROR_NO_MORE_ITEMS)
+            break;
+        if (rc != ERROR_SUCCESS)
+            std::abort();
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    RegCloseKey(key);
+    if (index != kStoreValues)
+        std::abort();
+    return ms;
+}
+
 int RunWriter()
 {
     for (int i = 0;; ++i)
@@ -84,6 +110,7 @@ int main(int argc, char** argv)
         WriteRegInt(NameOf("value_", i).c_str(), i, kKey, HKEY_CURRENT_USER);
 
     const Figures alone = Measure();
+    const double enumerationMs = EnumerateAll();
 
     const pid_t writer = fork();
     if (writer == 0) {
@@ -98,6 +125,7 @@ int main(int argc, char** argv)
 
     Print("registry_reads", alone.reads, ">= 100000");
     Print("registry_writes", alone.writes, ">= 10000");
+    std::printf("bench registry_enum_5k: %.1f ms (target <= 50)\n", enumerationMs);
     Print("registry_reads_with_writer", shared.reads, "none");
     Print("registry_writes_with_writer", shared.writes, "none");
     return 0;

@@ -1,7 +1,10 @@
 #include "platform/Registry.h"
 
+#include "platform/Clock.h"
 #include "platform/ConfigFolder.h"
 #include "platform/RegistryStore.h"
+
+#include <QDateTime>
 
 #include <unistd.h>
 
@@ -326,4 +329,17 @@ void RegSetStorePaths(const char* userStorePath, const char* machineStorePath)
         stores.userPath = userStorePath;
     if (machineStorePath)
         stores.machinePath = machineStorePath;
+}
+
+RegStoreHealth RegExamineUserStore(std::string* path, std::string* reason)
+{
+    RegistryStore* store = UserStore();
+    *path = store->Path();
+    return store->Examine(reason);
+}
+
+bool RegSetAsideUserStore(std::string* movedTo, std::string* error)
+{
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(Clock::NowMs()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return UserStore()->SetAside(stamp.toStdString(), movedTo, error);
 }

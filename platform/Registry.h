@@ -5,6 +5,8 @@
 // Several processes may use one store at once. Results are Win32 error codes.
 #include "platform/WinTypes.h"
 
+#include <string>
+
 LONG RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LONG RegCreateKeyExW(HKEY root, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
                      REGSAM access, void* securityAttributes, PHKEY result, LPDWORD disposition);
@@ -34,3 +36,16 @@ LONG RegFlushKey(HKEY key);
 // CALVORO_MACHINE_REGISTRY or the folder of the running program for the machine store).
 // Calls after the first use of a store have no effect on that store.
 void RegSetStorePaths(const char* userStorePath, const char* machineStorePath);
+
+// What a look at the user's store before its first use found.
+enum class RegStoreHealth {
+    Usable,            // sound, or not there yet (a fresh one will be made)
+    Damaged,           // there, but not a sound store, or it cannot be opened
+    FolderNotWritable, // its folder cannot be made or written to
+};
+// Checks the user's store (read-only) and whether its folder can be written; *path is the
+// store file, *reason what is wrong.
+RegStoreHealth RegExamineUserStore(std::string* path, std::string* reason);
+// Moves the user's store with its WAL and shared-memory files aside to
+// "<store>.damaged-<local time stamp>"; the next use makes a fresh store. Nothing is deleted.
+bool RegSetAsideUserStore(std::string* movedTo, std::string* error);

@@ -2,14 +2,15 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr size_t kMaxKeyNameLength = 255;
 constexpr size_t kMaxCachedValues = 100000;
 
 const char* const kSchema =
+    "BEGIN IMMEDIATE;"
     "CREATE TABLE IF NOT EXISTS reg_keys("
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
     " parent INTEGER NOT NULL,"
@@ -30,7 +32,8 @@ const char* const kSchema =
     " type INTEGER NOT NULL,"
     " data BLOB NOT NULL,"
     " UNIQUE(key, name));"
-    "INSERT OR IGNORE INTO reg_keys(id, parent, name) VALUES(1, 0, '');";
+    "INSERT OR IGNORE INTO reg_keys(id, parent, name) VALUES(1, 0, '');"
+    "COMMIT;";
 
 std::u16string LowerAscii(WideStringView text)
 {
@@ -68,6 +71,7 @@ public:
     }
     int Step() { return sqlite3_step(m_statement); }
     int64_t Int(int column) const { return sqlite3_column_int64(m_statement, column); }
+    bool IsNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
     WideString Text(int column) const
     {
         auto text = static_cast<const char16_t*>(sqlite3_column_text16(m_statement, column));
@@ -92,12 +96,40 @@ RegistryStore::RegistryStore(std::string path, bool writeAheadLog)
 
 RegistryStore::~RegistryStore()
 {
+    Close(false);
+}
+
+void RegistryStore::Close(bool keepFiles)
+{
     for (auto& [sql, statement] : m_statements)
         sqlite3_finalize(statement);
-    if (m_db)
+    m_statements.clear();
+    if (m_db) {
+        if (keepFiles)
+            sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close(m_db);
-    if (m_generation)
-        munmap(m_generation, sizeof(*m_generation));
+        m_db = nullptr;
+    }
+    // Only after SQLite has let go of the file: closing a descriptor drops the process's locks.
+    if (m_file >= 0)
+        ::close(m_file);
+    m_file = -1;
+    m_largestFileSize = 0;
+    ForgetCaches();
+}
+
+LONG RegistryStore::MarkDamaged(const std::string& why)
+{
+    m_damaged = true;
+    ForgetCaches();
+    if (!m_reported) {
+        m_reported = true;
+        std::fprintf(stderr,
+                     "calvoro: the settings store %s is damaged (%s); settings fall back to their defaults and "
+                     "changes are not saved.\n",
+                     m_path.c_str(), why.c_str());
+    }
+    return ERROR_REGISTRY_CORRUPT;
 }
 
 LONG RegistryStore::Fail(int sqliteResult, bool writing)
@@ -117,21 +149,44 @@ LONG RegistryStore::Fail(int sqliteResult, bool writing)
         return ERROR_NOT_ENOUGH_MEMORY;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        if (!m_reported) {
-            m_reported = true;
-            std::fprintf(stderr,
-                         "calvoro: the settings store %s is damaged (%s); settings fall back to "
-                         "their defaults.\n",
-                         m_path.c_str(), sqlite3_errstr(sqliteResult));
-        }
-        return ERROR_REGISTRY_CORRUPT;
+        return MarkDamaged(sqlite3_errstr(sqliteResult));
     default:
         return writing ? ERROR_CANTWRITE : ERROR_CANTREAD;
     }
 }
 
+int RegistryStore::OpenConnection(sqlite3** db)
+{
+    int rc = sqlite3_open_v2(m_path.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        // A store of the installation may be readable only.
+        sqlite3_close(*db);
+        *db = nullptr;
+        rc = sqlite3_open_v2(m_path.c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
+    if (rc != SQLITE_OK)
+        return rc;
+    sqlite3_busy_timeout(*db, kBusyTimeoutMs);
+    // The file is read, never memory-mapped: a file cut by someone else then gives an
+    // error instead of killing the process with SIGBUS.
+    const char* setup = m_writeAheadLog ? "PRAGMA mmap_size=0; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                                        : "PRAGMA mmap_size=0; PRAGMA synchronous=NORMAL;";
+    rc = sqlite3_exec(*db, setup, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(*db, kSchema, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK && !sqlite3_get_autocommit(*db))
+            sqlite3_exec(*db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if ((rc & 0xff) == SQLITE_READONLY)
+        rc = sqlite3_exec(*db, "SELECT count(*) FROM reg_keys", nullptr, nullptr, nullptr);
+    return rc;
+}
+
 LONG RegistryStore::EnsureOpen()
 {
+    if (m_damaged)
+        return ERROR_REGISTRY_CORRUPT;
     if (m_db)
         return ERROR_SUCCESS;
     if (m_unusable)
@@ -153,26 +208,21 @@ LONG RegistryStore::EnsureOpen()
     }
     const bool existed = std::filesystem::exists(file, ignored);
 
+    // Several processes may make a new store at the same moment. SQLite answers some of
+    // their lock conflicts at once instead of waiting (switching to WAL, a snapshot gone
+    // stale), so the whole set-up is tried again until the busy time-out is spent.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(m_path.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        // A store of the installation may be readable only.
+    int rc = SQLITE_OK;
+    for (int attempt = 1;; ++attempt) {
+        rc = OpenConnection(&db);
+        const int primary = rc & 0xff;
+        if (rc == SQLITE_OK || (primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
+            || std::chrono::steady_clock::now() >= deadline)
+            break;
         sqlite3_close(db);
         db = nullptr;
-        rc = sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    }
-    if (rc == SQLITE_OK) {
-        if (!existed)
-            ::chmod(m_path.c_str(), 0600);
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        const char* setup = m_writeAheadLog ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=67108864;"
-                                            : "PRAGMA synchronous=NORMAL;";
-        rc = sqlite3_exec(db, setup, nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-        if ((rc & 0xff) == SQLITE_READONLY)
-            rc = sqlite3_exec(db, "SELECT count(*) FROM reg_keys", nullptr, nullptr, nullptr);
+        sqlite3_sleep(std::min(attempt, 20));
     }
     if (rc != SQLITE_OK) {
         const int primary = rc & 0xff;
@@ -190,9 +240,58 @@ LONG RegistryStore::EnsureOpen()
         sqlite3_close(db);
         return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? ERROR_TIMEOUT : ERROR_CANTOPEN;
     }
+    if (!existed)
+        ::chmod(m_path.c_str(), 0600);
     m_db = db;
-    MapGeneration();
+    m_file = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (m_file >= 0 && fstat(m_file, &info) == 0)
+        m_largestFileSize = info.st_size;
+    // Earlier versions counted writes in a side file; SQLite's data version does that now.
+    ::unlink((m_path + "-generation").c_str());
     return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::CheckFileSize()
+{
+    struct stat info {};
+    if (m_file < 0 || fstat(m_file, &info) != 0)
+        return ERROR_SUCCESS;
+    if (info.st_nlink == 0)
+        return MarkDamaged("the file was deleted");
+    // Nothing this store does makes the file shorter (no vacuum); only an outside cut does.
+    if (info.st_size < m_largestFileSize)
+        return MarkDamaged("the file was cut from " + std::to_string(m_largestFileSize) + " to "
+                           + std::to_string(info.st_size) + " bytes");
+    m_largestFileSize = info.st_size;
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::Begin()
+{
+    if (LONG rc = EnsureOpen())
+        return rc;
+    if (LONG rc = CheckFileSize())
+        return rc;
+    sqlite3_stmt* raw = nullptr;
+    if (LONG rc = Prepare("PRAGMA data_version", &raw))
+        return rc;
+    Statement version(raw);
+    const int rc = version.Step();
+    if (rc != SQLITE_ROW)
+        return Fail(rc, false);
+    NoteDataVersion(version.Int(0));
+    return ERROR_SUCCESS;
+}
+
+void RegistryStore::NoteDataVersion(int64_t version)
+{
+    // The version moves with every commit of another connection, whoever made it and
+    // whatever became of that process afterwards.
+    if (version != m_dataVersion || m_valueCache.size() > kMaxCachedValues) {
+        ForgetCaches();
+        m_dataVersion = version;
+    }
 }
 
 LONG RegistryStore::Prepare(const char* sql, sqlite3_stmt** statement)
@@ -217,58 +316,14 @@ LONG RegistryStore::Transaction(const char* sql)
     return rc == SQLITE_OK ? ERROR_SUCCESS : Fail(rc, true);
 }
 
-void RegistryStore::MapGeneration()
+void RegistryStore::ForgetCaches()
 {
-    static_assert(std::atomic<uint64_t>::is_always_lock_free, "the counter is shared between processes");
-    const std::string path = m_path + "-generation";
-    bool writable = true;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        writable = false;
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    }
-    if (fd < 0)
-        return; // without the counter nothing is remembered: every read asks the store
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && info.st_size < off_t(sizeof(uint64_t)) && writable)
-        (void)ftruncate(fd, sizeof(uint64_t));
-    if (fstat(fd, &info) == 0 && info.st_size >= off_t(sizeof(uint64_t))) {
-        void* mapped = mmap(nullptr, sizeof(uint64_t), writable ? PROT_READ | PROT_WRITE : PROT_READ,
-                            MAP_SHARED, fd, 0);
-        if (mapped != MAP_FAILED) {
-            m_generation = static_cast<std::atomic<uint64_t>*>(mapped);
-            m_generationWritable = writable;
-        }
-    }
-    ::close(fd);
-}
-
-void RegistryStore::SyncWithOtherProcesses()
-{
-    const uint64_t now = m_generation ? m_generation->load(std::memory_order_acquire) : 0;
-    if (!m_generation || now != m_cachedGeneration || m_valueCache.size() > kMaxCachedValues) {
-        m_pathCache.clear();
-        m_valueCache.clear();
-        m_cachedGeneration = now;
-    }
-}
-
-void RegistryStore::CountOwnWrite(bool keepCaches)
-{
-    if (!m_generation)
-        return;
-    if (!m_generationWritable) {
-        // A store this process may only read: it has nothing to tell the others.
-        m_pathCache.clear();
-        m_valueCache.clear();
-        return;
-    }
-    const uint64_t before = m_generation->fetch_add(1, std::memory_order_acq_rel);
-    if (before != m_cachedGeneration || !keepCaches) {
-        m_pathCache.clear();
-        m_valueCache.clear();
-    }
-    m_cachedGeneration = before + 1;
+    m_pathCache.clear();
+    m_valueCache.clear();
+    m_enumeratedKeysOf = 0;
+    m_enumeratedKeys.clear();
+    m_enumeratedValuesOf = 0;
+    m_enumeratedValues.clear();
 }
 
 std::u16string RegistryStore::CacheKey(int64_t id, WideStringView name)
@@ -279,6 +334,94 @@ std::u16string RegistryStore::CacheKey(int64_t id, WideStringView name)
     key += u'|';
     key += LowerAscii(name);
     return key;
+}
+
+RegStoreHealth RegistryStore::Examine(std::string* reason)
+{
+    std::lock_guard lock(m_mutex);
+    reason->clear();
+    if (m_path.empty()) {
+        *reason = "there is no home folder for it";
+        return RegStoreHealth::FolderNotWritable;
+    }
+    const std::filesystem::path folder = std::filesystem::path(m_path).parent_path();
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        if (!std::filesystem::create_directories(folder, error)) {
+            *reason = error ? error.message() : "it is not a folder";
+            return RegStoreHealth::FolderNotWritable;
+        }
+        ::chmod(folder.c_str(), 0700);
+    }
+    std::string probe = (folder / ".write-test-XXXXXX").string();
+    const int probeFile = mkstemp(probe.data());
+    if (probeFile < 0) {
+        *reason = std::strerror(errno);
+        return RegStoreHealth::FolderNotWritable;
+    }
+    ::close(probeFile);
+    ::unlink(probe.c_str());
+
+    if (!std::filesystem::exists(m_path, error))
+        return RegStoreHealth::Usable;
+    // Read-only, so that neither a check nor the closing touches what is there.
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::string found;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        rc = sqlite3_exec(db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
+    }
+    sqlite3_stmt* check = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(check);
+        if (rc == SQLITE_ROW) {
+            const auto text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+            found = text ? text : "";
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return RegStoreHealth::Usable; // in use by another process, which found it sound
+    if (rc != SQLITE_OK) {
+        *reason = sqlite3_errstr(rc);
+        return RegStoreHealth::Damaged;
+    }
+    if (found != "ok") {
+        *reason = found;
+        return RegStoreHealth::Damaged;
+    }
+    return RegStoreHealth::Usable;
+}
+
+bool RegistryStore::SetAside(const std::string& stamp, std::string* movedTo, std::string* error)
+{
+    std::lock_guard lock(m_mutex);
+    Close(true);
+    std::string target = m_path + ".damaged-" + stamp;
+    std::error_code ignored;
+    for (int n = 2; std::filesystem::exists(target, ignored); ++n)
+        target = m_path + ".damaged-" + stamp + "-" + std::to_string(n);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string from = m_path + suffix;
+        if (!std::filesystem::exists(from, ignored))
+            continue;
+        if (std::rename(from.c_str(), (target + suffix).c_str()) != 0) {
+            *error = std::strerror(errno);
+            return false;
+        }
+    }
+    m_unusable = false;
+    m_damaged = false;
+    m_reported = false;
+    m_dataVersion = -1;
+    *movedTo = target;
+    return true;
 }
 
 LONG RegistryStore::ChildKey(int64_t parent, WideStringView name, bool create, int64_t* keyId,
@@ -323,10 +466,8 @@ LONG RegistryStore::OpenKey(int64_t parent, WideStringView path, bool create, in
     std::lock_guard lock(m_mutex);
     if (created)
         *created = false;
-    if (LONG rc = EnsureOpen())
+    if (LONG rc = Begin())
         return rc;
-
-    SyncWithOtherProcesses();
     std::u16string cacheKey = CacheKey(parent, path);
     if (auto cached = m_pathCache.find(cacheKey); cached != m_pathCache.end()) {
         // Nobody has changed the store since the key was found.
@@ -358,7 +499,7 @@ LONG RegistryStore::OpenKey(int64_t parent, WideStringView path, bool create, in
         if (result != ERROR_SUCCESS)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         else if (created && *created)
-            CountOwnWrite(true);
+            m_enumeratedKeysOf = 0;
     }
     if (result == ERROR_SUCCESS) {
         *keyId = current;
@@ -370,6 +511,8 @@ LONG RegistryStore::OpenKey(int64_t parent, WideStringView path, bool create, in
 LONG RegistryStore::KeyExists(int64_t keyId)
 {
     std::lock_guard lock(m_mutex);
+    if (LONG rc = Begin())
+        return rc;
     sqlite3_stmt* raw = nullptr;
     if (LONG rc = Prepare("SELECT 1 FROM reg_keys WHERE id = ?1", &raw))
         return rc;
@@ -384,32 +527,41 @@ LONG RegistryStore::KeyExists(int64_t keyId)
 LONG RegistryStore::QueryValue(int64_t keyId, WideStringView name, DWORD* type, std::string* data)
 {
     std::lock_guard lock(m_mutex);
+    std::u16string cacheKey = CacheKey(keyId, name);
+    if (m_valueCache.count(cacheKey)) {
+        if (LONG rc = Begin())
+            return rc;
+        if (auto cached = m_valueCache.find(cacheKey); cached != m_valueCache.end()) {
+            if (!cached->second.exists)
+                return ERROR_FILE_NOT_FOUND;
+            *type = cached->second.type;
+            *data = cached->second.data;
+            return ERROR_SUCCESS;
+        }
+    }
     if (LONG rc = EnsureOpen())
         return rc;
-    SyncWithOtherProcesses();
-    std::u16string cacheKey = CacheKey(keyId, name);
-    if (auto cached = m_valueCache.find(cacheKey); cached != m_valueCache.end()) {
-        if (!cached->second.exists)
-            return ERROR_FILE_NOT_FOUND;
-        *type = cached->second.type;
-        *data = cached->second.data;
-        return ERROR_SUCCESS;
-    }
+    if (LONG rc = CheckFileSize())
+        return rc;
+    // The data version and the value in one read.
     sqlite3_stmt* raw = nullptr;
-    if (LONG rc = Prepare("SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2", &raw))
+    if (LONG rc = Prepare("SELECT v.data_version, r.type, r.data FROM pragma_data_version AS v"
+                          " LEFT JOIN reg_values AS r ON r.key = ?1 AND r.name = ?2",
+                          &raw))
         return rc;
     Statement select(raw);
     select.Bind(1, keyId);
     select.Bind(2, name);
     const int rc = select.Step();
-    if (rc == SQLITE_DONE) {
+    if (rc != SQLITE_ROW)
+        return Fail(rc, false);
+    NoteDataVersion(select.Int(0));
+    if (select.IsNull(1)) {
         m_valueCache.emplace(std::move(cacheKey), CachedValue{false, REG_NONE, {}});
         return ERROR_FILE_NOT_FOUND;
     }
-    if (rc != SQLITE_ROW)
-        return Fail(rc, false);
-    *type = DWORD(select.Int(0));
-    *data = select.Blob(1);
+    *type = DWORD(select.Int(1));
+    *data = select.Blob(2);
     m_valueCache.emplace(std::move(cacheKey), CachedValue{true, *type, *data});
     return ERROR_SUCCESS;
 }
@@ -418,6 +570,8 @@ LONG RegistryStore::SetValue(int64_t keyId, WideStringView name, DWORD type, con
                              DWORD cbData)
 {
     std::lock_guard lock(m_mutex);
+    if (LONG rc = Begin())
+        return rc;
     sqlite3_stmt* raw = nullptr;
     // The key may have been deleted by another process since it was opened.
     if (LONG rc = Prepare("INSERT INTO reg_values(key, name, type, data)"
@@ -435,7 +589,10 @@ LONG RegistryStore::SetValue(int64_t keyId, WideStringView name, DWORD type, con
         return Fail(rc, true);
     if (sqlite3_changes(m_db) == 0)
         return ERROR_KEY_DELETED;
-    CountOwnWrite(true);
+    // This connection's own commit leaves the data version as it is: what it remembers is
+    // brought up to date here.
+    if (m_enumeratedValuesOf == keyId)
+        m_enumeratedValuesOf = 0;
     m_valueCache[CacheKey(keyId, name)] =
         CachedValue{true, type, cbData ? std::string(reinterpret_cast<const char*>(data), cbData) : std::string()};
     return ERROR_SUCCESS;
@@ -444,6 +601,8 @@ LONG RegistryStore::SetValue(int64_t keyId, WideStringView name, DWORD type, con
 LONG RegistryStore::DeleteValue(int64_t keyId, WideStringView name)
 {
     std::lock_guard lock(m_mutex);
+    if (LONG rc = Begin())
+        return rc;
     sqlite3_stmt* raw = nullptr;
     if (LONG rc = Prepare("DELETE FROM reg_values WHERE key = ?1 AND name = ?2", &raw))
         return rc;
@@ -455,7 +614,8 @@ LONG RegistryStore::DeleteValue(int64_t keyId, WideStringView name)
         return Fail(rc, true);
     if (sqlite3_changes(m_db) == 0)
         return ERROR_FILE_NOT_FOUND;
-    CountOwnWrite(true);
+    if (m_enumeratedValuesOf == keyId)
+        m_enumeratedValuesOf = 0;
     m_valueCache[CacheKey(keyId, name)] = CachedValue{false, REG_NONE, {}};
     return ERROR_SUCCESS;
 }
@@ -484,6 +644,8 @@ LONG RegistryStore::DeleteKey(int64_t parent, WideStringView path)
     if (LONG rc = OpenKey(parent, path, false, &keyId, nullptr))
         return rc;
     std::lock_guard lock(m_mutex);
+    if (LONG rc = Begin())
+        return rc;
     if (keyId == kRootKey)
         return ERROR_ACCESS_DENIED;
     if (LONG rc = Transaction("BEGIN IMMEDIATE"))
@@ -506,7 +668,7 @@ LONG RegistryStore::DeleteKey(int64_t parent, WideStringView path)
     if (result != ERROR_SUCCESS)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     else
-        CountOwnWrite(false);
+        ForgetCaches();
     return result;
 }
 
@@ -516,6 +678,8 @@ LONG RegistryStore::DeleteTree(int64_t parent, WideStringView path)
     if (LONG rc = OpenKey(parent, path, false, &keyId, nullptr))
         return rc;
     std::lock_guard lock(m_mutex);
+    if (LONG rc = Begin())
+        return rc;
     const bool keepKey = path.empty() || keyId == kRootKey;
     if (LONG rc = Transaction("BEGIN IMMEDIATE"))
         return rc;
@@ -541,49 +705,71 @@ LONG RegistryStore::DeleteTree(int64_t parent, WideStringView path)
     if (result != ERROR_SUCCESS)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     else
-        CountOwnWrite(false);
+        ForgetCaches();
     return result;
-}
-
-LONG RegistryStore::EnumerationRow(const char* sql, int64_t keyId, DWORD index,
-                                   const std::function<void(const Statement&)>& read)
-{
-    std::lock_guard lock(m_mutex);
-    sqlite3_stmt* raw = nullptr;
-    if (LONG rc = Prepare(sql, &raw))
-        return rc;
-    Statement select(raw);
-    select.Bind(1, keyId);
-    select.Bind(2, int64_t(index));
-    const int rc = select.Step();
-    if (rc == SQLITE_DONE)
-        return ERROR_NO_MORE_ITEMS;
-    if (rc != SQLITE_ROW)
-        return Fail(rc, false);
-    read(select);
-    return ERROR_SUCCESS;
 }
 
 LONG RegistryStore::EnumKey(int64_t keyId, DWORD index, WideString* name)
 {
-    return EnumerationRow("SELECT name FROM reg_keys WHERE parent = ?1 AND id <> ?1 ORDER BY name LIMIT 1 OFFSET ?2",
-                          keyId, index, [&](const Statement& row) { *name = row.Text(0); });
+    std::lock_guard lock(m_mutex);
+    if (LONG rc = Begin())
+        return rc;
+    if (m_enumeratedKeysOf != keyId) {
+        sqlite3_stmt* raw = nullptr;
+        if (LONG rc = Prepare("SELECT name FROM reg_keys WHERE parent = ?1 AND id <> ?1 ORDER BY name", &raw))
+            return rc;
+        Statement select(raw);
+        select.Bind(1, keyId);
+        std::vector<WideString> names;
+        int rc;
+        while ((rc = select.Step()) == SQLITE_ROW)
+            names.push_back(select.Text(0));
+        if (rc != SQLITE_DONE)
+            return Fail(rc, false);
+        m_enumeratedKeys = std::move(names);
+        m_enumeratedKeysOf = keyId;
+    }
+    if (index >= m_enumeratedKeys.size())
+        return ERROR_NO_MORE_ITEMS;
+    *name = m_enumeratedKeys[index];
+    return ERROR_SUCCESS;
 }
 
 LONG RegistryStore::EnumValue(int64_t keyId, DWORD index, WideString* name, DWORD* type,
                               std::string* data)
 {
-    return EnumerationRow("SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2",
-                          keyId, index, [&](const Statement& row) {
-                              *name = row.Text(0);
-                              *type = DWORD(row.Int(1));
-                              *data = row.Blob(2);
-                          });
+    std::lock_guard lock(m_mutex);
+    if (LONG rc = Begin())
+        return rc;
+    if (m_enumeratedValuesOf != keyId) {
+        sqlite3_stmt* raw = nullptr;
+        if (LONG rc = Prepare("SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY rowid", &raw))
+            return rc;
+        Statement select(raw);
+        select.Bind(1, keyId);
+        std::vector<ValueRow> rows;
+        int rc;
+        while ((rc = select.Step()) == SQLITE_ROW)
+            rows.push_back(ValueRow{select.Text(0), DWORD(select.Int(1)), select.Blob(2)});
+        if (rc != SQLITE_DONE)
+            return Fail(rc, false);
+        m_enumeratedValues = std::move(rows);
+        m_enumeratedValuesOf = keyId;
+    }
+    if (index >= m_enumeratedValues.size())
+        return ERROR_NO_MORE_ITEMS;
+    const ValueRow& row = m_enumeratedValues[index];
+    *name = row.name;
+    *type = row.type;
+    *data = row.data;
+    return ERROR_SUCCESS;
 }
 
 LONG RegistryStore::CountChildren(int64_t keyId, DWORD* subKeys, DWORD* values)
 {
     std::lock_guard lock(m_mutex);
+    if (LONG rc = Begin())
+        return rc;
     sqlite3_stmt* raw = nullptr;
     if (LONG rc = Prepare("SELECT (SELECT count(*) FROM reg_keys WHERE parent = ?1 AND id <> ?1),"
                           " (SELECT count(*) FROM reg_values WHERE key = ?1)",
@@ -604,7 +790,7 @@ LONG RegistryStore::CountChildren(int64_t keyId, DWORD* subKeys, DWORD* values)
 LONG RegistryStore::Flush()
 {
     std::lock_guard lock(m_mutex);
-    if (LONG rc = EnsureOpen())
+    if (LONG rc = Begin())
         return rc;
     if (!m_writeAheadLog)
         return ERROR_SUCCESS;

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <cmath>
@@ -41,6 +42,7 @@ constexpr int kLangBadDate = 13;
 constexpr int kLangDontShow = 427;
 constexpr int kLangFontFace = 878;
 constexpr int kLangCacheDamaged = 9001;
+constexpr int kLangStoreSetAside = 9002;
 constexpr int kMaxPath = 260;
 constexpr int kWakeRetryMs = 100;
 
@@ -183,10 +185,11 @@ QString CQuillonApp::CrashFilePath()
     return QString::fromUtf16(GetTempFilesFolder()) + QStringLiteral("/Calvoro.exception");
 }
 
-void CQuillonApp::Fatal(const QString& text)
+void CQuillonApp::Fatal(const QString& text, int exitCode)
 {
     ShowBox(text, QStringLiteral("FATAL ERROR"), MB_OK | MB_ICONERROR);
     m_endAtOnce = true;
+    m_earlyExitCode = exitCode;
 }
 
 BOOL CQuillonApp::InitInstance()
@@ -245,6 +248,14 @@ void CQuillonApp::RunMainSheet()
     EnsureRegKey(QString::fromUtf16(kMainKey));
 
     sheet->OnInitDialog();
+    if (!m_setAsideStore.isEmpty()) {
+        // Told once the program runs, so the box does not hold up the start.
+        QString text = LangLine(kLangStoreSetAside);
+        for (const QString& part : {m_damagedStore, m_storeDamage, m_setAsideStore})
+            if (const qsizetype at = text.indexOf(QStringLiteral("%s")); at >= 0)
+                text.replace(at, 2, part);
+        QTimer::singleShot(0, [text] { ShowBox(text, WindowTitle(), MB_OK | MB_ICONWARNING); });
+    }
     RunMessageLoop();
 
     WriteMain(u"Last_selected_page_ID", QString::number(m_lastPageIndex));
@@ -271,8 +282,40 @@ int CQuillonApp::ExitInstance()
     return 0;
 }
 
+bool CQuillonApp::PrepareSettingsStore()
+{
+    std::string path;
+    std::string reason;
+    const RegStoreHealth health = RegExamineUserStore(&path, &reason);
+    if (health == RegStoreHealth::Usable)
+        return true;
+    if (health == RegStoreHealth::FolderNotWritable) {
+        const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
+        Fatal(QStringLiteral("I can't create registry key !\nThe settings folder %1 cannot be written: %2.")
+                  .arg(folder, QString::fromStdString(reason)),
+              1);
+        return false;
+    }
+    // Nothing is deleted: the damaged file stays beside the fresh one for the user or a
+    // repair tool.
+    std::string movedTo;
+    std::string error;
+    if (!RegSetAsideUserStore(&movedTo, &error)) {
+        Fatal(QStringLiteral("I can't create registry key !\nThe damaged settings file %1 cannot be moved aside: %2.")
+                  .arg(QString::fromStdString(path), QString::fromStdString(error)),
+              1);
+        return false;
+    }
+    m_damagedStore = QString::fromStdString(path);
+    m_storeDamage = QString::fromStdString(reason);
+    m_setAsideStore = QString::fromStdString(movedTo);
+    return true;
+}
+
 void CQuillonApp::SetupRegistry()
 {
+    if (!PrepareSettingsStore())
+        return;
     const QString mainKey = QString::fromUtf16(kMainKey);
     for (const QString& subKey : {mainKey, mainKey + QStringLiteral("\\WindowsToKill"), mainKey + QStringLiteral("\\EmailAccounts")}) {
         if (!EnsureRegKey(subKey)) {

@@ -33,6 +33,8 @@ public:
     // Stores "LAST_RUN"; the process's exit code.
     int ExitInstance();
     bool EndsAtOnce() const { return m_endAtOnce; }
+    // The exit code of a start that ended at once.
+    int EarlyExitCode() const { return m_earlyExitCode; }
 
     static CQuillonApp* Instance();
     // "Calvoro 5.2": window title, tray tooltips and the caption of captionless boxes.
@@ -60,6 +62,9 @@ public:
     const QFont& BoldFont() const { return m_boldFont; }
 
 private:
+    // A damaged store is set aside for a fresh one; FALSE (after telling the user) when the
+    // settings folder cannot be written or the store cannot be moved.
+    bool PrepareSettingsStore();
     void SetupRegistry();
     void ConvertOldSecurityValues();
     void BuildAppTitle();
@@ -74,12 +79,17 @@ private:
     // Reads the lists of messages seen on the servers; a damaged cache is set aside and the
     // user told.
     void LoadMessageCache();
-    void Fatal(const QString& text);
+    void Fatal(const QString& text, int exitCode = 0);
 
     QString m_commandLine;
     int m_lastPageIndex = 0;
     bool m_aboutHidden = false;
     bool m_endAtOnce = false;
+    int m_earlyExitCode = 0;
+    // The store found damaged at start, why, and where it was moved.
+    QString m_damagedStore;
+    QString m_storeDamage;
+    QString m_setAsideStore;
     CPropertyAPPLICATION* m_mainSheet = nullptr;
     std::unique_ptr<SingleInstanceLock> m_instanceLock;
     QFont m_titleFont;

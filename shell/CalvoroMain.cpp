@@ -16,19 +16,21 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     GuiDialogPresenter presenter;
     DialogService::SetPresenter(&presenter);
-    // The end of the session shuts the program down as its exit command does.
+    // The end of the session shuts the program down as its exit command does; before the
+    // main window exists it also closes a start-up box that waits for an answer.
     SessionEndNotifier sessionEnd([] {
-        if (const HWND window = CPropertyAPPLICATION::MainWindowHandle())
+        if (const HWND window = CPropertyAPPLICATION::MainWindowHandle()) {
             PostMessage(window, WM_QUERYENDSESSION, 0, 0);
-        else
+        } else {
+            DialogService::SetClosing(true);
             PostQuitMessage(0);
+        }
     });
     int exitCode = 0;
     {
         CQuillonApp theApp(QApplication::arguments().mid(1));
         theApp.InitInstance();
-        if (!theApp.EndsAtOnce())
-            exitCode = theApp.ExitInstance();
+        exitCode = theApp.EndsAtOnce() ? theApp.EarlyExitCode() : theApp.ExitInstance();
     }
     DialogService::SetPresenter(nullptr);
     return exitCode;

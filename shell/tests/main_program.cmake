@@ -28,3 +28,12 @@ calvoro_add_test(agent_mail_announcer_test
   LIBS shellcore foundation platform Qt6::Widgets calvoro_dialogtests
   LABELS main)
 target_compile_definitions(agent_mail_announcer_test PRIVATE CALVORO_ENGLISH_LAN="${CMAKE_SOURCE_DIR}/languages/English.lan")
+
+# The real program with a damaged settings store and with a settings folder it cannot write.
+calvoro_add_test(settings_store_start_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsStoreStartTest.cpp
+  LIBS Qt6::Core
+  LABELS newcomer-fixes)
+target_compile_definitions(settings_store_start_test PRIVATE CALVORO_PROGRAM="$<TARGET_FILE:calvoro>"
+  REGISTRY_PROBE="$<TARGET_FILE:registry_probe>")
+add_dependencies(settings_store_start_test calvoro Launch Falterix registry_probe)
