@@ -147,7 +147,7 @@ int MoveJournal::CarryOut(CEmailFolderCache& source, CEmailFolderCache* target, 
         }
         if (row >= 0) {
             const int searchIndex = source.GetAt(row).m_nSearchIndex;
-            if (findCache.GetAt(searchIndex)) {
+            if (searchIndex >= 0 && searchIndex < findCache.GetCount()) {
                 findCache.ClearEntry(searchIndex);
                 findChanged = true;
             }
