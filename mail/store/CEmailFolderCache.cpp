@@ -160,7 +160,7 @@ void CEmailFolderCache::ReconcileRow(const QString& fileName)
 BOOL CEmailFolderCache::LoadIndexFile()
 {
     m_rows.clear();
-    m_byNameValid = false;
+    m_lookupsValid = false;
     if (m_sIndexPath.isEmpty())
         return FALSE;
     QByteArray bytes;
@@ -248,7 +248,7 @@ BOOL CEmailFolderCache::Rebuild()
     CMailStoreLock lock;
     ProgressWindow progress(LangLine(1379));
     m_rows.clear();
-    m_byNameValid = false;
+    m_lookupsValid = false;
     m_damagedFiles.clear();
     int files = 0;
     qint64 totalSize = 0;
@@ -267,7 +267,7 @@ BOOL CEmailFolderCache::Rebuild()
             shownPercent = percent;
             if (progress.Update(LangLine(1379), percent)) {
                 m_rows.clear();
-                m_byNameValid = false;
+                m_lookupsValid = false;
                 return FALSE;
             }
         }
@@ -323,8 +323,12 @@ BOOL CEmailFolderCache::AddMessageFile(const QString& path, const QString& fileN
 void CEmailFolderCache::AddRow(const CCachedEmail& row)
 {
     m_rows.append(row);
-    if (m_byNameValid)
-        m_byName.insert(row.GetFileName().toCaseFolded(), int(m_rows.size()) - 1);
+    if (m_lookupsValid) {
+        const int index = int(m_rows.size()) - 1;
+        m_byName.insert(row.GetFileName().toCaseFolded(), index);
+        if (row.m_ReadTracking.IsTracked())
+            m_byTrackingKey.insert(row.m_ReadTracking.m_sTrackingKey, index);
+    }
 }
 
 BOOL CEmailFolderCache::RemoveByFileName(const QString& name)
@@ -339,7 +343,7 @@ BOOL CEmailFolderCache::RemoveByFileName(const QString& name)
 void CEmailFolderCache::RemoveAt(int index)
 {
     m_rows.removeAt(index);
-    m_byNameValid = false;
+    m_lookupsValid = false;
 }
 
 void CEmailFolderCache::RemoveRows(const QList<int>& indexes)
@@ -360,29 +364,36 @@ void CEmailFolderCache::RemoveRows(const QList<int>& indexes)
         }
     }
     m_rows.resize(kept);
-    m_byNameValid = false;
+    m_lookupsValid = false;
+}
+
+void CEmailFolderCache::BuildLookups() const
+{
+    if (m_lookupsValid)
+        return;
+    m_byName.clear();
+    m_byTrackingKey.clear();
+    m_byName.reserve(m_rows.size());
+    // The first row of a name or key wins, as a search from the top would find it.
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+        m_byName.insert(m_rows[i].GetFileName().toCaseFolded(), i);
+        if (m_rows[i].m_ReadTracking.IsTracked())
+            m_byTrackingKey.insert(m_rows[i].m_ReadTracking.m_sTrackingKey, i);
+    }
+    m_lookupsValid = true;
 }
 
 int CEmailFolderCache::FindByFileName(const QString& name) const
 {
-    if (!m_byNameValid) {
-        m_byName.clear();
-        m_byName.reserve(m_rows.size());
-        // The first row of a name wins, as a search from the top would find it.
-        for (int i = int(m_rows.size()) - 1; i >= 0; --i)
-            m_byName.insert(m_rows[i].GetFileName().toCaseFolded(), i);
-        m_byNameValid = true;
-    }
+    BuildLookups();
     return m_byName.value(name.toCaseFolded(), -1);
 }
 
 CCachedEmail* CEmailFolderCache::FindByTrackingKey(const QString& key)
 {
-    for (CCachedEmail& row : m_rows) {
-        if (row.m_ReadTracking.IsTracked() && row.m_ReadTracking.m_sTrackingKey == key)
-            return &row;
-    }
-    return nullptr;
+    BuildLookups();
+    const int index = m_byTrackingKey.value(key, -1);
+    return index >= 0 ? &m_rows[index] : nullptr;
 }
 
 void CEmailFolderCache::GetTotals(int& count, qint64& totalSize) const

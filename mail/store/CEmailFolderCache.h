@@ -61,8 +61,8 @@ public:
     void AddRow(const CCachedEmail& row);
     // Removes the first row whose file name equals the name ignoring case.
     BOOL RemoveByFileName(const QString& name);
-    // The row index of that file name (ignoring case), or -1. Found through a table of the
-    // names, built once after the rows change.
+    // The row index of that file name (ignoring case), or -1. Rows are found by file name
+    // and by tracking key through tables built once after the rows change.
     int FindByFileName(const QString& name) const;
     // Removes the rows at the indexes in one pass.
     void RemoveRows(const QList<int>& indexes);
@@ -85,7 +85,7 @@ public:
     BOOL ClearMarks(int index);
 
     int GetCount() const { return int(m_rows.size()); }
-    // A row to read or change; its file name stays as it is.
+    // A row to read or change; its file name and tracking key stay as they are.
     CCachedEmail& GetAt(int index) { return m_rows[index]; }
     const CCachedEmail& GetAt(int index) const { return m_rows[index]; }
     void RemoveAt(int index);
@@ -106,9 +106,12 @@ private:
     void NoteDamaged(const QString& path);
 
     QList<CCachedEmail> m_rows;
-    // Case-folded file name to row index; valid while m_byNameValid.
+    void BuildLookups() const;
+    // Case-folded file name, and tracking key of tracked rows, to row index; valid while
+    // m_lookupsValid.
     mutable QHash<QString, int> m_byName;
-    mutable bool m_byNameValid = false;
+    mutable QHash<QString, int> m_byTrackingKey;
+    mutable bool m_lookupsValid = false;
     // Names this object put in the change journal since the last save.
     QSet<QString> m_journaled;
     QString m_sFolder;

@@ -82,12 +82,13 @@ int TakeOutMessages(const QString& folder, const QStringList& fileNames, const Q
     if (journal.IsEmpty())
         return 0;
     // Nothing changes unless the plan is on the disk first.
-    if (!journal.Write())
-        return 0;
-    CEmailFindCache findCache;
-    findCache.Load(folder);
-    const int taken = journal.CarryOut(cache, toTarget ? &targetCache : nullptr, findCache);
-    if (!journal.GetFailedPath().isEmpty()) {
+    int taken = 0;
+    if (journal.Write()) {
+        CEmailFindCache findCache;
+        findCache.Load(folder);
+        taken = journal.CarryOut(cache, toTarget ? &targetCache : nullptr, findCache);
+    }
+    if (toTarget && !journal.GetFailedPath().isEmpty()) {
         QString error = u"Unable to move message: "_qs + journal.GetFailedPath() +
                         u"\n\nMaybe destination folder has too many messages? Try to delete some first."_qs;
         if (withErrorText)

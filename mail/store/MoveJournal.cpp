@@ -44,7 +44,7 @@ QString MoveJournal::JournalPath()
     return GetMailRoot() + u'/' + QLatin1String(kMoveJournalFileName);
 }
 
-BOOL MoveJournal::Write() const
+BOOL MoveJournal::Write()
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -55,7 +55,12 @@ BOOL MoveJournal::Write() const
     for (const Entry& entry : m_entries)
         ar << entry.sourceName << entry.targetName << entry.rating;
     ar.Flush();
-    return WriteFileWhole(JournalPath(), bytes);
+    errno = 0;
+    if (WriteFileWhole(JournalPath(), bytes))
+        return TRUE;
+    m_failedPath = JournalPath();
+    m_failedError = errno;
+    return FALSE;
 }
 
 BOOL MoveJournal::Read()
@@ -88,29 +93,29 @@ BOOL MoveJournal::Read()
     return TRUE;
 }
 
-bool MoveJournal::PlaceFile(const QString& sourcePath, const QString& targetPath,
-                            std::vector<QString>& leftToDelete)
+MoveJournal::Placing MoveJournal::PlaceFile(const QString& sourcePath, const QString& targetPath,
+                                           std::vector<QString>& leftToDelete)
 {
-    const bool inSource = QFileInfo::exists(sourcePath);
-    if (!inSource)
-        return true;
-    if (QFileInfo::exists(targetPath)) {
+    const bool inTarget = QFileInfo::exists(targetPath);
+    if (!QFileInfo::exists(sourcePath))
+        return inTarget ? Placing::placed : Placing::gone;
+    if (inTarget) {
         // A copy made by an earlier run: the source only has to go.
         leftToDelete.push_back(sourcePath);
-        return true;
+        return Placing::placed;
     }
     errno = 0;
     if (std::rename(QFile::encodeName(sourcePath).constData(), QFile::encodeName(targetPath).constData()) == 0)
-        return true;
+        return Placing::placed;
     // Another file system (a folder linked elsewhere): copy, and delete once the indexes
     // no longer list the source.
     if (CopyMessageFile(sourcePath, targetPath)) {
         leftToDelete.push_back(sourcePath);
-        return true;
+        return Placing::placed;
     }
     m_failedPath = sourcePath;
     m_failedError = errno;
-    return false;
+    return Placing::failed;
 }
 
 int MoveJournal::CarryOut(CEmailFolderCache& source, CEmailFolderCache* target, CEmailFindCache& findCache)
@@ -126,9 +131,11 @@ int MoveJournal::CarryOut(CEmailFolderCache& source, CEmailFolderCache* target, 
         const int row = source.FindByFileName(entry.sourceName);
         if (target) {
             const QString targetPath = MessagePath(m_targetFolder, entry.targetName);
-            if (!PlaceFile(sourcePath, targetPath, leftToDelete))
+            const Placing placing = PlaceFile(sourcePath, targetPath, leftToDelete);
+            if (placing == Placing::failed)
                 break;
-            if (target->FindByFileName(entry.targetName) < 0) {
+            // A message whose file is gone from both places only leaves the source's index.
+            if (placing == Placing::placed && target->FindByFileName(entry.targetName) < 0) {
                 if (row >= 0) {
                     // The same file under a new name: its row needs no second reading.
                     CCachedEmail moved = source.GetAt(row);
@@ -177,11 +184,15 @@ int MoveJournal::CarryOut(CEmailFolderCache& source, CEmailFolderCache* target, 
 void MoveJournal::CompletePending()
 {
     static bool completing = false;
+    static bool rootCleaned = false;
     CMailStoreLock lock;
+    if (!rootCleaned) {
+        rootCleaned = true;
+        RemoveLeftoverTemporaryFiles(GetMailRoot());
+    }
     if (completing || !QFileInfo::exists(JournalPath()))
         return;
     completing = true;
-    RemoveLeftoverTemporaryFiles(GetMailRoot());
     MoveJournal journal({}, {});
     if (!journal.Read()) {
         qWarning("Unreadable move journal removed: %s", qUtf8Printable(JournalPath()));

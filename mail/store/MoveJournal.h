@@ -33,8 +33,9 @@ public:
     void Add(const Entry& entry) { m_entries.push_back(entry); }
     bool IsEmpty() const { return m_entries.empty(); }
 
-    // Writes the plan to the disk; FALSE when it cannot be written (nothing may change then).
-    BOOL Write() const;
+    // Writes the plan to the disk; FALSE when it cannot be written (nothing may change then,
+    // and GetFailedPath names the journal).
+    BOOL Write();
     // Carries the plan out on the loaded indexes of both folders and the source's search-text
     // cache (target null for a delete), saving each once, and removes the journal. Stops at
     // the first message that cannot be placed in the target, keeping what was done; the
@@ -53,8 +54,10 @@ private:
     static QString JournalPath();
     // FALSE when there is no journal or it cannot be read whole.
     BOOL Read();
-    // Puts the message's file at its target path, whatever part of that an earlier run did.
-    bool PlaceFile(const QString& sourcePath, const QString& targetPath, std::vector<QString>& leftToDelete);
+    enum class Placing { placed, gone, failed };
+    // Puts the message's file at its target path, whatever part of that an earlier run did;
+    // gone when the file is in neither place.
+    Placing PlaceFile(const QString& sourcePath, const QString& targetPath, std::vector<QString>& leftToDelete);
 
     QString m_sourceFolder;
     QString m_targetFolder;
