@@ -324,10 +324,14 @@ void CEmailFolderCache::AddRow(const CCachedEmail& row)
 {
     m_rows.append(row);
     if (m_lookupsValid) {
+        // An earlier row of the same name or key keeps winning.
         const int index = int(m_rows.size()) - 1;
-        m_byName.insert(row.GetFileName().toCaseFolded(), index);
-        if (row.m_ReadTracking.IsTracked())
-            m_byTrackingKey.insert(row.m_ReadTracking.m_sTrackingKey, index);
+        const QString name = row.GetFileName().toCaseFolded();
+        if (!m_byName.contains(name))
+            m_byName.insert(name, index);
+        const QString& key = row.m_ReadTracking.m_sTrackingKey;
+        if (row.m_ReadTracking.IsTracked() && !m_byTrackingKey.contains(key))
+            m_byTrackingKey.insert(key, index);
     }
 }
 
