@@ -1,12 +1,15 @@
 // The local mail store at scale: a folder of 10,000 messages rebuilt from its files, an
-// index of 50,000 rows loaded, and a body-text search over the 10,000 messages, cold (every
+// index of 50,000 rows loaded, a body-text search over the 10,000 messages, cold (every
 // text decoded) and warm (texts from the search-text cache), against grep -r -i over the
-// same messages as plain files in the same run.
+// same messages as plain files in the same run, and 400 messages moved into a folder of
+// 16,000.
 #include "mail/store/CEmailFile.h"
 #include "mail/store/CEmailFindCache.h"
 #include "mail/store/CEmailFolderCache.h"
+#include "mail/store/FolderOperations.h"
 #include "mail/store/FolderSearch.h"
 #include "mail/store/MailFolders.h"
+#include "mail/tests/StoreTestChecks.h"
 #include "mail/tests/StoreTestInstall.h"
 #include "testsupport/TestHome.h"
 
@@ -57,6 +60,43 @@ std::string MessageText(int i)
     if (i % 100 == 7)
         text += "The Zephyrine plan is attached.\r\n";
     return text;
+}
+
+// Message files written quickly (no flush to the disk: the folders are set up, not
+// measured) and indexed by a rebuild.
+void FillFolder(const QString& folder, int first, int count)
+{
+    EnsureMailFolder(folder);
+    const QString path = GetMailFolderPath(folder);
+    for (int i = first; i < first + count; ++i) {
+        CEmailFile message;
+        message.m_sText = MessageText(i);
+        WriteFileWhole(path + QString::asprintf("/p%d_bench_example_%d.cv_mail", i, i), message.ToBytes(), false);
+    }
+    CEmailFolderCache cache;
+    cache.SetFolder(folder);
+    cache.Rebuild();
+}
+
+// Three times: 400 new messages moved into the big folder; the median time.
+double MoveIntoBigFolder(int& moved)
+{
+    const QString big = QStringLiteral("USER_Move16k");
+    const QString source = QStringLiteral("USER_MoveFrom");
+    FillFolder(big, 100000, 16000);
+    std::vector<double> times;
+    moved = 0;
+    for (int run = 0; run < 3; ++run) {
+        FillFolder(source, 200000 + run * 400, 400);
+        CEmailFolderCache cache;
+        cache.SetFolder(source);
+        cache.Load(FALSE);
+        QStringList names;
+        for (int i = 0; i < cache.GetCount(); ++i)
+            names << cache.GetAt(i).GetFileName();
+        times.push_back(Ms([&] { moved += MoveMessagesToFolder(source, names, big, 0); }));
+    }
+    return Median(times);
 }
 
 bool Grep(const QString& folder)
@@ -152,10 +192,12 @@ int main()
         warm.push_back(Ms([&] { warmFound = Search(grew); }));
         grep.push_back(Ms([&] { grepFound = Grep(plainPath); }));
     }
+    int moved = 0;
+    const double move = MoveIntoBigFolder(moved);
     if (cache.GetCount() != kMessages || bigRows != 5 * kMessages || coldFound != kMessages / 100 ||
-        warmFound != coldFound || !grepFound) {
-        std::fprintf(stderr, "bench store: wrong results (%d rows, %d big rows, %d/%d found)\n", cache.GetCount(),
-                     bigRows, coldFound, warmFound);
+        warmFound != coldFound || !grepFound || moved != 3 * 400 || !IndexInStep(QStringLiteral("USER_Move16k"))) {
+        std::fprintf(stderr, "bench store: wrong results (%d rows, %d big rows, %d/%d found, %d moved)\n",
+                     cache.GetCount(), bigRows, coldFound, warmFound, moved);
         return 1;
     }
     std::printf("bench store_rebuild_10k: %.0f ms (target < 10000)\n", rebuild);
@@ -163,6 +205,7 @@ int main()
     std::printf("bench search_cold_10k: %.0f ms (target < 10000)\n", cold);
     std::printf("bench search_warm_10k: %.1f ms (target < %.1f)\n", Median(warm), Median(grep));
     std::printf("bench search_warm_vs_grep: %.2f ratio (target < 1)\n", Median(warm) / Median(grep));
+    std::printf("bench folder_move_400_into_16k: %.0f ms (target <= 1000)\n", move);
     TestHome::Leave();
     return 0;
 }

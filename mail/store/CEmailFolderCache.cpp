@@ -10,6 +10,7 @@
 #include "mail/accounts/CEmailRawMessage.h"
 #include "mail/store/CMailStoreLock.h"
 #include "mail/store/MailFolders.h"
+#include "mail/store/MoveJournal.h"
 #include "platform/CodePage.h"
 #include "platform/DialogService.h"
 #include "foundation/LangLine.h"
@@ -76,7 +77,15 @@ BOOL CEmailFolderCache::SetFolderName(const QString& folder)
 BOOL CEmailFolderCache::Load(BOOL bValidate)
 {
     CMailStoreLock lock;
+    MoveJournal::CompletePending();
+    // Once per process, and on every validating load, which reads the folder anyway.
+    static QSet<QString> cleanedFolders;
+    if (!m_sFolder.isEmpty() && (bValidate || !cleanedFolders.contains(m_sFolder))) {
+        cleanedFolders.insert(m_sFolder);
+        RemoveLeftoverTemporaryFiles(GetMailFolderPath(m_sFolder));
+    }
     if (LoadIndexFile()) {
+        ApplyChangeJournal();
         if (!bValidate || MatchesFolderFiles())
             return TRUE;
     }
@@ -84,9 +93,74 @@ BOOL CEmailFolderCache::Load(BOOL bValidate)
     return LoadIndexFile();
 }
 
+QString CEmailFolderCache::ChangeJournalPath() const
+{
+    return GetMailFolderPath(m_sFolder) + u'/' + QLatin1String(kChangeJournalFileName);
+}
+
+BOOL CEmailFolderCache::JournalFileChange(const QString& fileName)
+{
+    CMailStoreLock lock;
+    const QString path = ChangeJournalPath();
+    if (m_journaled.contains(fileName) && QFileInfo::exists(path))
+        return TRUE;
+    if (!AppendToFile(path, fileName.toUtf8() + '\n'))
+        return FALSE;
+    m_journaled.insert(fileName);
+    return TRUE;
+}
+
+void CEmailFolderCache::ApplyChangeJournal()
+{
+    QByteArray bytes;
+    if (!ReadStoreFile(ChangeJournalPath(), bytes))
+        return;
+    QSet<QString> names;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (!line.isEmpty())
+            names.insert(QString::fromUtf8(line));
+    }
+    for (const QString& name : names) {
+        if (name == u"*"_qs) {
+            for (CCachedEmail& row : m_rows) {
+                const QFileInfo file(row.GetFilePath());
+                if (file.exists())
+                    row.m_nFileSize = int32_t(std::min<qint64>(file.size(), INT32_MAX));
+            }
+        } else if (IsSafeFolderName(name)) {
+            ReconcileRow(name);
+        }
+    }
+    Save();
+}
+
+void CEmailFolderCache::ReconcileRow(const QString& fileName)
+{
+    const QString path = GetMailFolderPath(m_sFolder) + u'/' + fileName + QLatin1String(kMessageExtension);
+    const int index = FindByFileName(fileName);
+    if (!QFileInfo::exists(path)) {
+        if (index >= 0)
+            RemoveAt(index);
+        return;
+    }
+    if (index < 0) {
+        AddMessageFile(path, fileName + QLatin1String(kMessageExtension), m_sFolder, kComputeRating);
+        return;
+    }
+    CEmailFile message;
+    qint64 length = 0;
+    if (!message.ReadFile(path, &length) || message.IsDamaged())
+        return;
+    CCachedEmail& row = m_rows[index];
+    row.SetFlags(message.GetFlags());
+    row.m_ReadTracking = message.m_ReadTracking;
+    row.m_nFileSize = int32_t(std::min<qint64>(length, INT32_MAX));
+}
+
 BOOL CEmailFolderCache::LoadIndexFile()
 {
     m_rows.clear();
+    m_lookupsValid = false;
     if (m_sIndexPath.isEmpty())
         return FALSE;
     QByteArray bytes;
@@ -146,7 +220,12 @@ BOOL CEmailFolderCache::Save()
     CMailStoreLock lock;
     CCachedEmail::s_bOldFormatSeen = false;
     QDir().mkpath(QFileInfo(m_sIndexPath).path());
-    return WriteFileWhole(m_sIndexPath, bytes);
+    if (!WriteFileWhole(m_sIndexPath, bytes))
+        return FALSE;
+    // The index now tells what the files hold.
+    QFile::remove(ChangeJournalPath());
+    m_journaled.clear();
+    return TRUE;
 }
 
 BOOL CEmailFolderCache::Reset()
@@ -169,6 +248,7 @@ BOOL CEmailFolderCache::Rebuild()
     CMailStoreLock lock;
     ProgressWindow progress(LangLine(1379));
     m_rows.clear();
+    m_lookupsValid = false;
     m_damagedFiles.clear();
     int files = 0;
     qint64 totalSize = 0;
@@ -187,6 +267,7 @@ BOOL CEmailFolderCache::Rebuild()
             shownPercent = percent;
             if (progress.Update(LangLine(1379), percent)) {
                 m_rows.clear();
+                m_lookupsValid = false;
                 return FALSE;
             }
         }
@@ -235,8 +316,23 @@ BOOL CEmailFolderCache::AddMessageFile(const QString& path, const QString& fileN
     row.m_nFileSize = int32_t(std::min<qint64>(fileLength, INT32_MAX));
     // A row to be rated keeps the rating stored with the message by the filters.
     row.m_nRating = rating == kComputeRating ? message.m_nRating : rating;
-    m_rows.append(std::move(row));
+    AddRow(row);
     return TRUE;
+}
+
+void CEmailFolderCache::AddRow(const CCachedEmail& row)
+{
+    m_rows.append(row);
+    if (m_lookupsValid) {
+        // An earlier row of the same name or key keeps winning.
+        const int index = int(m_rows.size()) - 1;
+        const QString name = row.GetFileName().toCaseFolded();
+        if (!m_byName.contains(name))
+            m_byName.insert(name, index);
+        const QString& key = row.m_ReadTracking.m_sTrackingKey;
+        if (row.m_ReadTracking.IsTracked() && !m_byTrackingKey.contains(key))
+            m_byTrackingKey.insert(key, index);
+    }
 }
 
 BOOL CEmailFolderCache::RemoveByFileName(const QString& name)
@@ -244,26 +340,64 @@ BOOL CEmailFolderCache::RemoveByFileName(const QString& name)
     const int index = FindByFileName(name);
     if (index < 0)
         return FALSE;
-    m_rows.removeAt(index);
+    RemoveAt(index);
     return TRUE;
+}
+
+void CEmailFolderCache::RemoveAt(int index)
+{
+    m_rows.removeAt(index);
+    m_lookupsValid = false;
+}
+
+void CEmailFolderCache::RemoveRows(const QList<int>& indexes)
+{
+    if (indexes.isEmpty())
+        return;
+    QList<bool> removed(m_rows.size(), false);
+    for (int index : indexes) {
+        if (index >= 0 && index < m_rows.size())
+            removed[index] = true;
+    }
+    int kept = 0;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (!removed[i]) {
+            if (kept != i)
+                m_rows[kept] = std::move(m_rows[i]);
+            ++kept;
+        }
+    }
+    m_rows.resize(kept);
+    m_lookupsValid = false;
+}
+
+void CEmailFolderCache::BuildLookups() const
+{
+    if (m_lookupsValid)
+        return;
+    m_byName.clear();
+    m_byTrackingKey.clear();
+    m_byName.reserve(m_rows.size());
+    // The first row of a name or key wins, as a search from the top would find it.
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+        m_byName.insert(m_rows[i].GetFileName().toCaseFolded(), i);
+        if (m_rows[i].m_ReadTracking.IsTracked())
+            m_byTrackingKey.insert(m_rows[i].m_ReadTracking.m_sTrackingKey, i);
+    }
+    m_lookupsValid = true;
 }
 
 int CEmailFolderCache::FindByFileName(const QString& name) const
 {
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].GetFileName().compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    BuildLookups();
+    return m_byName.value(name.toCaseFolded(), -1);
 }
 
 CCachedEmail* CEmailFolderCache::FindByTrackingKey(const QString& key)
 {
-    for (CCachedEmail& row : m_rows) {
-        if (row.m_ReadTracking.IsTracked() && row.m_ReadTracking.m_sTrackingKey == key)
-            return &row;
-    }
-    return nullptr;
+    BuildLookups();
+    const int index = m_byTrackingKey.value(key, -1);
+    return index >= 0 ? &m_rows[index] : nullptr;
 }
 
 void CEmailFolderCache::GetTotals(int& count, qint64& totalSize) const
@@ -301,6 +435,10 @@ BOOL CEmailFolderCache::ChangeFlags(int index, const std::function<bool(int32_t)
     row.SetFlags((row.GetFlags() | setBits) & ~clearBits);
     qint64 newLength = 0;
     const QString path = row.GetFilePath();
+    // Without its journal line the file is not touched: the row alone changes, as for a
+    // file that cannot be opened.
+    if (!JournalFileChange(row.GetFileName()))
+        return TRUE;
     const auto change = [&](CEmailFile& message) { message.SetFlags((message.GetFlags() | setBits) & ~clearBits); };
     if (CEmailFile::Rewrite(path, change, &newLength))
         row.m_nFileSize = int32_t(std::min<qint64>(newLength, INT32_MAX));
@@ -365,6 +503,8 @@ BOOL CEmailFolderCache::CompactEntry(int index, qint64& savedBytes)
     // A short text in the current version would be written back byte for byte.
     if (message.m_bTextCompressed ||
         (message.m_nVersion == CEmailFile::kVersion && message.m_sText.size() < CEmailFile::kCompressFrom))
+        return FALSE;
+    if (!JournalFileChange(u"*"_qs))
         return FALSE;
     qint64 newLength = 0;
     if (!message.WriteFile(path, &newLength))

@@ -12,6 +12,7 @@
 #include "mail/store/CMailStoreLock.h"
 #include "mail/accounts/MAILDETAILS.h"
 #include "mail/store/MailFolders.h"
+#include "mail/store/MoveJournal.h"
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
@@ -42,80 +43,69 @@ void RefreshIfShown(const QString& folder)
         PostMessage(window, WM_FOLDER_REFRESH, 0, 0);
 }
 
-// Copies a message file to a new path, whole or not at all.
-bool CopyMessageFile(const QString& source, const QString& target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly) || in.size() > CEmailFile::kMaxFileSize)
-        return false;
-    const QByteArray bytes = in.readAll();
-    return bytes.size() == in.size() && WriteFileWhole(target, bytes);
-}
-
-// Moves the row's message file into the target folder and adds it to the target's index.
-// The text of the error box when the copy failed, else empty.
-QString MoveOneMessage(const CCachedEmail& row, const QString& targetFolder)
-{
-    const QString source = row.GetFilePath();
-    const QString target = MakeUniqueMessageFileName(row.m_sSenderAddress, row.m_sDateText + row.m_sSubject,
-                                                     GetMailFolderPath(targetFolder));
-    errno = 0;
-    if (CopyMessageFile(source, target)) {
-        if (AddMessageToFolderCache(target, targetFolder, row.m_nRating))
-            return {};
-        // A copy the target's index does not list would be a stray file: the source stays.
-        const int error = errno;
-        QFile::remove(target);
-        errno = error;
-    }
-    return u"Unable to move message: "_qs + source +
-           u"\n\nMaybe destination folder has too many messages? Try to delete some first."_qs;
-}
-
-// Takes the messages out of the folder, each moved to the target first when one is given.
+// Takes the messages out of the folder, each moved to the target first when one is given,
+// as one operation that a kill cannot leave half done.
 int TakeOutMessages(const QString& folder, const QStringList& fileNames, const QString& targetFolder,
                     bool withErrorText, HWND)
 {
     CMailStoreLock lock;
-    if (!targetFolder.isEmpty() && !EnsureMailFolder(targetFolder))
+    const bool toTarget = !targetFolder.isEmpty();
+    if (toTarget && !EnsureMailFolder(targetFolder))
         return 0;
     CEmailFolderCache cache;
     if (!cache.SetFolder(folder) || !cache.Load(FALSE))
         return 0;
-    CEmailFindCache findCache;
-    findCache.Load(folder);
-    bool findChanged = false;
-    std::vector<CCachedEmail> taken;
+    CEmailFolderCache targetCache;
+    if (toTarget && (!targetCache.SetFolder(targetFolder) || !targetCache.Load(FALSE)))
+        return 0;
+    const QString targetPath = toTarget ? GetMailFolderPath(targetFolder) : QString();
+    MoveJournal journal(folder, targetFolder);
+    QSet<int> chosen;
+    QSet<QString> plannedPaths;
     for (const QString& name : fileNames) {
         const int index = cache.FindByFileName(name);
-        if (index < 0)
+        if (index < 0 || chosen.contains(index))
             continue;
-        const CCachedEmail row = cache.GetAt(index);
-        if (!targetFolder.isEmpty()) {
-            QString error = MoveOneMessage(row, targetFolder);
-            if (!error.isEmpty()) {
-                if (withErrorText)
-                    error += u"\n\n----\n"_qs + QString::fromLocal8Bit(std::strerror(errno));
-                DialogService::MessageBox(error, LangLine(45), MB_ICONERROR);
-                break;
-            }
+        chosen.insert(index);
+        const CCachedEmail& row = cache.GetAt(index);
+        MoveJournal::Entry entry;
+        entry.sourceName = row.GetFileName();
+        entry.rating = row.m_nRating;
+        if (toTarget) {
+            const QString path =
+                MakeUniqueMessageFileName(row.m_sSenderAddress, row.m_sDateText + row.m_sSubject, targetPath, plannedPaths);
+            plannedPaths.insert(path);
+            entry.targetName = RemovePathExtension(StripPath(path));
         }
-        if (findCache.GetAt(row.m_nSearchIndex)) {
-            findCache.ClearEntry(row.m_nSearchIndex);
-            findChanged = true;
-        }
-        cache.RemoveAt(index);
-        taken.push_back(row);
+        journal.Add(entry);
     }
-    // The files go only once the index no longer lists them; when it cannot be saved, the
-    // folder stays as it was.
-    if (!cache.Save())
+    if (journal.IsEmpty())
         return 0;
-    if (findChanged)
-        findCache.Save();
-    for (const CCachedEmail& row : taken)
-        row.DeleteMessageFile();
-    return int(taken.size());
+    // Nothing changes unless the plan is on the disk first.
+    int taken = 0;
+    if (journal.Write()) {
+        CEmailFindCache findCache;
+        findCache.Load(folder);
+        taken = journal.CarryOut(cache, toTarget ? &targetCache : nullptr, findCache);
+    }
+    if (toTarget && !journal.GetFailedPath().isEmpty()) {
+        QString error = u"Unable to move message: "_qs + journal.GetFailedPath() +
+                        u"\n\nMaybe destination folder has too many messages? Try to delete some first."_qs;
+        if (withErrorText)
+            error += u"\n\n----\n"_qs + QString::fromLocal8Bit(std::strerror(journal.GetFailedError()));
+        DialogService::MessageBox(error, LangLine(45), MB_ICONERROR);
+    }
+    return taken;
+}
+
+// Appends the file's row to the loaded index unless it has one, and saves the index.
+BOOL AddFileRow(CEmailFolderCache& cache, const QString& path, const QString& folder, int32_t rating)
+{
+    const QString fileName = QFileInfo(path).fileName();
+    if (cache.FindByFileName(RemovePathExtension(fileName)) < 0 &&
+        !cache.AddMessageFile(path, fileName, folder, rating))
+        return FALSE;
+    return cache.Save();
 }
 } // namespace
 
@@ -136,7 +126,11 @@ QString SaveMessageToFolder(const std::string& rawText, const QString& trackingK
     QString path;
     bool written = false;
     errno = 0;
-    if (!folderPath.isEmpty() && EnsureMailFolder(folder)) {
+    // The index is loaded before the new file exists, so that an index rebuilt on the way
+    // does not list it already.
+    CEmailFolderCache cache;
+    if (!folderPath.isEmpty() && EnsureMailFolder(folder) && cache.SetFolder(folder)) {
+        cache.Load(FALSE);
         CEmailFile message;
         message.m_sText = rawText;
         CEmailRawMessage raw;
@@ -163,7 +157,7 @@ QString SaveMessageToFolder(const std::string& rawText, const QString& trackingK
             message.m_ReadTracking.m_nReadCount = 0;
             message.m_ReadTracking.m_sTrackingKey = trackingKey;
         }
-        written = message.WriteFile(path);
+        written = cache.JournalFileChange(RemovePathExtension(StripPath(path))) && message.WriteFile(path);
     }
     if (!written) {
         const int error = errno;
@@ -175,7 +169,7 @@ QString SaveMessageToFolder(const std::string& rawText, const QString& trackingK
             LangLine(45), MB_ICONERROR);
         return {};
     }
-    AddMessageToFolderCache(path, folder, rating);
+    AddFileRow(cache, path, folder, rating);
     RefreshIfShown(folder);
     return path;
 }
@@ -196,11 +190,7 @@ BOOL AddMessageToFolderCache(const QString& path, const QString& folder, int32_t
     if (!cache.SetFolder(folder))
         return FALSE;
     cache.Load(FALSE);
-    const QString fileName = QFileInfo(path).fileName();
-    if (cache.FindByFileName(RemovePathExtension(fileName)) < 0 &&
-        !cache.AddMessageFile(path, fileName, folder, rating))
-        return FALSE;
-    return cache.Save();
+    return AddFileRow(cache, path, folder, rating);
 }
 
 BOOL RemoveMessageFromFolderCache(const QString& path, const QString& folder)
@@ -245,7 +235,8 @@ BOOL UpdateSentReadStatus(const std::vector<SentReadReport>& reports)
         tracking.m_dtFirstRead = ParseDateTimeText(reinterpret_cast<LPCWSTR>(report.firstRead.utf16()), TRUE);
         tracking.m_dtLastRead = ParseDateTimeText(reinterpret_cast<LPCWSTR>(report.lastRead.utf16()), TRUE);
         qint64 newLength = 0;
-        if (!CEmailFile::Rewrite(
+        if (!cache.JournalFileChange(row->GetFileName()) ||
+            !CEmailFile::Rewrite(
                 row->GetFilePath(), [&](CEmailFile& message) { message.m_ReadTracking = tracking; }, &newLength))
             continue;
         row->m_ReadTracking = tracking;

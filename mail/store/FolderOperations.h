@@ -3,7 +3,8 @@
 // out, with each folder's index and search-text cache kept in step. Every operation runs
 // under the mail store lock, so the window thread and the mail-check worker never lose
 // each other's rows. A message file is always written whole before the copy it replaces
-// is removed: a crash leaves every message whole in its old or its new place.
+// is removed, and a move or delete is one operation (MoveJournal) that the next load
+// completes when a process is killed in its middle: each message stays listed once.
 #include "platform/WindowHandle.h"
 #include "platform/WinTypes.h"
 
@@ -35,14 +36,16 @@ BOOL AddMessageToFolderCache(const QString& path, const QString& folder, int32_t
 BOOL RemoveMessageFromFolderCache(const QString& path, const QString& folder);
 
 // Moves the messages (file names without extension, in selection order) from one folder
-// to another. Stops at the first copy that fails (file or target index), after telling the
-// user; what was done so far stays done. The number of messages moved; 0, with the source
-// folder as it was, when its index cannot be saved.
+// to another, loading and saving each index once. Stops at the first message that cannot
+// be placed in the target, after telling the user; what was done so far stays done. The
+// number of messages moved; 0, with both folders as they were, when an index cannot be
+// loaded or the operation cannot be recorded first. When an index cannot be saved, the
+// next load finishes the operation.
 int MoveMessagesToFolder(const QString& sourceFolder, const QStringList& fileNames, const QString& targetFolder,
                          HWND parent);
 // Deletes the messages, or moves them to "CV_trash" with moveToTrash (never from the
-// trash itself). The number of messages taken out of the folder; 0, with the folder as it
-// was, when its index cannot be saved.
+// trash itself), as one operation like a move. The number of messages taken out of the
+// folder.
 int DeleteMessagesFromFolder(const QString& folder, const QStringList& fileNames, BOOL moveToTrash, HWND parent);
 
 // One read report of the online service for a tracked sent message: its key, the first

@@ -2,8 +2,8 @@
 
 #include "mail/store/CEmailHelperClient.h"
 #include "mail/accounts/CEmailRawMessage.h"
+#include "mail/store/TextFinder.h"
 
-#include <QStringMatcher>
 
 #include <optional>
 
@@ -14,21 +14,22 @@ bool Holds(const QString& field, const QString& wanted, Qt::CaseSensitivity cs)
 }
 
 // The row's body text from the cache, decoding and caching it on first use.
-const QString* BodyText(CCachedEmail& row, CEmailFindCache& findCache, std::optional<CEmailHelperClient>& helper,
-                        bool& cacheGrew)
+std::optional<QString> BodyText(CCachedEmail& row, CEmailFindCache& findCache,
+                                std::optional<CEmailHelperClient>& helper, bool& cacheGrew)
 {
-    if (const QString* cached = findCache.GetAt(row.m_nSearchIndex))
+    if (std::optional<QString> cached = findCache.GetAt(row.m_nSearchIndex))
         return cached;
     std::string raw;
     if (!row.LoadRawText(raw))
-        return nullptr;
+        return std::nullopt;
     CEmailRawMessage message;
     message.Attach(std::move(raw));
     if (!helper)
         helper.emplace();
-    row.m_nSearchIndex = findCache.Add(helper->BodyToPlainText(message.GetHeader(), message.GetBody()));
+    QString text = helper->BodyToPlainText(message.GetHeader(), message.GetBody());
+    row.m_nSearchIndex = findCache.Add(text);
     cacheGrew = true;
-    return findCache.GetAt(row.m_nSearchIndex);
+    return text;
 }
 } // namespace
 
@@ -37,8 +38,7 @@ QList<int> SearchFolder(CEmailFolderCache& cache, CEmailFindCache& findCache, co
 {
     const Qt::CaseSensitivity cs = criteria.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     std::optional<CEmailHelperClient> helper;
-    // Body texts are long: a matcher skips through them instead of testing every place.
-    const QStringMatcher bodyMatcher(criteria.text, cs);
+    const TextFinder bodyFinder(criteria.text, cs);
     QList<int> found;
     cacheGrew = false;
     for (int i = 0; i < cache.GetCount(); ++i) {
@@ -56,8 +56,8 @@ QList<int> SearchFolder(CEmailFolderCache& cache, CEmailFindCache& findCache, co
             (criteria.before && row.m_dtDate > *criteria.before))
             continue;
         if (!criteria.text.isEmpty()) {
-            const QString* body = BodyText(row, findCache, helper, cacheGrew);
-            if (!body || bodyMatcher.indexIn(*body) < 0)
+            const std::optional<QString> body = BodyText(row, findCache, helper, cacheGrew);
+            if (!body || !bodyFinder.FoundIn(*body))
                 continue;
         }
         found.append(i);

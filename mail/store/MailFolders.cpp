@@ -9,11 +9,15 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <atomic>
 #include <cstdio>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 QString GetMailRoot()
@@ -92,19 +96,21 @@ QString MakeMessageFileName(const QString& nameText, const QString& folderPath, 
     return folderPath + u'/' + SanitiseName(name) + QLatin1String(kMessageExtension);
 }
 
-QString MakeUniqueMessageFileName(const QString& nameText, const std::string& checksumText, const QString& folderPath)
+QString MakeUniqueMessageFileName(const QString& nameText, const std::string& checksumText, const QString& folderPath,
+                                  const QSet<QString>& alsoTaken)
 {
     const DWORD crc = Crc32(checksumText.data(), int(std::min<size_t>(checksumText.size(), INT32_MAX)));
     for (int n = 0;; ++n) {
         const QString path = MakeMessageFileName(nameText, folderPath, crc, n);
-        if (!QFileInfo::exists(path) || n == INT32_MAX)
+        if ((!alsoTaken.contains(path) && !QFileInfo::exists(path)) || n == INT32_MAX)
             return path;
     }
 }
 
-QString MakeUniqueMessageFileName(const QString& nameText, const QString& checksumText, const QString& folderPath)
+QString MakeUniqueMessageFileName(const QString& nameText, const QString& checksumText, const QString& folderPath,
+                                  const QSet<QString>& alsoTaken)
 {
-    return MakeUniqueMessageFileName(nameText, ToSystemCodePage(checksumText), folderPath);
+    return MakeUniqueMessageFileName(nameText, ToSystemCodePage(checksumText), folderPath, alsoTaken);
 }
 
 BOOL ReadStoreFile(const QString& path, QByteArray& bytes)
@@ -117,27 +123,104 @@ BOOL ReadStoreFile(const QString& path, QByteArray& bytes)
     return TRUE;
 }
 
+namespace {
+constexpr char kTemporarySuffix[] = ".tmp~";
+
+// A sibling name no other writer uses: the process id lets a later start-up tell the
+// leftovers of a killed process from files still being written.
+QString TemporarySibling(const QString& path)
+{
+    static std::atomic<unsigned> serial{0};
+    return path + QString::asprintf(".%lld-%u", qint64(getpid()), serial++) + QLatin1String(kTemporarySuffix);
+}
+
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+bool SyncDirectory(const QString& path)
+{
+    const int fd = open(QFile::encodeName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
+// The process id in a temporary sibling's name, or 0 when the name is not one.
+qint64 WriterOfTemporary(const QString& name)
+{
+    if (!name.endsWith(QLatin1String(kTemporarySuffix)))
+        return 0;
+    const QString stem = name.chopped(int(std::strlen(kTemporarySuffix)));
+    const int dot = int(stem.lastIndexOf(u'.'));
+    const int dash = int(stem.lastIndexOf(u'-'));
+    if (dot < 0 || dash < dot)
+        return 0;
+    bool ok = false;
+    const qint64 pid = stem.mid(dot + 1, dash - dot - 1).toLongLong(&ok);
+    return ok ? pid : 0;
+}
+} // namespace
+
 BOOL WriteFileWhole(const QString& path, const QByteArray& bytes, bool durable)
 {
-    if (!durable) {
-        static std::atomic<unsigned> serial{0};
-        const QString temporary = path + QString::asprintf(".%lld-%u.tmp~", qint64(getpid()), serial++);
-        QFile file(temporary);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return FALSE;
-        const bool written = file.write(bytes) == bytes.size() && file.flush();
-        file.close();
-        if (written && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0)
-            return TRUE;
-        QFile::remove(temporary);
+    const QString temporary = TemporarySibling(path);
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const int fd = open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
         return FALSE;
+    bool whole = WriteAll(fd, bytes) && (!durable || fsync(fd) == 0);
+    whole = close(fd) == 0 && whole;
+    if (whole && std::rename(temporaryName.constData(), QFile::encodeName(path).constData()) == 0) {
+        if (durable)
+            SyncDirectory(path);
+        return TRUE;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const int error = errno;
+    unlink(temporaryName.constData());
+    errno = error;
+    return FALSE;
+}
+
+BOOL AppendToFile(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const bool existed = access(name.constData(), F_OK) == 0;
+    const int fd = open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
         return FALSE;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    const bool whole = WriteAll(fd, bytes) && fsync(fd) == 0;
+    if (close(fd) != 0 || !whole)
         return FALSE;
+    if (!existed)
+        SyncDirectory(path);
+    return TRUE;
+}
+
+int RemoveLeftoverTemporaryFiles(const QString& folderPath)
+{
+    int removed = 0;
+    QDirIterator it(folderPath, {u"*"_qs + QLatin1String(kTemporarySuffix)}, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        it.next();
+        const qint64 pid = WriterOfTemporary(it.fileName());
+        // Only a dead writer's file: a live process may still rename its file into place.
+        if (pid <= 0 || pid == getpid() || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (QFile::remove(it.filePath()))
+            ++removed;
     }
-    return file.commit() ? TRUE : FALSE;
+    return removed;
 }

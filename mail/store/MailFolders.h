@@ -5,6 +5,7 @@
 #include "platform/WinTypes.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <string>
@@ -17,6 +18,11 @@ inline constexpr char kUserFolderPrefix[] = "USER_";
 inline constexpr char kMessageExtension[] = ".cv_mail";
 inline constexpr char kIndexFileName[] = "CV_mail.access_cache";
 inline constexpr char kFindCacheFileName[] = "CV_mail.find_cache";
+// Side files that let a load finish what a killed process left half done: per folder, the
+// message files written since its index was saved; in the mail root, the move or delete
+// under way.
+inline constexpr char kChangeJournalFileName[] = "CV_mail.change_journal";
+inline constexpr char kMoveJournalFileName[] = "CV_mail.move_journal";
 
 // The mail root ("Email Messages" of the data folder).
 QString GetMailRoot();
@@ -37,18 +43,27 @@ BOOL CountMessageFiles(int& count, qint64& totalSize, const QString& folder);
 // "|crc_n", every character other than a letter or digit (of the first 256 code points)
 // outside 'A'..'z' made '_', "__" collapsed, and "<>\/?*" removed; then ".cv_mail".
 QString MakeMessageFileName(const QString& nameText, const QString& folderPath, DWORD crc, int n);
-// The first n for which that file does not exist. The checksum is the CRC-32 of the
-// checksum text's bytes in the system code page.
+// The first n for which that file does not exist and that is not among alsoTaken (paths
+// planned but not written yet). The checksum is the CRC-32 of the checksum text's bytes in
+// the system code page.
 QString MakeUniqueMessageFileName(const QString& nameText, const std::string& checksumText,
-                                  const QString& folderPath);
-QString MakeUniqueMessageFileName(const QString& nameText, const QString& checksumText, const QString& folderPath);
+                                  const QString& folderPath, const QSet<QString>& alsoTaken = {});
+QString MakeUniqueMessageFileName(const QString& nameText, const QString& checksumText, const QString& folderPath,
+                                  const QSet<QString>& alsoTaken = {});
 
 // Reads a whole index or search-text file under the mail store lock; FALSE when it cannot
 // be opened.
 BOOL ReadStoreFile(const QString& path, QByteArray& bytes);
 
-// Writes the bytes to a temporary sibling and renames it over the path: a crash or a full
-// disk leaves either the old or the new file whole. durable also flushes the new file to
-// the disk before the rename, so it survives a power cut; files that are cheap to lose
-// (the action logs, written once per message) skip that wait.
+// Writes the bytes to a temporary sibling (path + ".<process id>-<n>.tmp~") and renames it
+// over the path: a crash or a full disk leaves either the old or the new file whole.
+// durable also flushes the new file and its folder to the disk, so it survives a power
+// cut; files that are cheap to lose (the action logs, written once per message) skip that
+// wait.
 BOOL WriteFileWhole(const QString& path, const QByteArray& bytes, bool durable = true);
+// Appends the bytes to the file (created when missing) and flushes them to the disk before
+// returning; FALSE when they could not all be written.
+BOOL AppendToFile(const QString& path, const QByteArray& bytes);
+// Removes the temporary siblings that killed processes left in the folder; a file whose
+// writer still runs stays. The number removed.
+int RemoveLeftoverTemporaryFiles(const QString& folderPath);

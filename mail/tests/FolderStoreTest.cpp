@@ -7,6 +7,7 @@
 #include "mail/accounts/MAILDETAILS.h"
 #include "mail/store/MailFolders.h"
 #include "mail/store/MessageLog.h"
+#include "mail/store/TextFinder.h"
 #include "mail/tests/StoreTestChecks.h"
 #include "mail/tests/StoreTestInstall.h"
 
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringMatcher>
 
 #include <thread>
 
@@ -51,20 +53,7 @@ QString Stem(const QString& path)
     return QFileInfo(path).completeBaseName();
 }
 
-QStringList FilesIn(const QString& folder)
-{
-    return QDir(GetMailFolderPath(folder)).entryList({u"*.cv_mail"_qs}, QDir::Files, QDir::Name);
-}
-
-class FolderStore : public testing::Test {
-protected:
-    static void SetUpTestSuite() { StoreTestInstall::Prepare(); }
-    void SetUp() override
-    {
-        QDir(GetMailRoot()).removeRecursively();
-        QDir().mkpath(GetMailRoot());
-    }
-};
+class FolderStore : public EmptyMailStore {};
 } // namespace
 
 TEST_F(FolderStore, MessageFileNamesFollowTheSenderAndChecksum)
@@ -400,6 +389,30 @@ TEST_F(FolderStore, SearchBySenderSubjectAndText)
     EXPECT_EQ(SearchFolder(again, againTexts, Find({}, {}, u"noon"_qs), grew).size(), 1);
     EXPECT_FALSE(grew);
     EXPECT_EQ(againTexts.GetCount(), before);
+}
+
+// The body search's scan for one character in its case forms finds what a matcher that
+// folds every character finds.
+TEST(TextFinderCases, FindsWhatAFoldingMatcherFinds)
+{
+    const QString texts[] = {
+        u"Meeting about the ZEPHYRINE plan"_qs, u"zephyrin is not it"_qs, u"Stra\u00dfe und STRASSE"_qs,
+        u"\u039f\u0394\u039f\u03a3 and \u03bf\u03b4\u03bf\u03c2"_qs, u"the \u212aelvin sign, kelvin"_qs,
+        u"ends with zeph"_qs, u"x"_qs, QString(), u"\U0001F600 smile \U0001F600"_qs, u"  two  blanks  "_qs,
+    };
+    const QString needles[] = {u"zephyrine"_qs, u"zeph"_qs, u"STRASSE"_qs, u"stra\u00dfe"_qs, u"\u03bf\u03b4\u03bf\u03c3"_qs,
+                               u"KELVIN"_qs, u"x"_qs, u"smile \U0001F600"_qs, u"  "_qs, u"plan!"_qs, u"s"_qs, u"k"_qs};
+    for (const QString& needle : needles) {
+        for (const Qt::CaseSensitivity cs : {Qt::CaseInsensitive, Qt::CaseSensitive}) {
+            const TextFinder finder(needle, cs);
+            const QStringMatcher matcher(needle, cs);
+            for (const QString& text : texts) {
+                EXPECT_EQ(finder.FoundIn(text), matcher.indexIn(text) >= 0)
+                    << qPrintable(needle) << " in " << qPrintable(text) << " case " << int(cs);
+            }
+        }
+    }
+    EXPECT_TRUE(TextFinder(QString(), Qt::CaseInsensitive).FoundIn(u"anything"_qs));
 }
 
 TEST_F(FolderStore, ActionLogsTestAddAndRemoveKeys)

@@ -1,72 +1,142 @@
-// Works on two small folders without end, so that the kill test can stop it at any point:
-// saves messages (printing "saved <id>" once each is stored), moves them back and forth,
-// puts old-version files in place and compacts them, and changes flags.
+// Repeats one kind of store operation on small folders without end, so that the kill test
+// can stop it at any point. The operation is the second argument: "move" (selections back
+// and forth between two folders), "trash" (selections to the trash and back), "delete"
+// (selections deleted for good), "flags" (several flag changes, then one save) or
+// "compact" (old-version files compacted). New messages are stored as the folders run
+// low; the child prints "saved <id>" once a message is stored, "deleting <id>" before and
+// "deleted <id>" after a delete for good.
 #include "mail/store/CEmailFolderCache.h"
 #include "mail/store/FolderOperations.h"
 #include "mail/store/MailFolders.h"
 #include "mail/tests/ArchiveBytes.h"
 #include "mail/tests/StoreKillMessages.h"
 
-#include <QFile>
-
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
-// The first row's file name of the folder, or empty.
-QString FirstMessage(const QString& folder)
+int g_nextId = 0;
+
+void Report(const char* what, int id)
 {
-    CEmailFolderCache cache;
-    if (!cache.SetFolder(folder) || !cache.Load(FALSE) || cache.GetCount() == 0)
-        return {};
-    return cache.GetAt(0).GetFileName();
+    std::printf("%s %d\n", what, id);
+    std::fflush(stdout);
 }
 
-// A message file as the previous program version wrote it: the text uncompressed.
-void PutOldVersionFile(int id)
+// The first rows' file names of the folder.
+QStringList FirstMessages(const QString& folder, int count)
 {
-    const std::string text = KillTestMessage(id);
-    const QString path = GetMailFolderPath(kKillFolderA) + QString::asprintf("/old_%d.cv_mail", id);
+    CEmailFolderCache cache;
+    QStringList names;
+    if (!cache.SetFolder(folder) || !cache.Load(FALSE))
+        return names;
+    for (int i = 0; i < cache.GetCount() && i < count; ++i)
+        names << cache.GetAt(i).GetFileName();
+    return names;
+}
+
+int MessageCount(const QString& folder)
+{
+    CEmailFolderCache cache;
+    return cache.SetFolder(folder) && cache.Load(FALSE) ? cache.GetCount() : 0;
+}
+
+void StoreMessages(int count)
+{
+    for (int i = 0; i < count; ++i, ++g_nextId) {
+        if (!SaveMessageToFolder(KillTestMessage(g_nextId), {}, 0, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE,
+                                 u"me@x.example"_qs, u"Me"_qs, kKillFolderA, 0)
+                 .isEmpty())
+            Report("saved", g_nextId);
+    }
+}
+
+// A message file as the previous program version wrote it (the text uncompressed), put in
+// place the way the store writes a file: named in the folder's change journal first.
+void PutOldVersionFile()
+{
+    const int id = g_nextId++;
+    const QString name = QString::asprintf("old_%d", id);
     const QByteArray bytes = ArchiveBytes()
                                  .Int(5).Int(0x02).Int(0).UInt(1)
-                                 .Narrow(text).Wide(u"Old"_qs).Wide(u"old@x.example"_qs).UInt(0x7FFF0001)
+                                 .Narrow(KillTestMessage(id)).Wide(u"Old"_qs).Wide(u"old@x.example"_qs)
+                                 .UInt(0x7FFF0001)
                                  .Get();
+    CEmailFolderCache cache;
+    if (!cache.SetFolder(kKillFolderA) || !cache.Load(FALSE) || !cache.JournalFileChange(name))
+        return;
+    const QString path = GetMailFolderPath(kKillFolderA) + u'/' + name + u".cv_mail"_qs;
     if (!WriteFileWhole(path, bytes))
         return;
-    std::printf("saved %d\n", id);
-    std::fflush(stdout);
-    AddMessageToFolderCache(path, kKillFolderA, 0);
+    Report("saved", id);
+    cache.AddMessageFile(path, name + u".cv_mail"_qs, kKillFolderA, 0);
+    cache.Save();
+}
+
+void DeleteForGood()
+{
+    CEmailFolderCache cache;
+    if (!cache.SetFolder(kKillFolderA) || !cache.Load(FALSE))
+        return;
+    QStringList names;
+    std::vector<int> ids;
+    for (int i = 0; i < cache.GetCount() && i < 3; ++i) {
+        names << cache.GetAt(i).GetFileName();
+        ids.push_back(KillTestSubjectId(cache.GetAt(i).m_sSubject));
+    }
+    for (int id : ids)
+        Report("deleting", id);
+    if (DeleteMessagesFromFolder(kKillFolderA, names, FALSE, 0) == int(names.size())) {
+        for (int id : ids)
+            Report("deleted", id);
+    }
+}
+
+void ChangeFlags(int round)
+{
+    CEmailFolderCache cache;
+    if (!cache.SetFolder(kKillFolderA) || !cache.Load(FALSE))
+        return;
+    for (int i = 0; i < cache.GetCount(); ++i) {
+        switch ((round + i) % 4) {
+        case 0: cache.MarkRead(i); break;
+        case 1: cache.MarkUnread(i); break;
+        case 2: cache.MarkForwarded(i); break;
+        default: cache.ClearMarks(i); break;
+        }
+    }
+    cache.Save();
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int id = argc > 1 ? std::atoi(argv[1]) : 0;
+    g_nextId = argc > 1 ? std::atoi(argv[1]) : 0;
+    const char* mode = argc > 2 ? argv[2] : "move";
     EnsureMailFolder(kKillFolderA);
     EnsureMailFolder(kKillFolderB);
     std::printf("ready\n");
     std::fflush(stdout);
-    for (int step = 0;; ++step, ++id) {
-        if (step % 4 == 3) {
-            PutOldVersionFile(id);
-        } else if (!SaveMessageToFolder(KillTestMessage(id), {}, 0, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE,
-                                        u"me@x.example"_qs, u"Me"_qs, kKillFolderA, 0)
-                        .isEmpty()) {
-            std::printf("saved %d\n", id);
-            std::fflush(stdout);
-        }
-        const QString from = step % 2 ? kKillFolderA : kKillFolderB;
-        const QString to = step % 2 ? kKillFolderB : kKillFolderA;
-        const QString name = FirstMessage(from);
-        if (!name.isEmpty())
-            MoveMessagesToFolder(from, {name}, to, 0);
-        CEmailFolderCache cache;
-        if (cache.SetFolder(kKillFolderA) && cache.Load(FALSE)) {
-            if (step % 3 == 0)
+    const QString trash = QString::fromLatin1(kTrashFolder);
+    for (int round = 0;; ++round) {
+        if (MessageCount(kKillFolderA) + MessageCount(kKillFolderB) < 6)
+            StoreMessages(4);
+        if (std::strcmp(mode, "move") == 0) {
+            MoveMessagesToFolder(kKillFolderA, FirstMessages(kKillFolderA, 4), kKillFolderB, 0);
+            MoveMessagesToFolder(kKillFolderB, FirstMessages(kKillFolderB, 4), kKillFolderA, 0);
+        } else if (std::strcmp(mode, "trash") == 0) {
+            DeleteMessagesFromFolder(kKillFolderA, FirstMessages(kKillFolderA, 3), TRUE, 0);
+            MoveMessagesToFolder(trash, FirstMessages(trash, 3), kKillFolderA, 0);
+        } else if (std::strcmp(mode, "delete") == 0) {
+            DeleteForGood();
+        } else if (std::strcmp(mode, "flags") == 0) {
+            ChangeFlags(round);
+        } else {
+            PutOldVersionFile();
+            CEmailFolderCache cache;
+            if (cache.SetFolder(kKillFolderA) && cache.Load(FALSE))
                 cache.Compact();
-            else if (cache.GetCount() > 0)
-                step % 2 ? cache.MarkRead(0) : cache.MarkUnread(0);
-            cache.Save();
         }
     }
 }

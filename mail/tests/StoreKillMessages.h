@@ -19,6 +19,12 @@ inline std::string KillTestMessage(int id)
     return text;
 }
 
+// The number in an index row's Subject, or -1.
+inline int KillTestSubjectId(const QString& subject)
+{
+    return subject.startsWith(u"message "_qs) ? subject.mid(8).toInt() : -1;
+}
+
 // The number in a stored text's Message-ID, or -1.
 inline int KillTestMessageId(const std::string& text)
 {

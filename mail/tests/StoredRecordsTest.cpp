@@ -367,8 +367,8 @@ TEST_F(StoredRecords, SearchTextPositionsNeverMove)
     EXPECT_EQ(cache.Add(u"third"_qs), 2);
     cache.ClearEntry(1);
     cache.ClearEntry(7);
-    EXPECT_EQ(cache.GetAt(-1), nullptr);
-    EXPECT_EQ(cache.GetAt(3), nullptr);
+    EXPECT_FALSE(cache.GetAt(-1));
+    EXPECT_FALSE(cache.GetAt(3));
     ASSERT_TRUE(cache.Save());
 
     const QString path = GetMailFolderPath(u"CV_sent"_qs) + u"/CV_mail.find_cache"_qs;
