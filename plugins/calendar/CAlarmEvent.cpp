@@ -7,6 +7,7 @@
 #include "plugins/calendar/XmlArchiveError.h"
 
 #include "foundation/HostLanguageText.h"
+#include "platform/CivilDays.h"
 #include "platform/CoCreateGuid.h"
 
 #include <algorithm>
@@ -58,7 +59,8 @@ int MonthLength(int64_t year, int month)
 
 int64_t DayFromCivil(int64_t year, int month, int day)
 {
-    return DayOf(COleDateTime(static_cast<int>(year), month, day, 0, 0, 0).m_dt);
+    return CivilDays::DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+           CivilDays::kOleToUnixDays;
 }
 
 int64_t FloorDiv(int64_t a, int64_t b)
@@ -82,14 +84,11 @@ std::optional<int64_t> DayInRange(int64_t day)
     return day;
 }
 
-struct Civil {
-    int year, month, day;
-};
+using Civil = CivilDays::Date;
 
 Civil CivilOf(DATE date)
 {
-    const COleDateTime when(MakeDate(DayOf(date), 0));
-    return {when.GetYear(), when.GetMonth(), when.GetDay()};
+    return CivilDays::CivilFromDays(DayOf(date) - CivilDays::kOleToUnixDays);
 }
 
 // Index of the nth (0-based) set bit of mask in ascending or descending weekday order.
@@ -255,10 +254,7 @@ std::optional<int64_t> CAlarmEvent::RawDay(int64_t j) const
         // Weeks run Sunday to Saturday; week 0 holds the start, later weeks count only when
         // their number is a multiple of the rate.
         const int startWeekday = WeekdayOf(startDay);
-        unsigned mask = 1u << startWeekday;
-        for (int i = 0; i < 7; ++i)
-            if (m_tblRepeatWeekDays[i])
-                mask |= 1u << i;
+        const unsigned mask = WeekdayMask();
         const int perWeek = std::popcount(mask);
         const int fromStart = std::popcount(mask >> startWeekday);
         const int beforeStart = perWeek - fromStart;
@@ -322,6 +318,16 @@ std::optional<int64_t> CAlarmEvent::RawDay(int64_t j) const
     }
 }
 
+std::optional<int64_t> CAlarmEvent::SeriesDay(int64_t j) const
+{
+    if (m_bRepeatType == 0 && m_dwRepeatCount != kUnlimitedCount && j >= int64_t(m_dwRepeatCount))
+        return std::nullopt;
+    const std::optional<int64_t> day = RawDay(j);
+    if (!day || (m_bRepeatType == 1 && DayOf(m_tmExpireDate.m_dt) < *day))
+        return std::nullopt;
+    return day;
+}
+
 std::optional<DATE> CAlarmEvent::RawOccurrence(int64_t j) const
 {
     if (!IsRecurring()) {
@@ -329,10 +335,8 @@ std::optional<DATE> CAlarmEvent::RawOccurrence(int64_t j) const
             return std::nullopt;
         return m_bEventLastsAllDay ? MakeDate(DayOf(m_tmStart.m_dt), 0) : m_tmStart.m_dt;
     }
-    if (m_bRepeatType == 0 && m_dwRepeatCount != kUnlimitedCount && j >= int64_t(m_dwRepeatCount))
-        return std::nullopt;
-    const std::optional<int64_t> day = RawDay(j);
-    if (!day || (m_bRepeatType == 1 && DayOf(m_tmExpireDate.m_dt) < *day))
+    const std::optional<int64_t> day = SeriesDay(j);
+    if (!day)
         return std::nullopt;
     return MakeDate(*day, m_bEventLastsAllDay ? 0.0 : TimeOf(m_tmStart.m_dt));
 }
@@ -353,16 +357,30 @@ DATE CAlarmEvent::GetOccurrence(int k) const
     return 0;
 }
 
-std::optional<int64_t> CAlarmEvent::LastIndexOnOrBefore(int64_t day) const
+unsigned CAlarmEvent::WeekdayMask() const
+{
+    unsigned mask = 1u << WeekdayOf(DayOf(m_tmStart.m_dt));
+    for (int i = 0; i < 7; ++i)
+        if (m_tblRepeatWeekDays[i])
+            mask |= 1u << i;
+    return mask;
+}
+
+std::optional<CAlarmEvent::IndexedDay> CAlarmEvent::LastOnOrBefore(int64_t day) const
 {
     const int64_t startDay = DayOf(m_tmStart.m_dt);
     if (day < startDay)
         return std::nullopt;
     if (!IsRecurring())
-        return 0;
+        return IndexedDay{0, startDay};
     if (m_bRepeatType == 1)
         day = std::min(day, DayOf(m_tmExpireDate.m_dt));
     day = std::min(day, kLastDay);
+    if (day < startDay)
+        return std::nullopt;
+    // An index no smaller than the answer, found arithmetically: occurrence k never falls
+    // before its own period (day, week, month or year k times the rate), and one that spills
+    // out of its month lands in the next one only.
     const int64_t rate = m_dwRepeatRate;
     int64_t index = 0;
     switch (m_bRepeatRateType) {
@@ -370,11 +388,19 @@ std::optional<int64_t> CAlarmEvent::LastIndexOnOrBefore(int64_t day) const
         index = (day - startDay) / rate;
         break;
     case repeatWeekly: {
-        const int64_t weeks = (day - WeekdayOf(day) - (startDay - WeekdayOf(startDay))) / 7;
-        int perWeek = 0;
-        for (int i = 0; i < 7; ++i)
-            perWeek += m_tblRepeatWeekDays[i] || i == WeekdayOf(startDay);
-        index = (weeks / rate) * perWeek;
+        const int startWeekday = WeekdayOf(startDay);
+        const int weekday = WeekdayOf(day);
+        const unsigned mask = WeekdayMask();
+        const unsigned upToDay = mask & ((2u << weekday) - 1);
+        const int64_t week = (day - weekday - (startDay - startWeekday)) / 7;
+        const int64_t fromStart = std::popcount(mask >> startWeekday);
+        const int64_t perWeek = std::popcount(mask);
+        if (week == 0)
+            index = std::popcount(upToDay >> startWeekday) - 1;
+        else if (week % rate == 0)
+            index = fromStart + (week / rate - 1) * perWeek + std::popcount(upToDay) - 1;
+        else
+            index = fromStart + (week / rate) * perWeek - 1;
         break;
     }
     case repeatMonthly: {
@@ -389,21 +415,18 @@ std::optional<int64_t> CAlarmEvent::LastIndexOnOrBefore(int64_t day) const
     }
     if (m_bRepeatType == 0 && m_dwRepeatCount != kUnlimitedCount)
         index = std::min(index, int64_t(m_dwRepeatCount) - 1);
-    // The estimate is at most a week's occurrences away from the answer.
-    while (index >= 0) {
-        const std::optional<DATE> date = RawOccurrence(index);
-        if (date && DayOf(*date) <= day)
-            break;
-        --index;
+    for (; index >= 0; --index) {
+        const std::optional<int64_t> found = SeriesDay(index);
+        if (found && *found <= day)
+            return IndexedDay{index, *found};
     }
-    if (index < 0)
-        return std::nullopt;
-    for (;;) {
-        const std::optional<DATE> next = RawOccurrence(index + 1);
-        if (!next || DayOf(*next) > day)
-            return index;
-        ++index;
-    }
+    return std::nullopt;
+}
+
+int64_t CAlarmEvent::IndexOnOrBefore(int64_t day) const
+{
+    const std::optional<IndexedDay> latest = LastOnOrBefore(day);
+    return latest ? latest->index : -1;
 }
 
 std::optional<int64_t> CAlarmEvent::LatestStartBetween(int64_t first, int64_t last) const
@@ -412,14 +435,13 @@ std::optional<int64_t> CAlarmEvent::LatestStartBetween(int64_t first, int64_t la
         const int64_t startDay = DayOf(m_tmStart.m_dt);
         return startDay >= first && startDay <= last ? std::optional<int64_t>(startDay) : std::nullopt;
     }
-    std::optional<int64_t> index = LastIndexOnOrBefore(last);
-    for (int64_t j = index.value_or(-1); j >= 0; --j) {
-        const std::optional<DATE> date = RawOccurrence(j);
-        if (!date || DayOf(*date) < first)
-            return std::nullopt;
-        if (!IsExceptionDay(DayOf(*date)))
-            return DayOf(*date);
-    }
+    const std::optional<IndexedDay> latest = LastOnOrBefore(last);
+    if (!latest)
+        return std::nullopt;
+    std::optional<int64_t> day = latest->day;
+    for (int64_t j = latest->index; day && *day >= first; day = SeriesDay(--j))
+        if (!IsExceptionDay(*day))
+            return day;
     return std::nullopt;
 }
 
@@ -440,7 +462,7 @@ BOOL CAlarmEvent::OccursOnOrAfter(DATE when) const
         return TRUE;
     if (!IsRecurring() || (m_bRepeatType == 1 && DayOf(m_tmExpireDate.m_dt) < day))
         return FALSE;
-    const int64_t first = LastIndexOnOrBefore(day - 1).value_or(-1) + 1;
+    const int64_t first = IndexOnOrBefore(day - 1) + 1;
     for (int64_t j = first, steps = 0; steps <= int64_t(m_tmExceptions.size()); ++j, ++steps) {
         const std::optional<DATE> date = RawOccurrence(j);
         if (!date)
@@ -477,7 +499,7 @@ DATE CAlarmEvent::FindOccurrence(DATE when, BOOL lastIfNone) const
     }
     // Start a little before the first candidate day; rounding of the length cannot reach
     // further than that.
-    int64_t j = LastIndexOnOrBefore(DayOf(when - length) - 2).value_or(-1) + 1;
+    int64_t j = IndexOnOrBefore(DayOf(when - length) - 2) + 1;
     for (;;) {
         const std::optional<DATE> date = RawOccurrence(j);
         if (!date)
@@ -488,7 +510,7 @@ DATE CAlarmEvent::FindOccurrence(DATE when, BOOL lastIfNone) const
     }
     if (!lastIfNone)
         return 0;
-    for (int64_t last = LastIndexOnOrBefore(kLastDay).value_or(-1); last >= 0; --last) {
+    for (int64_t last = IndexOnOrBefore(kLastDay); last >= 0; --last) {
         const DATE date = *RawOccurrence(last);
         if (!IsExceptionDay(DayOf(date)))
             return date;

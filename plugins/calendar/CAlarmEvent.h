@@ -130,9 +130,19 @@ private:
     // Occurrence j of the series before exception days are taken out (count, until date and
     // the year 9999 applied); none past the end.
     std::optional<DATE> RawOccurrence(int64_t j) const;
+    // The day of raw occurrence j of a series, count and until date applied.
+    std::optional<int64_t> SeriesDay(int64_t j) const;
     std::optional<int64_t> RawDay(int64_t j) const;
-    // The last index j >= 0 whose raw occurrence falls on or before day; none before the start.
-    std::optional<int64_t> LastIndexOnOrBefore(int64_t day) const;
+    // The weekdays of a weekly series (bit 0 = Sunday), the start's own day included.
+    unsigned WeekdayMask() const;
+    struct IndexedDay {
+        int64_t index;
+        int64_t day;
+    };
+    // The last raw occurrence (index j >= 0) on or before day; none before the start.
+    std::optional<IndexedDay> LastOnOrBefore(int64_t day) const;
+    // Its index, or -1.
+    int64_t IndexOnOrBefore(int64_t day) const;
     // The latest day in [first, last] on which an occurrence starts.
     std::optional<int64_t> LatestStartBetween(int64_t first, int64_t last) const;
     bool IsExceptionDay(int64_t day) const;
