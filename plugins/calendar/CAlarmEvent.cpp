@@ -550,6 +550,37 @@ bool CAlarmEvent::IsCancelled() const
     return m_bTask ? m_bStatus == 1 : m_bStatus == 2;
 }
 
+DATE CAlarmEvent::AlarmTimeOf(DATE occurrence) const
+{
+    if (m_bAlarmType == 1)
+        occurrence = m_bEventLastsAllDay ? occurrence + double(Span() + 1) : occurrence + (m_tmEnd - m_tmStart);
+    return occurrence - m_dwAlarmMinutes / 1440.0;
+}
+
+void CAlarmEvent::SkipAlarmsBefore(DATE limit, bool negativeAlarmsEnd)
+{
+    if (!m_bAlarm || IsCancelled() || m_dtAlarmSnoozed != 0 || !IsRecurring() || m_dwAlarmCount >= uint32_t(INT32_MAX))
+        return;
+    // The steps end at an alarm of 0 (none) and, when resetting, at a negative one. Alarms
+    // only grow with the count: a jump from a negative alarm stops short of 0.
+    const DATE first = GetOccurrence(int(m_dwAlarmCount));
+    if (first == 0)
+        return;
+    if (AlarmTimeOf(first) <= 0) {
+        if (negativeAlarmsEnd || AlarmTimeOf(first) == 0)
+            return;
+        limit = std::min(limit, 0.0);
+    }
+    // Occurrence k lies at or before raw occurrence k + (number of exception days), so every
+    // count up to last - exceptions has its alarm before the latest raw occurrence two days
+    // short of the limit (a margin for rounding and for dates before 1899-12-30).
+    const DATE latestOccurrence = limit + (first - AlarmTimeOf(first));
+    const int64_t last = IndexOnOrBefore(DayOf(latestOccurrence) - 2);
+    const int64_t passed = last - int64_t(m_tmExceptions.size()) + 1;
+    if (passed > int64_t(m_dwAlarmCount))
+        m_dwAlarmCount = uint32_t(std::min<int64_t>(passed, INT32_MAX));
+}
+
 DATE CAlarmEvent::GetNextAlarm(DATE now, BOOL peek, DATE* occurrence)
 {
     if (!m_bAlarm || IsCancelled())
@@ -566,9 +597,7 @@ DATE CAlarmEvent::GetNextAlarm(DATE now, BOOL peek, DATE* occurrence)
     }
     if (o == 0)
         return 0;
-    if (m_bAlarmType == 1)
-        o = m_bEventLastsAllDay ? o + double(Span() + 1) : o + (m_tmEnd - m_tmStart);
-    const DATE alarm = o - m_dwAlarmMinutes / 1440.0;
+    const DATE alarm = AlarmTimeOf(o);
     if (!peek && alarm <= now && m_dwAlarmCount < uint32_t(INT32_MAX))
         ++m_dwAlarmCount;
     return alarm;
@@ -578,6 +607,7 @@ void CAlarmEvent::AcknowledgeAlarms()
 {
     const DATE now = COleDateTime::GetCurrentTime().m_dt;
     for (;;) {
+        SkipAlarmsBefore(now, false);
         const uint32_t countBefore = m_dwAlarmCount;
         const bool snoozed = m_dtAlarmSnoozed != 0;
         const DATE alarm = GetNextAlarm(now, FALSE);
@@ -592,6 +622,7 @@ void CAlarmEvent::ResetAlarmCount(DATE from)
         from = COleDateTime::GetCurrentTime().m_dt;
     m_dwAlarmCount = 0;
     for (;;) {
+        SkipAlarmsBefore(from, true);
         const uint32_t countBefore = m_dwAlarmCount;
         const bool snoozed = m_dtAlarmSnoozed != 0;
         const DATE alarm = GetNextAlarm(from, FALSE);

@@ -148,4 +148,10 @@ private:
     bool IsExceptionDay(int64_t day) const;
     int64_t Span() const;
     bool IsCancelled() const;
+    // The alarm time that belongs to an occurrence.
+    DATE AlarmTimeOf(DATE occurrence) const;
+    // Moves the alarm count over the alarms well before limit in one jump, where using them
+    // up one at a time would loop once per alarm missed; the jump passes no alarm that would
+    // have ended the steps.
+    void SkipAlarmsBefore(DATE limit, bool negativeAlarmsEnd);
 };

@@ -7,7 +7,11 @@
 
 #include "platform/Clock.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -119,6 +123,103 @@ TEST_F(Alarms, MovingTheAlarmSideResetsTheCount)
     record.SetStartTime(At(2000, 1, 1, 9, 30));
     EXPECT_EQ(Text(record.m_tmStart.m_dt), Text(At(2024, 3, 4, 9, 30)));
     EXPECT_EQ(record.m_dwAlarmCount, 6u);
+}
+
+// The alarms used up one at a time through GetNextAlarm, as acknowledging and resetting are
+// defined; the record's own operations jump and must end on the same count and snooze.
+void StepAcknowledge(CAlarmEvent& record, DATE now)
+{
+    for (;;) {
+        const uint32_t countBefore = record.m_dwAlarmCount;
+        const bool snoozed = record.m_dtAlarmSnoozed != 0;
+        const DATE alarm = record.GetNextAlarm(now, FALSE);
+        if (alarm == 0 || alarm > now || (!snoozed && record.m_dwAlarmCount == countBefore))
+            return;
+    }
+}
+
+void StepReset(CAlarmEvent& record, DATE from)
+{
+    record.m_dwAlarmCount = 0;
+    for (;;) {
+        const uint32_t countBefore = record.m_dwAlarmCount;
+        const bool snoozed = record.m_dtAlarmSnoozed != 0;
+        const DATE alarm = record.GetNextAlarm(from, FALSE);
+        if (alarm == 0 || alarm < 0 || alarm >= from || (!snoozed && record.m_dwAlarmCount == countBefore))
+            break;
+    }
+    if (record.m_dwAlarmCount > 0)
+        --record.m_dwAlarmCount;
+}
+
+TEST_F(Alarms, AcknowledgeAndResetJumpToWhereSteppingEnds)
+{
+    QRandomGenerator random(11);
+    const DATE now = At(2025, 6, 1, 12);
+    SetClock(now);
+    for (int round = 0; round < 600; ++round) {
+        CAlarmEvent record;
+        const DATE start = std::floor(now) - random.bounded(3000) + random.bounded(96) / 96.0;
+        record.m_tmStart.m_dt = start;
+        record.m_tmEnd.m_dt = start + random.bounded(0, 72) / 24.0;
+        record.m_bEventLastsAllDay = random.bounded(5) == 0;
+        record.m_bRepeatRateType = BYTE(1 + random.bounded(4));
+        record.m_dwRepeatRate = DWORD(random.bounded(1, 4));
+        record.m_bRepeatEveryMonthType = BYTE(random.bounded(4));
+        for (int day = 0; day < 7; ++day)
+            record.m_tblRepeatWeekDays[day] = random.bounded(3) == 0;
+        record.m_bRepeatType = BYTE(random.bounded(2));
+        record.m_dwRepeatCount = random.bounded(2) ? CAlarmEvent::kUnlimitedCount : DWORD(random.bounded(1, 400));
+        record.m_tmExpireDate.m_dt = start + random.bounded(4000);
+        for (int e = random.bounded(21); e > 0; --e)
+            record.m_tmExceptions.emplace_back(std::floor(start) + random.bounded(3500));
+        record.m_bAlarm = TRUE;
+        record.m_bAlarmType = BYTE(random.bounded(2));
+        record.m_dwAlarmMinutes = random.bounded(4) == 0 ? random.bounded(100000) : random.bounded(120);
+        record.m_dwAlarmCount = random.bounded(3) == 0 ? random.bounded(50) : 0;
+        if (random.bounded(4) == 0)
+            record.m_dtAlarmSnoozed = now + (random.bounded(200) - 100) / 24.0;
+
+        CAlarmEvent stepped;
+        stepped = record;
+        record.AcknowledgeAlarms();
+        StepAcknowledge(stepped, now);
+        ASSERT_EQ(record.m_dwAlarmCount, stepped.m_dwAlarmCount) << "acknowledge, round " << round;
+        ASSERT_EQ(record.m_dtAlarmSnoozed, stepped.m_dtAlarmSnoozed) << "acknowledge, round " << round;
+
+        const DATE from = now - random.bounded(4000) + random.bounded(96) / 96.0;
+        record.ResetAlarmCount(from);
+        StepReset(stepped, from);
+        ASSERT_EQ(record.m_dwAlarmCount, stepped.m_dwAlarmCount) << "reset, round " << round;
+    }
+}
+
+TEST_F(Alarms, CenturiesOfMissedAlarmsAreAcknowledgedAtOnce)
+{
+    // One alarm a day since the year 1000: close to 400,000 missed alarms, most of them
+    // before 1899-12-30 (negative dates).
+    CAlarmEvent record;
+    record.m_tmStart.m_dt = At(1000, 1, 1, 9);
+    record.m_tmEnd.m_dt = At(1000, 1, 1, 10);
+    record.m_bRepeatRateType = CAlarmEvent::repeatDaily;
+    record.m_bAlarm = TRUE;
+    record.m_dwAlarmMinutes = 0;
+    record.m_tmExceptions.emplace_back(At(2024, 1, 1));
+    const DATE now = At(2024, 1, 2, 12);
+    SetClock(now);
+    record.AcknowledgeAlarms();
+    // Every day from the start to 2 January 2024 rang once, 1 January 2024 excepted.
+    const uint32_t days = uint32_t(std::floor(now) - std::floor(At(1000, 1, 1))) + 1;
+    EXPECT_EQ(record.m_dwAlarmCount, days);
+    EXPECT_EQ(Text(record.GetNextAlarm(now, TRUE)), Text(At(2024, 1, 3, 9)));
+
+    // Resetting stops at a negative alarm: a series from before 1899-12-30 starts over.
+    record.ResetAlarmCount(now);
+    EXPECT_EQ(record.m_dwAlarmCount, 0u);
+    record.m_tmStart.m_dt = At(1900, 1, 1, 9);
+    record.m_tmEnd.m_dt = At(1900, 1, 1, 10);
+    record.ResetAlarmCount(now);
+    EXPECT_EQ(Text(record.GetNextAlarm(now, TRUE)), Text(At(2024, 1, 2, 9)));
 }
 
 class Texts : public testing::Test {
