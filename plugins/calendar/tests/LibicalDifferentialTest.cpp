@@ -2,7 +2,8 @@
 // the start's weekday in BYDAY; monthly on days 1-28, the last day, the 1st-4th and the last
 // weekday; yearly; COUNT, UNTIL (by day) and EXDATE. 1,000 seeded random rules, the first 200
 // dates and times of each. Where the two differ on purpose (days 29-31 clamped, a fifth
-// weekday spilling over, 29 February) the occurrence tables hold this calendar's dates.
+// weekday spilling over, 29 February, the until date by day) the named rows below hold this
+// calendar's dates next to libical's.
 #include "plugins/calendar/CAlarmEvent.h"
 #include "plugins/calendar/tests/CalendarTestDates.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -130,6 +132,61 @@ TEST(LibicalDifferential, AgreeingRulesGiveTheSameDates)
             r.m_tmExceptions.emplace_back(At(std::stoi(day.substr(0, 4)), std::stoi(day.substr(5, 2)), std::stoi(day.substr(8, 2))));
         }
         ASSERT_EQ(Ours(r), Reference(rule, start, exdays)) << "round " << round << ": " << rule << " from " << Stamp(start);
+    }
+}
+
+std::vector<std::string> FirstOf(std::vector<std::string> dates, size_t n)
+{
+    dates.resize(std::min(dates.size(), n));
+    return dates;
+}
+
+// The rows of the rule table where this calendar keeps its own meaning against RFC 5545: each
+// names the row, the series, the rule libical reads, and the first dates of both.
+struct DifferingRow {
+    const char* row;
+    BYTE rateType;
+    BYTE monthMode;
+    COleDateTime start;
+    DATE until;  // 0: no end
+    const char* rule;
+    std::vector<std::string> ours;
+    std::vector<std::string> libical;
+};
+
+TEST(LibicalDifferential, RowsWhereThisCalendarDiffersFromTheRfc)
+{
+    constexpr DATE none = 0;
+    const std::vector<DifferingRow> rows = {
+        {"monthly on days 29-31: clamped to a short month's last day", CAlarmEvent::repeatMonthly, CAlarmEvent::sameDay,
+         COleDateTime(2024, 1, 31, 10, 0, 0), none, "FREQ=MONTHLY;BYMONTHDAY=31",
+         {"2024-01-31 10:00", "2024-02-29 10:00", "2024-03-31 10:00", "2024-04-30 10:00", "2024-05-31 10:00"},
+         {"2024-01-31 10:00", "2024-03-31 10:00", "2024-05-31 10:00", "2024-07-31 10:00", "2024-08-31 10:00"}},
+        {"monthly on the fifth weekday: spills into the next month", CAlarmEvent::repeatMonthly, CAlarmEvent::sameWeekday,
+         COleDateTime(2024, 1, 29, 10, 0, 0), none, "FREQ=MONTHLY;BYDAY=5MO",
+         {"2024-01-29 10:00", "2024-03-04 10:00", "2024-04-01 10:00", "2024-04-29 10:00", "2024-06-03 10:00"},
+         {"2024-01-29 10:00", "2024-04-29 10:00", "2024-07-29 10:00", "2024-09-30 10:00", "2024-12-30 10:00"}},
+        {"yearly on 29 February: 28 February in other years", CAlarmEvent::repeatYearly, CAlarmEvent::sameDay,
+         COleDateTime(2024, 2, 29, 10, 0, 0), none, "FREQ=YEARLY",
+         {"2024-02-29 10:00", "2025-02-28 10:00", "2026-02-28 10:00", "2027-02-28 10:00", "2028-02-29 10:00"},
+         {"2024-02-29 10:00", "2028-02-29 10:00", "2032-02-29 10:00", "2036-02-29 10:00", "2040-02-29 10:00"}},
+        {"until by day: the whole until day counts", CAlarmEvent::repeatDaily, CAlarmEvent::sameDay,
+         COleDateTime(2024, 3, 4, 18, 0, 0), At(2024, 3, 6, 9), "FREQ=DAILY;UNTIL=20240306T090000",
+         {"2024-03-04 18:00", "2024-03-05 18:00", "2024-03-06 18:00"},
+         {"2024-03-04 18:00", "2024-03-05 18:00"}},
+    };
+    for (const DifferingRow& row : rows) {
+        CAlarmEvent r;
+        r.m_tmStart = row.start;
+        r.m_tmEnd = row.start + 1.0 / 24;
+        r.m_bRepeatRateType = row.rateType;
+        r.m_bRepeatEveryMonthType = row.monthMode;
+        if (row.until != none) {
+            r.m_bRepeatType = 1;
+            r.m_tmExpireDate.m_dt = row.until;
+        }
+        EXPECT_EQ(FirstOf(Ours(r), row.ours.size()), row.ours) << row.row;
+        EXPECT_EQ(FirstOf(Reference(row.rule, row.start, {}), row.libical.size()), row.libical) << row.row;
     }
 }
 
