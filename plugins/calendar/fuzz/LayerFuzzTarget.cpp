@@ -50,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         record->FindOccurrence(start + 1000, TRUE);
         record->GetNextAlarm(start + 30, TRUE);
+        record->ResetAlarmCount(start + 400);
+        record->AcknowledgeAlarms();
     }
     // What was read must store again as a document that loads.
     CXMLArchive out(QString(), CXMLArchive::store);
