@@ -340,6 +340,9 @@ void CAlarmEventHolder::Clear()
     m_events.clear();
     m_layers.clear();
     m_cursor = -1;
+    // A drop-in waiting for its layer's save stays on disk and merges at the next start.
+    m_pendingDropIns.clear();
+    m_unloadedPaths.clear();
 }
 
 void CAlarmEventHolder::DeleteEventsFrom(int index)
@@ -372,7 +375,6 @@ BOOL CAlarmEventHolder::LoadAtStartup()
     const int listed = ReadCalendarInt(kLayersSection, u"Count", -1);
     if (listed >= 0) {
         Clear();
-        m_unloadedPaths.clear();
         for (int i = 0; i < std::min(listed, kMaxListedLayers); ++i) {
             const QString path = ReadLayerPath(i);
             if (!path.isEmpty())

@@ -62,6 +62,7 @@ public:
     // One shared cursor: an iteration may not start inside another.
     CAlarmEvent* GetFirstEvent();
     CAlarmEvent* GetNextEvent();
+    // Forgets every record and layer, and the listed layers that did not load.
     void Clear();
     // The records of one layer as the "CAlarmEventHolder" element of a layer file.
     void Serialize(CXMLArchive& archive, const GUID* layer);
