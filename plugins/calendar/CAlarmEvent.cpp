@@ -106,12 +106,13 @@ int NthWeekday(unsigned mask, int64_t n, bool descending)
 CAlarmEvent::CAlarmEvent()
 {
     CoCreateGuid(&m_EventID);
-    COleDateTime now = COleDateTime::GetCurrentTime();
+    const COleDateTime current = COleDateTime::GetCurrentTime();
+    COleDateTime now = current;
     now.SetDateTime(now.GetYear(), now.GetMonth(), now.GetDay(), now.GetHour(), now.GetMinute(), 0);
     m_tmStart = now;
     m_tmEnd = now;
-    m_tmCompleted = COleDateTime::GetCurrentTime();
-    m_tmExpireDate = COleDateTime::GetCurrentTime();
+    m_tmCompleted = current;
+    m_tmExpireDate = current;
 }
 
 CAlarmEvent& CAlarmEvent::operator=(const CAlarmEvent& other)

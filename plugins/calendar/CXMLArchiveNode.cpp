@@ -8,6 +8,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 // Kept on stored texts that end in a blank, which a parser may otherwise drop.
@@ -67,10 +70,21 @@ CXMLArchiveNode::CXMLArchiveNode(CXMLArchive& archive, QDomElement element, QDom
 
 QString CXMLArchiveNode::ElementName(const char* member)
 {
+    // A layer file asks for the same few dozen names once per record: each is worked out
+    // once per thread.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    thread_local std::unordered_map<std::string, QString, TextHash, std::equal_to<>> names;
+    const auto known = names.find(std::string_view(member));
+    if (known != names.end())
+        return known->second;
     QString name = QString::fromLatin1(member);
     if (name.startsWith(QLatin1String("m_")))
         name.remove(0, 2);
     name.remove(QLatin1String(".m_dt"));
+    names.emplace(member, name);
     return name;
 }
 
@@ -109,23 +123,32 @@ QDomElement CXMLArchiveNode::FindValueElement(const QString& name) const
 {
     if (m_element.isNull())
         return {};
-    // Depth first through the descendants, stopping at the match the counter selects.
-    int skip = m_counter;
-    QDomNode node = m_element.firstChild();
-    while (!node.isNull()) {
-        if (node.isElement() && node.toElement().tagName() == name && skip-- == 0)
-            return node.toElement();
-        if (node.hasChildNodes()) {
-            node = node.firstChild();
+    // Depth first through the descendants, stopping at the match the counter selects. The
+    // walk goes on from where the previous search stopped and remembers every element it
+    // passed, so reading all members of a record walks the record once.
+    if (!m_walkStarted) {
+        m_walk = m_element.firstChild();
+        m_walkStarted = true;
+    }
+    const size_t wanted = static_cast<size_t>(m_counter);
+    for (;;) {
+        const auto passed = m_passed.constFind(name);
+        if (passed != m_passed.cend() && passed->size() > wanted)
+            return (*passed)[wanted];
+        if (m_walk.isNull())
+            return {};
+        if (m_walk.isElement()) {
+            const QDomElement element = m_walk.toElement();
+            m_passed[element.tagName()].push_back(element);
+        }
+        if (m_walk.hasChildNodes()) {
+            m_walk = m_walk.firstChild();
             continue;
         }
-        while (!node.isNull() && node != m_element && node.nextSibling().isNull())
-            node = node.parentNode();
-        if (node.isNull() || node == m_element)
-            break;
-        node = node.nextSibling();
+        while (!m_walk.isNull() && m_walk != m_element && m_walk.nextSibling().isNull())
+            m_walk = m_walk.parentNode();
+        m_walk = m_walk.isNull() || m_walk == m_element ? QDomNode() : m_walk.nextSibling();
     }
-    return {};
 }
 
 void CXMLArchiveNode::WriteValue(const QString& name, const QString& text)

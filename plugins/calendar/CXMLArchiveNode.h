@@ -7,6 +7,7 @@
 #include "platform/Guid.h"
 
 #include <QDomElement>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -62,4 +63,9 @@ private:
     QDomNode m_parent;
     std::optional<std::vector<QDomElement>> m_children;
     int m_counter = 0;
+    // Loading: the descendants passed so far by name, in document order, and where the walk
+    // through them goes on.
+    mutable QHash<QString, std::vector<QDomElement>> m_passed;
+    mutable QDomNode m_walk;
+    mutable bool m_walkStarted = false;
 };
