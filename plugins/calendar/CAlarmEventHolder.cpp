@@ -16,10 +16,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <string>
 #include <unordered_map>
 
@@ -97,10 +100,16 @@ BOOL CAlarmEventHolder::NewLayer(const QString& path, const QString& name, BOOL 
     return TRUE;
 }
 
-bool CAlarmEventHolder::LoadLayerFile(CLayerInfo& layer, const QString& path)
+CAlarmEventHolder::ParsedFile CAlarmEventHolder::ParseLayerFile(const QString& path)
 {
-    if (layer.LoadFromFile(path, FALSE))
-        return true;
+    ParsedFile parsed;
+    parsed.archive = std::make_unique<CXMLArchive>(path, CXMLArchive::load);
+    parsed.loaded = parsed.archive->Load();
+    return parsed;
+}
+
+bool CAlarmEventHolder::LoadFromBackup(CLayerInfo& layer, const QString& path)
+{
     const QString backup = CLayerInfo::BackupPath(path);
     if (QFileInfo::exists(backup) && layer.LoadFromFile(backup, FALSE)) {
         // The next save rewrites the file from the backup's content: the file that did not
@@ -132,9 +141,19 @@ BOOL CAlarmEventHolder::LoadLayer(const QString& path, GUID* layerOut)
 {
     if (FindLayerByPath(path, nullptr))
         return FALSE;
+    return AddLayerFrom(path, ParseLayerFile(path), layerOut);
+}
+
+BOOL CAlarmEventHolder::AddLayerFrom(const QString& path, ParsedFile parsed, GUID* layerOut)
+{
     const int first = GetEventCount();
     CLayerInfo layer;
-    if (!LoadLayerFile(layer, path)) {
+    layer.m_strFilePath = path;
+    bool loaded = parsed.loaded && layer.ReadArchive(*parsed.archive, FALSE);
+    parsed.archive.reset();
+    if (!loaded)
+        loaded = LoadFromBackup(layer, path);
+    if (!loaded) {
         if (!m_unloadedPaths.contains(path))
             m_unloadedPaths.append(path);
         return FALSE;
@@ -375,10 +394,21 @@ BOOL CAlarmEventHolder::LoadAtStartup()
     const int listed = ReadCalendarInt(kLayersSection, u"Count", -1);
     if (listed >= 0) {
         Clear();
-        for (int i = 0; i < std::min(listed, kMaxListedLayers); ++i) {
-            const QString path = ReadLayerPath(i);
-            if (!path.isEmpty())
-                LoadLayer(path, nullptr);
+        QStringList paths;
+        for (int i = 0; i < std::min(listed, kMaxListedLayers); ++i)
+            if (const QString path = ReadLayerPath(i); !path.isEmpty())
+                paths.append(path);
+        // The files are read and checked a few at a time on other threads; the layers join
+        // the store here, in list order.
+        const qsizetype ahead = std::max(1, QThread::idealThreadCount());
+        std::deque<std::future<ParsedFile>> parsing;
+        for (qsizetype next = 0, done = 0; done < paths.size(); ++done) {
+            for (; next < paths.size() && next - done < ahead; ++next)
+                parsing.push_back(std::async(std::launch::async, &CAlarmEventHolder::ParseLayerFile, paths[next]));
+            ParsedFile parsed = parsing.front().get();
+            parsing.pop_front();
+            if (!FindLayerByPath(paths[done], nullptr))
+                AddLayerFrom(paths[done], std::move(parsed), nullptr);
         }
     }
     const QString folder = QString::fromUtf16(GetCalendarFolder());

@@ -82,8 +82,16 @@ private:
         QString path;
     };
 
-    // Loads the layer file, or its backup; the layer keeps the file's path.
-    bool LoadLayerFile(CLayerInfo& layer, const QString& path);
+    // A layer file's document, read and checked (on any thread).
+    struct ParsedFile {
+        std::unique_ptr<CXMLArchive> archive;
+        bool loaded = false;
+    };
+    static ParsedFile ParseLayerFile(const QString& path);
+    // Appends the layer read from the parsed file, or from its backup.
+    BOOL AddLayerFrom(const QString& path, ParsedFile parsed, GUID* layerOut);
+    // Reads the backup of a file that did not load; the layer keeps the file's path.
+    bool LoadFromBackup(CLayerInfo& layer, const QString& path);
     // Gives the layer a new identifier when another loaded layer has it, and the records
     // read from its file (from index first on) new identifiers too.
     void Reidentify(CLayerInfo& layer, int first);

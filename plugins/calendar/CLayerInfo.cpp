@@ -95,13 +95,18 @@ void CLayerInfo::Serialize(CXMLArchive& archive, BOOL import)
 BOOL CLayerInfo::LoadFromFile(const QString& path, BOOL import)
 {
     m_strFilePath = path;
-    CAlarmEventHolder& store = CAlarmEventHolder::Instance();
-    const int recordsBefore = store.GetEventCount();
     CXMLArchive archive(path, CXMLArchive::load);
     if (!archive.Load()) {
         m_error = archive.GetError();
         return FALSE;
     }
+    return ReadArchive(archive, import);
+}
+
+BOOL CLayerInfo::ReadArchive(CXMLArchive& archive, BOOL import)
+{
+    CAlarmEventHolder& store = CAlarmEventHolder::Instance();
+    const int recordsBefore = store.GetEventCount();
     try {
         Serialize(archive, import);
     } catch (const XmlArchiveError& error) {

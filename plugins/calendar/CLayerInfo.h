@@ -23,6 +23,8 @@ public:
     // Reads the file into the layer and its records into the store. On failure the store
     // keeps no record of it and GetError says why.
     BOOL LoadFromFile(const QString& path, BOOL import);
+    // The same from an archive that loaded its document.
+    BOOL ReadArchive(CXMLArchive& archive, BOOL import);
     // The same, with the "Unable to load layer: " box on failure.
     BOOL LoadWithMessage(const QString& path, BOOL import);
     BOOL SaveToFile();
