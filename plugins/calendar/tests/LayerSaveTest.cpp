@@ -6,7 +6,7 @@
 #include "plugins/calendar/tests/LanguageHost.h"
 #include "plugins/calendar/tests/StoreTestSupport.h"
 
-#include "foundation/CMessageBox.h"
+#include "foundation/controls/CMessageBox.h"
 #include "platform/DialogService.h"
 #include "testsupport/DialogTestSupport.h"
 #include "testsupport/ScriptedDialogPresenter.h"
