@@ -3,8 +3,17 @@
 #include "foundation/CResizableDialog.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpacerItem>
+
+namespace {
+// Room for the window icon and the minimise, maximise and close buttons of a title bar.
+constexpr int kTitleBarControlsWidth = 140;
+} // namespace
 
 QLineEdit* AddAccessEntryField(CResizableDialog* dialog, bool hidden)
 {
@@ -28,4 +37,31 @@ QDialogButtonBox* AddAccessButtons(CResizableDialog* dialog, bool withCancel)
         QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &CResizableDialog::reject);
     }
     return buttons;
+}
+
+QString DisplayedWindowTitle(const QWidget* window)
+{
+    QString title = window->windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !title.endsWith(program))
+        title += (title.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + program;
+    return title;
+}
+
+int TitleBarWidth(const QWidget* window)
+{
+    // Title bars commonly draw their text in bold.
+    QFont bold = window->font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(DisplayedWindowTitle(window)) + kTitleBarControlsWidth;
+}
+
+void FitWindowTitle(CResizableDialog* dialog)
+{
+    QLayout* layout = dialog->layout();
+    if (!layout)
+        return;
+    const QMargins margins = layout->contentsMargins();
+    const int width = TitleBarWidth(dialog) - margins.left() - margins.right();
+    layout->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
 }
