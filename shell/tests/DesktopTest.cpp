@@ -10,21 +10,20 @@
 #include "platform/WindowHandle.h"
 #include "platform/WindowMessageServer.h"
 #include "platform/WindowTable.h"
+#include "shell/tests/ProgramRun.h"
+#include "testsupport/EventLoopWait.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
-#include <QThread>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -35,29 +34,6 @@ constexpr int kStartMs = 30000;
 int g_argc = 1;
 char g_name[] = "desktop-test";
 char* g_argv[] = {g_name, nullptr};
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-QString MainValue(LPCWSTR name)
-{
-    return GetRegString(name, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-}
-
-bool Published()
-{
-    const QString hwnd = MainValue(u"HWND");
-    return !hwnd.isEmpty() && hwnd != QStringLiteral("0");
-}
 
 // Output of a desktop tool, trimmed; empty when it fails.
 QString Tool(const QString& program, const QStringList& arguments)
@@ -98,44 +74,27 @@ void SaveScreenshot(const QString& name)
     EXPECT_TRUE(picture.save(QStringLiteral("screenshots/%1.png").arg(name)));
 }
 
-// One copy of the program with the desktop's environment.
-class Program {
+// One copy of the program on the desktop, or offscreen.
+class Program : public ProgramRun {
 public:
     explicit Program(const QStringList& arguments, const QString& platform = QStringLiteral("xcb"))
+        : ProgramRun(Unpublished(arguments), QStringLiteral(CALVORO_PROGRAM), Platform(platform))
     {
-        // "HWND" tells when this copy's window exists.
-        WriteRegString(u"HWND", QStringLiteral("0"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-        m_process.setProcessEnvironment(environment);
-        m_process.setProgram(QStringLiteral(CALVORO_PROGRAM));
-        m_process.setArguments(arguments);
-        m_process.start();
-    }
-    ~Program()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    QProcess& Process() { return m_process; }
-    QString Errors()
-    {
-        m_errors += QString::fromLocal8Bit(m_process.readAllStandardError());
-        return m_errors;
-    }
-    bool WaitForError(const QString& text, int timeoutMs)
-    {
-        return WaitFor([&] {
-            m_process.waitForReadyRead(50);
-            return Errors().contains(text);
-        }, timeoutMs);
     }
 
 private:
-    QProcess m_process;
-    QString m_errors;
+    // Clears "HWND" before the start, so that it tells when this copy's window exists.
+    static QStringList Unpublished(const QStringList& arguments)
+    {
+        WriteRegString(u"HWND", QStringLiteral("0"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+        return arguments;
+    }
+    static QProcessEnvironment Platform(const QString& platform)
+    {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        return environment;
+    }
 };
 
 // Xvfb with openbox for the whole program; trayer on demand. The test process shows
@@ -183,7 +142,7 @@ public:
                                                   QStringLiteral("32"), QStringLiteral("--SetDockType"),
                                                   QStringLiteral("true"), QStringLiteral("--expand"),
                                                   QStringLiteral("true")});
-        ASSERT_TRUE(WaitFor([] {
+        ASSERT_TRUE(RunEventsUntil([] {
             return !Tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--classname"),
                                                      QStringLiteral("trayer")})
                         .isEmpty();
@@ -218,10 +177,10 @@ TEST(Desktop, ExitFromTheTrayMenuEndsCleanly)
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     WriteRegString(u"LAST_RUN", QString(), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     Program program({QStringLiteral("--start2")});
-    ASSERT_TRUE(WaitFor(Published, kStartMs)) << program.Errors().toStdString();
+    ASSERT_TRUE(RunEventsUntil(MainWindowPublished, kStartMs)) << program.Errors().toStdString();
     // The main icon is the program's only visible window, embedded in the notification area.
     QStringList windows;
-    ASSERT_TRUE(WaitFor([&] { return (windows = VisibleProgramWindows()).size() == 1; }, kStartMs))
+    ASSERT_TRUE(RunEventsUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; }, kStartMs))
         << windows.join(u' ').toStdString() << program.Errors().toStdString();
     QString icon = windows.first();
     EXPECT_LE(WindowSize(icon).width(), 64) << "the visible window is the tray icon, not the main window";
@@ -236,7 +195,7 @@ TEST(Desktop, ExitFromTheTrayMenuEndsCleanly)
         Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), icon,
                                          QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"),
                                          QStringLiteral("3")});
-        menuShown = WaitFor([] { return VisibleProgramWindows().size() == 2; }, 3000);
+        menuShown = RunEventsUntil([] { return VisibleProgramWindows().size() == 2; }, 3000);
     }
     ASSERT_TRUE(menuShown) << "no tray menu";
     QString menu;
@@ -250,7 +209,7 @@ TEST(Desktop, ExitFromTheTrayMenuEndsCleanly)
     Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up")});
     Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     QString box;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(RunEventsUntil([&] {
         for (const QString& window : VisibleProgramWindows())
             if (window != icon && window != menu)
                 box = window;
@@ -273,7 +232,7 @@ TEST(Desktop, WithoutANotificationAreaTheWindowIsOnTheDesktop)
     EXPECT_TRUE(program.WaitForError(QStringLiteral("the desktop has no notification area"), kStartMs))
         << program.Errors().toStdString();
     QString window;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(RunEventsUntil([&] {
         for (const QString& candidate : VisibleProgramWindows())
             if (WindowSize(candidate).width() >= 400)
                 window = candidate;
@@ -308,7 +267,7 @@ TEST(Desktop, AKilledCopysSocketIsRemovedAtTheNextStartAndLiveOnesStay)
     {
         const QStringList before = MessageSockets();
         Program killed({QStringLiteral("--start2")}, QStringLiteral("offscreen"));
-        ASSERT_TRUE(WaitFor(Published, kStartMs)) << killed.Errors().toStdString();
+        ASSERT_TRUE(RunEventsUntil(MainWindowPublished, kStartMs)) << killed.Errors().toStdString();
         for (const QString& name : MessageSockets())
             if (!before.contains(name))
                 killedSockets << name;
@@ -319,7 +278,7 @@ TEST(Desktop, AKilledCopysSocketIsRemovedAtTheNextStartAndLiveOnesStay)
     ASSERT_TRUE(MessageSockets().contains(killedSockets.first())) << "a killed process leaves its socket";
 
     Program next({QStringLiteral("--start2")}, QStringLiteral("offscreen"));
-    ASSERT_TRUE(WaitFor(Published, kStartMs)) << next.Errors().toStdString();
+    ASSERT_TRUE(RunEventsUntil(MainWindowPublished, kStartMs)) << next.Errors().toStdString();
     const QStringList after = MessageSockets();
     EXPECT_FALSE(after.contains(killedSockets.first())) << after.join(u' ').toStdString();
     EXPECT_TRUE(after.contains(liveSocket)) << after.join(u' ').toStdString();
@@ -355,6 +314,6 @@ TEST(Desktop, AStoredMessageArgumentIsAnsweredPlainly)
         SCOPED_TRACE(c.path.toStdString());
         Program program({c.path}, QStringLiteral("offscreen"));
         EXPECT_TRUE(program.WaitForError(c.text.arg(c.path), kStartMs)) << program.Errors().toStdString();
-        EXPECT_FALSE(Published()) << "only the answer, never the main window";
+        EXPECT_FALSE(MainWindowPublished()) << "only the answer, never the main window";
     }
 }

@@ -2,7 +2,7 @@
 # area, stale message sockets, a stored message on the command line; screenshots of the
 # desktop go to screenshots/.
 calvoro_add_test(desktop_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DesktopTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/DesktopTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgramRun.cpp
   LIBS shellcore mail foundation platform Qt6::Gui
   LABELS newcomer-fixes engine-fixes)
 if(TARGET desktop_test)
