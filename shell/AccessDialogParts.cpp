@@ -4,11 +4,14 @@
 
 #include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpacerItem>
+
+#include <algorithm>
 
 namespace {
 // Room for the window icon and the minimise, maximise and close buttons of a title bar.
@@ -58,10 +61,16 @@ int TitleBarWidth(const QWidget* window)
 
 void FitWindowTitle(CResizableDialog* dialog)
 {
+    dialog->setMinimumWidth(std::max(dialog->minimumWidth(), TitleBarWidth(dialog)));
+    // A fixed-size layout sets the window's size from its own hint: it gets room too.
     QLayout* layout = dialog->layout();
     if (!layout)
         return;
     const QMargins margins = layout->contentsMargins();
     const int width = TitleBarWidth(dialog) - margins.left() - margins.right();
-    layout->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    auto* room = new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout))
+        grid->addItem(room, grid->rowCount(), 0, 1, grid->columnCount());
+    else
+        layout->addItem(room);
 }
