@@ -1,8 +1,9 @@
 // What a new user sees has words on it: every item of the tray menu (with every command
 // the menu can carry, paused or not), every button of the boxes and the access dialogs
 // (also a box shown before the language file is loaded) and of the main window has a
-// label, and the access dialogs are wide enough for their whole title. Offscreen, with the
-// shipped English file.
+// label, and the access dialogs are wide enough for their whole title. Without a
+// notification area the main window stays reachable. Offscreen, with the shipped English
+// file.
 #include "foundation/BCTitleMenu.h"
 #include "foundation/CLang.h"
 #include "foundation/CMessageBox.h"
@@ -165,4 +166,23 @@ TEST_F(Labels, EveryBoxAndAccessDialogHasLabelsAndRoomForItsTitle)
         });
     }
     ASSERT_TRUE(GetAppLang().Load(QStringLiteral(CALVORO_ENGLISH_LAN)));
+}
+
+TEST_F(Labels, WithoutANotificationAreaTheWindowShowsAndMinimisesInsteadOfHiding)
+{
+    ScriptedDialogPresenter presenter;
+    DialogService::SetPresenter(&presenter);
+    for (const bool tray : {false, true}) {
+        SCOPED_TRACE(tray ? "with a notification area" : "without one");
+        CPropertyAPPLICATION sheet(CQuillonApp::WindowTitle());
+        sheet.SetTrayAvailable(tray);
+        sheet.OnInitDialog();
+        EXPECT_EQ(sheet.isVisible(), !tray);
+        sheet.ShowFromTray();
+        EXPECT_TRUE(sheet.isVisible());
+        sheet.OnOK();
+        EXPECT_EQ(sheet.isVisible(), !tray);
+        EXPECT_EQ(sheet.isMinimized(), !tray);
+    }
+    DialogService::SetPresenter(nullptr);
 }
