@@ -59,7 +59,8 @@ public:
     void ShowFromTray();
     void ShowMainWindow();
     void RestoreAndShow();
-    // The lock timer (11): in mode 3 the program locks again and the window hides.
+    // The lock timer (11): in mode 3 the program locks again and the window hides (or
+    // minimises, without a notification area).
     void OnAutoLockTimer();
 
     HWND GetSafeHwnd() const { return m_window.Handle(); }

@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     GuiDialogPresenter presenter;
     DialogService::SetPresenter(&presenter);
-    // The end of the session shuts the program down as its exit command does.
+    // The end of the session shuts the program down as its exit command does, without asking.
     SessionEndNotifier sessionEnd([] {
         if (const HWND window = CPropertyAPPLICATION::MainWindowHandle())
             PostMessage(window, WM_QUERYENDSESSION, 0, 0);
