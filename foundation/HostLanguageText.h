@@ -11,7 +11,7 @@ class HostLanguageText {
 public:
     // The language line's text; empty for a line the host lacks.
     static QString Get(int line);
-    // The host's expansion of a text reference ("$1234 default" or "#1234 default").
+    // The host's expansion of a text reference ("$<line> default" or "#<line> default").
     static QString TranslateText(const QString& reference);
     // Has the host replace the text references of the window's texts.
     static void TranslateWindow(HWND window);

@@ -36,6 +36,16 @@ constexpr int kPictureGap = 25;
 constexpr int kLangOk = 50;
 constexpr int kLangYes = 195;
 constexpr int kLangNo = 196;
+
+// A box can appear before the language file is loaded (a refused command line, a settings
+// store that cannot be opened): its buttons then carry the English words.
+QString ButtonText(int line)
+{
+    const QString text = LangLine(line);
+    if (!text.isEmpty())
+        return text;
+    return line == kLangYes ? QStringLiteral("Yes") : line == kLangNo ? QStringLiteral("No") : QStringLiteral("OK");
+}
 } // namespace
 
 CMessageBox::CMessageBox(QWidget* parent)
@@ -200,10 +210,10 @@ void CMessageBox::OnInitDialog()
     FitToText();
 
     if (m_buttons == BUTTONS_YESNO) {
-        m_ok->setText(LangLine(kLangYes));
-        m_cancel->setText(LangLine(kLangNo));
+        m_ok->setText(ButtonText(kLangYes));
+        m_cancel->setText(ButtonText(kLangNo));
     } else {
-        m_ok->setText(LangLine(kLangOk));
+        m_ok->setText(ButtonText(kLangOk));
         m_cancel->hide();
     }
 
@@ -337,8 +347,8 @@ QPushButton* CMessageBox::CountdownButton() const
 QString CMessageBox::CountdownBaseText() const
 {
     if (m_buttons != BUTTONS_YESNO)
-        return LangLine(kLangOk);
-    return LangLine(m_okAtZero ? kLangYes : kLangNo);
+        return ButtonText(kLangOk);
+    return ButtonText(m_okAtZero ? kLangYes : kLangNo);
 }
 
 void CMessageBox::OnTimer()

@@ -188,6 +188,7 @@ TEST_F(MainWindow, PublishesHandleAndStaysHiddenUnlessAsked)
     HWND handle = 0;
     {
         CPropertyAPPLICATION sheet(CQuillonApp::WindowTitle());
+        sheet.SetTrayAvailable(true);
         sheet.OnInitDialog();
         handle = sheet.GetSafeHwnd();
         ASSERT_NE(handle, 0u);
