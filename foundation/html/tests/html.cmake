@@ -7,7 +7,7 @@ calvoro_add_test(html_view_test
   LABELS html real-peer)
 calvoro_add_test(html_editor_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HtmlTestApp.cpp ${CMAKE_CURRENT_LIST_DIR}/HtmlEditCtrlTest.cpp
-  LIBS html
+  LIBS html Qt6::Test
   LABELS html)
 # The engine's own library deletes some of its objects through a base without a virtual
 # destructor and keeps process-wide allocations to the end; those are not our faults.
