@@ -2,7 +2,7 @@
 // attachments that a reader must get from it.
 #include "modules/mailhelper/AttachmentExtractor.h"
 #include "modules/mailhelper/MimeBodyDecoder.h"
-#include "modules/mailhelper/MimeMessageText.h"
+#include "modules/mailhelper/MimeDocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +101,7 @@ TEST(MimeBodyDecoder, CharsetOfHeader)
         {"Content-Type: text/plain", ""},
     };
     for (const auto& [header, charset] : cases)
-        EXPECT_EQ(MimeMessageText::ExtractCharsetFromHeader(header), charset) << header;
+        EXPECT_EQ(MimeDocument::CharsetOfHeader(header), charset) << header;
 }
 
 TEST(MimeBodyDecoder, CutsLongBodiesOnlyWhenAsked)
@@ -156,7 +156,7 @@ TEST(MimeBodyDecoder, HostileBodiesFinishWithTheRightResult)
     for (const std::string* body : {&farField, &delimiters, &boundaries})
         EXPECT_TRUE(AttachmentExtractor::Extract(header, *body, {"", false, {}}, count).empty());
     const auto records = AttachmentExtractor::Extract(header, parts, {"", false, {}}, count);
-    EXPECT_EQ(records.size(), size_t(AttachmentExtractor::kMaxParts));
+    EXPECT_EQ(records.size(), MimeDocument::kMaxParts);
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.front().fileName, "n");
     EXPECT_EQ(records.back().fileName, "n (200)") << "equal names are made unique";
