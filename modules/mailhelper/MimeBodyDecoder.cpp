@@ -1,5 +1,6 @@
 #include "modules/mailhelper/MimeBodyDecoder.h"
 
+#include "modules/mailhelper/AnsiText.h"
 #include "modules/mailhelper/HtmlTagStripper.h"
 #include "modules/mailhelper/MimeDocument.h"
 
@@ -19,10 +20,13 @@ std::string_view Cut(std::string_view body, bool cutWhenLong)
     return body;
 }
 
-// A text part's decoded bytes (up to the first NUL) with its charset, or the header's.
+// A text part's decoded bytes (up to the first NUL) with its charset, or the header's. The
+// charset of a part inside a multipart is given in lower case; that of a message that is
+// one part keeps the header's rule (a quoted value as written).
 MimeBodyDecoder::Result TextOf(const MimeDocument& message, const MimeDocument::Part& part)
 {
-    return {UpToNul(MimeDocument::Content(part)), part.charset.empty() ? message.HeaderCharset() : part.charset, true};
+    const std::string charset = &part == message.SinglePart() ? part.charset : AnsiText::Lower(part.charset);
+    return {UpToNul(MimeDocument::Content(part)), charset.empty() ? message.HeaderCharset() : charset, true};
 }
 
 } // namespace

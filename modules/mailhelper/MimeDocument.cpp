@@ -231,8 +231,13 @@ std::string MimeDocument::Content(const Part& part)
 {
     GMimeStream* out = g_mime_stream_mem_new();
     if (GMIME_IS_MESSAGE_PART(part.object)) {
-        if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part.object)))
-            g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, out);
+        if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part.object))) {
+            // Saved as mail is stored, with CR LF line ends.
+            GMimeFormatOptions* options = g_mime_format_options_new();
+            g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
+            g_mime_object_write_to_stream(GMIME_OBJECT(inner), options, out);
+            g_mime_format_options_free(options);
+        }
     } else if (GMIME_IS_PART(part.object)) {
         if (GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part.object)))
             g_mime_data_wrapper_write_to_stream(content, out);
