@@ -135,6 +135,35 @@ GByteArray* JoinMessage(std::string_view header, std::string_view body)
     return raw;
 }
 
+// The content of a part still stands in the parsed message's memory: it is decoded from
+// there into one buffer of its final size, which spares the copies of a growing stream
+// (a large attachment is read once and written once).
+bool DecodeInPlace(GMimeDataWrapper* content, std::string& decoded)
+{
+    GMimeStream* stream = g_mime_data_wrapper_get_stream(content);
+    if (!stream || !GMIME_IS_STREAM_MEM(stream))
+        return false;
+    GByteArray* memory = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+    if (!memory)
+        return false;
+    const gint64 end = stream->bound_end < 0 ? gint64(memory->len) : std::min(stream->bound_end, gint64(memory->len));
+    if (stream->bound_start < 0 || stream->bound_start > end)
+        return false;
+    const char* text = reinterpret_cast<const char*>(memory->data) + stream->bound_start;
+    const size_t length = size_t(end - stream->bound_start);
+    const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+    if (encoding != GMIME_CONTENT_ENCODING_BASE64 && encoding != GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE
+        && encoding != GMIME_CONTENT_ENCODING_UUENCODE) {
+        decoded.assign(text, length);
+        return true;
+    }
+    GMimeEncoding state;
+    g_mime_encoding_init_decode(&state, encoding);
+    decoded.resize(g_mime_encoding_outlen(&state, length));
+    decoded.resize(g_mime_encoding_flush(&state, text, length, decoded.data()));
+    return true;
+}
+
 } // namespace
 
 MimeDocument::MimeDocument(std::string_view header, std::string_view body)
@@ -239,7 +268,12 @@ std::string MimeDocument::Content(const Part& part)
             g_mime_format_options_free(options);
         }
     } else if (GMIME_IS_PART(part.object)) {
-        if (GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part.object)))
+        GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part.object));
+        if (std::string decoded; content && DecodeInPlace(content, decoded)) {
+            g_object_unref(out);
+            return decoded;
+        }
+        if (content)
             g_mime_data_wrapper_write_to_stream(content, out);
     }
     GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out));
