@@ -1,9 +1,10 @@
 #include "PythonEmailReader.h"
 
+#include "testsupport/PythonScript.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace {
 
@@ -59,15 +60,10 @@ std::optional<PythonReading::Text> TextFrom(const QJsonValue& value)
 
 bool ReadWithPython(const std::string& message, PythonReading& reading)
 {
-    QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kScript)});
-    if (!python.waitForStarted())
+    QByteArray output;
+    if (!PythonScript::Run(kScript, message, output))
         return false;
-    python.write(message.data(), qint64(message.size()));
-    python.closeWriteChannel();
-    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
-        return false;
-    const QJsonObject answer = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    const QJsonObject answer = QJsonDocument::fromJson(output).object();
     if (answer.isEmpty())
         return false;
     reading.plain = TextFrom(answer["plain"]);
