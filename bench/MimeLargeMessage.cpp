@@ -51,18 +51,30 @@ int main()
                              "Content-Transfer-Encoding: base64\r\n\r\n" + Attachment(30'000'000) + "\r\n--QUJD--\r\n";
     QTemporaryDir folder;
     std::vector<double> times;
+    double calls[3] = {};
     size_t out = 0;
     for (int run = 0; run < kRuns; ++run) {
-        const auto started = std::chrono::steady_clock::now();
+        auto started = std::chrono::steady_clock::now();
+        auto lap = [&](int call) {
+            const auto now = std::chrono::steady_clock::now();
+            calls[call] += std::chrono::duration<double, std::milli>(now - started).count() / kRuns;
+            started = now;
+        };
+        const auto first = started;
         out += MimeBodyDecoder::ConvertToHtml(body, header, false).text.size();
+        lap(0);
         out += MimeBodyDecoder::ConvertToPlainText(body, header, false).text.size();
+        lap(1);
         int count = 0;
         out += AttachmentExtractor::Extract(header, body, {folder.path().toStdString(), true, {}}, count).size();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        lap(2);
+        times.push_back(std::chrono::duration<double, std::milli>(started - first).count());
     }
     std::sort(times.begin(), times.end());
-    std::printf("message: %.1f MB; %d runs, fastest %.0f ms, slowest %.0f ms (%zu bytes out)\n",
-                static_cast<double>(header.size() + body.size()) / 1e6, kRuns, times.front(), times.back(), out);
+    std::printf("message: %.1f MB; %d runs, fastest %.0f ms, slowest %.0f ms; on average HTML %.0f ms, plain text "
+                "%.0f ms, attachments %.0f ms (%zu bytes out)\n",
+                static_cast<double>(header.size() + body.size()) / 1e6, kRuns, times.front(), times.back(), calls[0],
+                calls[1], calls[2], out);
     std::printf("bench mime_large_message_ms: %.0f ms (target <= 400)\n", times[times.size() / 2]);
     return 0;
 }

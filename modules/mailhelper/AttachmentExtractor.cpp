@@ -85,7 +85,8 @@ std::string AttachmentExtractor::ToSystemCodePage(std::string_view utf8)
 std::vector<AttachmentExtractor::Record> AttachmentExtractor::Extract(std::string_view header, std::string_view body,
                                                                       const Request& request, int& count)
 {
-    const MimeDocument message(header, body);
+    const std::shared_ptr<const MimeDocument> document = MimeDocument::Read(header, body);
+    const MimeDocument& message = *document;
     Extraction extraction(request, count);
 
     if (const MimeDocument::Part* single = message.SinglePart()) {

@@ -35,7 +35,8 @@ MimeBodyDecoder::Result MimeBodyDecoder::ConvertToHtml(std::string_view fullBody
                                                        bool cutWhenLong)
 {
     const std::string_view body = Cut(fullBody, cutWhenLong);
-    const MimeDocument message(header, body);
+    const std::shared_ptr<const MimeDocument> document = MimeDocument::Read(header, body);
+    const MimeDocument& message = *document;
     if (const MimeDocument::Part* html = message.Body("html"))
         return TextOf(message, *html);
     return {std::string(body), message.HeaderCharset(), false};
@@ -45,7 +46,8 @@ MimeBodyDecoder::Result MimeBodyDecoder::ConvertToPlainText(std::string_view ful
                                                             bool cutWhenLong)
 {
     const std::string_view body = Cut(fullBody, cutWhenLong);
-    const MimeDocument message(header, body);
+    const std::shared_ptr<const MimeDocument> document = MimeDocument::Read(header, body);
+    const MimeDocument& message = *document;
     if (const MimeDocument::Part* plain = message.Body("plain"))
         return TextOf(message, *plain);
     if (const MimeDocument::Part* html = message.Body("html")) {

@@ -6,6 +6,7 @@
 #include <gmime/gmime.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -110,9 +111,11 @@ bool HasBlankLine(std::string_view text)
     return false;
 }
 
-// The message as one text: the header block, one blank line, the body.
-GByteArray* JoinMessage(std::string_view header, std::string_view body)
+// The message as one text: the header block, one blank line, the body. bodyAt is where
+// the body stands unchanged in it, npos when it does not.
+GByteArray* JoinMessage(std::string_view header, std::string_view body, size_t& bodyAt)
 {
+    bodyAt = std::string_view::npos;
     GByteArray* raw = g_byte_array_sized_new(static_cast<guint>(header.size() + body.size() + 4));
     auto append = [raw](std::string_view text) {
         g_byte_array_append(raw, reinterpret_cast<const guint8*>(text.data()), static_cast<guint>(text.size()));
@@ -124,14 +127,17 @@ GByteArray* JoinMessage(std::string_view header, std::string_view body)
             header.remove_suffix(1);
         append(header);
         append(header.empty() ? "\r\n" : "\r\n\r\n");
+        bodyAt = raw->len;
         append(body);
     }
     // A message with CR line ends only: GMime reads LF and CR LF.
     const std::string_view joined(reinterpret_cast<const char*>(raw->data), raw->len);
-    if (joined.find('\n') == std::string_view::npos)
+    if (joined.find('\n') == std::string_view::npos && joined.find('\r') != std::string_view::npos) {
+        bodyAt = std::string_view::npos;
         for (guint i = 0; i < raw->len; ++i)
             if (raw->data[i] == '\r')
                 raw->data[i] = '\n';
+    }
     return raw;
 }
 
@@ -169,7 +175,10 @@ bool DecodeInPlace(GMimeDataWrapper* content, std::string& decoded)
 MimeDocument::MimeDocument(std::string_view header, std::string_view body)
 {
     GmimeLibrary::Init();
-    GMimeStream* stream = g_mime_stream_mem_new_with_byte_array(JoinMessage(header, body));
+    m_joined = JoinMessage(header, body, m_bodyAt);
+    g_byte_array_ref(m_joined);
+    m_header.assign(header);
+    GMimeStream* stream = g_mime_stream_mem_new_with_byte_array(m_joined);
     GMimeParser* parser = g_mime_parser_new_with_stream(stream);
     m_message = g_mime_parser_construct_message(parser, nullptr);
     g_object_unref(parser);
@@ -193,6 +202,21 @@ MimeDocument::~MimeDocument()
 {
     if (m_message)
         g_object_unref(m_message);
+    g_byte_array_unref(m_joined);
+}
+
+std::shared_ptr<const MimeDocument> MimeDocument::Read(std::string_view header, std::string_view body)
+{
+    thread_local std::shared_ptr<const MimeDocument> last;
+    if (!last || !last->Holds(header, body))
+        last = std::make_shared<const MimeDocument>(header, body);
+    return last;
+}
+
+bool MimeDocument::Holds(std::string_view header, std::string_view body) const
+{
+    return m_bodyAt != std::string::npos && header == m_header && m_bodyAt + body.size() == m_joined->len
+        && std::memcmp(m_joined->data + m_bodyAt, body.data(), body.size()) == 0;
 }
 
 void MimeDocument::Walk(GMimeObject* object, int depth, const GMimeObject* plain, const GMimeObject* html)

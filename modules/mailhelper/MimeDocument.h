@@ -4,10 +4,12 @@
 // odd boundaries, blanks around ":", "=" and ";", LF, CR LF or CR line ends. The parts are
 // listed in the order they stand; the message's own texts are chosen as a reader chooses
 // them, never from inside an attachment or a forwarded message.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+struct _GByteArray;
 struct _GMimeObject;
 struct _GMimeMessage;
 
@@ -37,6 +39,12 @@ public:
     MimeDocument(const MimeDocument&) = delete;
     MimeDocument& operator=(const MimeDocument&) = delete;
 
+    // The calls a reader makes on one message (its HTML, its text, its attachments) come
+    // one after another on one thread: the last message read on a thread is kept, so that
+    // its structure is read once. A message is taken from there only when its header and
+    // body are the same bytes.
+    static std::shared_ptr<const MimeDocument> Read(std::string_view header, std::string_view body);
+
     // Leaf parts and forwarded messages (followed by their own parts), in order.
     const std::vector<Part>& Parts() const { return m_parts; }
     // The message is one part (no multipart, no forwarded message): its only Part.
@@ -55,8 +63,12 @@ public:
     static std::string CharsetOfHeader(std::string_view header);
 
 private:
+    bool Holds(std::string_view header, std::string_view body) const;
     void Walk(_GMimeObject* object, int depth, const _GMimeObject* plain, const _GMimeObject* html);
 
+    std::string m_header;
+    _GByteArray* m_joined = nullptr; // the whole message as parsed
+    size_t m_bodyAt = std::string::npos; // where the body stands unchanged in m_joined
     _GMimeMessage* m_message = nullptr;
     std::vector<Part> m_parts;
     size_t m_plain = std::string::npos; // indexes into m_parts
