@@ -1,6 +1,7 @@
 #include "modules/mailhelper/MimeDocument.h"
 
 #include "modules/mailhelper/AnsiText.h"
+#include "modules/mailhelper/Base64Decoder.h"
 #include "modules/mailhelper/GmimeLibrary.h"
 
 #include <gmime/gmime.h>
@@ -143,7 +144,9 @@ GByteArray* JoinMessage(std::string_view header, std::string_view body, size_t& 
 
 // The content of a part still stands in the parsed message's memory: it is decoded from
 // there into one buffer of its final size, which spares the copies of a growing stream
-// (a large attachment is read once and written once).
+// (a large attachment is read once and written once). Base64, the encoding of nearly
+// every large attachment, goes through a decoder that takes whole groups at once (GMime's
+// decodes a 30 MB attachment in about 100 ms).
 bool DecodeInPlace(GMimeDataWrapper* content, std::string& decoded)
 {
     GMimeStream* stream = g_mime_data_wrapper_get_stream(content);
@@ -158,7 +161,11 @@ bool DecodeInPlace(GMimeDataWrapper* content, std::string& decoded)
     const char* text = reinterpret_cast<const char*>(memory->data) + stream->bound_start;
     const size_t length = size_t(end - stream->bound_start);
     const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
-    if (encoding != GMIME_CONTENT_ENCODING_BASE64 && encoding != GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE
+    if (encoding == GMIME_CONTENT_ENCODING_BASE64) {
+        decoded = Base64Decoder::Decode(std::string_view(text, length));
+        return true;
+    }
+    if (encoding != GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE
         && encoding != GMIME_CONTENT_ENCODING_UUENCODE) {
         decoded.assign(text, length);
         return true;

@@ -79,6 +79,11 @@ const Variant kVariants[] = {
      "From: g@example.org\nSubject: cr\nContent-Type: multipart/mixed; boundary=\"m\"\n\n--m\nContent-Type: text/plain\n\n"
      "old client\n--m\nContent-Type: text/plain; name=\"a.txt\"\n\nattached\n--m--\n",
      "\r"},
+    {"base64 with blanks, stray characters, missing padding and data after padding",
+     "From: i@example.org\nContent-Type: multipart/mixed; boundary=\"b64\"\n\n--b64\nContent-Type: text/plain\n\nsee files\n"
+     "--b64\nContent-Type: application/octet-stream; name=\"loose.bin\"\nContent-Transfer-Encoding: BASE64\n\n"
+     "QUJD\n QUJD!\n\tQU JD QUI\n--b64\nContent-Type: application/octet-stream; name=\"early.bin\"\n"
+     "Content-Transfer-Encoding: base64\n\nQUI=QUJD\n--b64--\n"},
     {"single attachment message",
      "From: h@example.org\nContent-Type: application/zip; name=\"Archive.ZIP\"\nContent-Transfer-Encoding: base64\n\nUEsDBA==\n"},
     {"single HTML message with a group sender",
