@@ -1,6 +1,5 @@
 #include "modules/mailhelper/AttachmentExtractor.h"
 
-#include "modules/mailhelper/AnsiText.h"
 #include "modules/mailhelper/AttachmentFileName.h"
 #include "modules/mailhelper/MimeDocument.h"
 #include "platform/CodePage.h"
