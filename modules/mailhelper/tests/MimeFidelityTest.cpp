@@ -2,8 +2,9 @@
 // the texts, HTML, attachment names and bytes, and senders must agree. The differences
 // that remain are rules of the helper's own output, applied to Python's answer before the
 // comparison: texts end at their first NUL, file names are made safe and distinct and get
-// ".eml" for forwarded messages, and a forwarded message is saved whole (here its plain
-// text is compared by reading the saved file back).
+// ".eml" for forwarded messages, a forwarded message without a file name is named by its
+// subject, and a forwarded message is saved whole (its texts are compared by reading the
+// saved file back).
 #include "PythonEmailReader.h"
 
 #include "modules/mailhelper/AttachmentExtractor.h"
@@ -60,6 +61,10 @@ const Variant kVariants[] = {
      "From: inner@example.org\nSubject: Quarterly\nContent-Type: multipart/mixed; boundary=\"in\"\n\n--in\n"
      "Content-Type: text/plain; charset=utf-8\n\ninner text\n--in\nContent-Type: text/csv; name=\"q.csv\"\n\n1,2\n--in--\n"
      "\n--out--\n"},
+    {"forwarded HTML newsletter under a plain note",
+     "From: k@example.org\nContent-Type: multipart/mixed; boundary=\"o\"\n\n--o\nContent-Type: text/plain\n\nFYI\n"
+     "--o\nContent-Type: message/rfc822; name=\"News.eml\"\n\nFrom: news@example.org\nSubject: News\n"
+     "Content-Type: text/html; charset=utf-8\n\n<h1>News</h1>\n--o--\n"},
     {"related HTML with an inline picture named by Content-ID only",
      "From: \"Name <someone@fake.example>\" <real@example.com>\nContent-Type: multipart/related; boundary=\"rel\"; "
      "type=\"text/html\"\n\n--rel\nContent-Type: text/html; charset=\"utf-8\"\nContent-Transfer-Encoding: base64\n\n"
@@ -178,7 +183,15 @@ TEST(MimeFidelity, AgreesWithPythonsEmailPackage)
             const std::string saved = ReadFile(QDir(folder.path()).filePath(FromSystemCodePage(name)));
             if (expected.isForwarded) {
                 const auto [innerHeader, innerBody] = Split(saved);
-                EXPECT_EQ(MimeBodyDecoder::ConvertToPlainText(innerBody, innerHeader, false).text, expected.bytes);
+                if (expected.forwardedPlain) {
+                    EXPECT_EQ(MimeBodyDecoder::ConvertToPlainText(innerBody, innerHeader, false).text,
+                              UpToNul(expected.forwardedPlain->bytes));
+                }
+                const MimeBodyDecoder::Result innerHtml = MimeBodyDecoder::ConvertToHtml(innerBody, innerHeader, false);
+                EXPECT_EQ(innerHtml.found, expected.forwardedHtml.has_value());
+                if (expected.forwardedHtml) {
+                    EXPECT_EQ(innerHtml.text, UpToNul(expected.forwardedHtml->bytes));
+                }
             } else {
                 EXPECT_EQ(saved, expected.bytes);
             }

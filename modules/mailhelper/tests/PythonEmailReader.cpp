@@ -29,8 +29,8 @@ def walk(m, own):
         if part.get_content_type() == 'message/rfc822':
             inner = part.get_payload()[0]
             name = part.get_filename() or part.get_param('name') or str(inner['subject'] or '') or 'message'
-            t = body(inner, 'plain')
-            attachments.append({'name': name, 'hex': (t.get_payload(decode=True) if t else b'').hex(), 'fwd': True})
+            attachments.append({'name': name, 'hex': '', 'fwd': True, 'plain': text(body(inner, 'plain')),
+                                'html': text(body(inner, 'html'))})
             walk(inner, [body(inner, 'plain'), body(inner, 'html')])
         elif part.is_multipart():
             walk(part, own)
@@ -74,7 +74,7 @@ bool ReadWithPython(const std::string& message, PythonReading& reading)
         const QJsonObject object = item.toObject();
         reading.attachments.push_back({object["name"].toString().toUtf8().toStdString(),
                                        QByteArray::fromHex(object["hex"].toString().toLatin1()).toStdString(),
-                                       object["fwd"].toBool()});
+                                       object["fwd"].toBool(), TextFrom(object["plain"]), TextFrom(object["html"])});
     }
     return true;
 }

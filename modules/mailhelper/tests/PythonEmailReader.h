@@ -12,9 +12,11 @@ struct PythonReading {
         std::string charset; // in lower case, empty for none
     };
     struct Attachment {
-        std::string name;        // UTF-8
-        std::string bytes;       // transfer-decoded; a forwarded message's own plain text
+        std::string name;  // UTF-8
+        std::string bytes; // transfer-decoded; empty for a forwarded message
         bool isForwarded = false;
+        std::optional<Text> forwardedPlain; // a forwarded message's own texts
+        std::optional<Text> forwardedHtml;
     };
     std::optional<Text> plain;
     std::optional<Text> html;
