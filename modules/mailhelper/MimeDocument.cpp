@@ -7,7 +7,6 @@
 #include <gmime/gmime.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -223,7 +222,7 @@ std::shared_ptr<const MimeDocument> MimeDocument::Read(std::string_view header, 
 bool MimeDocument::Holds(std::string_view header, std::string_view body) const
 {
     return m_bodyAt != std::string::npos && header == m_header && m_bodyAt + body.size() == m_joined->len
-        && std::memcmp(m_joined->data + m_bodyAt, body.data(), body.size()) == 0;
+        && std::string_view(reinterpret_cast<const char*>(m_joined->data) + m_bodyAt, body.size()) == body;
 }
 
 void MimeDocument::Walk(GMimeObject* object, int depth, const GMimeObject* plain, const GMimeObject* html)
