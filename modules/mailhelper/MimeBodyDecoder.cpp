@@ -6,11 +6,9 @@
 
 namespace {
 
-std::string UpToNul(std::string text)
+std::string UpToNul(std::string_view text)
 {
-    if (const size_t nul = text.find('\0'); nul != std::string::npos)
-        text.resize(nul);
-    return text;
+    return std::string(text.substr(0, text.find('\0')));
 }
 
 std::string_view Cut(std::string_view body, bool cutWhenLong)
@@ -26,7 +24,7 @@ std::string_view Cut(std::string_view body, bool cutWhenLong)
 MimeBodyDecoder::Result TextOf(const MimeDocument& message, const MimeDocument::Part& part)
 {
     const std::string charset = &part == message.SinglePart() ? part.charset : AnsiText::Lower(part.charset);
-    return {UpToNul(MimeDocument::Content(part)), charset.empty() ? message.HeaderCharset() : charset, true};
+    return {UpToNul(message.KeptContent(part)), charset.empty() ? message.HeaderCharset() : charset, true};
 }
 
 } // namespace

@@ -312,6 +312,15 @@ std::string MimeDocument::Content(const Part& part)
     return result;
 }
 
+const std::string& MimeDocument::KeptContent(const Part& part) const
+{
+    const size_t index = static_cast<size_t>(&part - m_parts.data());
+    m_contents.resize(m_parts.size());
+    if (!m_contents[index])
+        m_contents[index] = std::make_unique<std::string>(Content(part));
+    return *m_contents[index];
+}
+
 std::string MimeDocument::ForwardedSubject(const Part& part)
 {
     if (!GMIME_IS_MESSAGE_PART(part.object))

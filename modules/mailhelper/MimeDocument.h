@@ -56,6 +56,9 @@ public:
 
     // The transfer-decoded bytes of a part; the whole message for a forwarded one.
     static std::string Content(const Part& part);
+    // Content of a part of this document, kept once read: the plain-text conversion of a
+    // mail that has only HTML and the HTML conversion read the same part.
+    const std::string& KeptContent(const Part& part) const;
     // The subject of a forwarded message, UTF-8; empty for other parts.
     static std::string ForwardedSubject(const Part& part);
 
@@ -73,4 +76,5 @@ private:
     std::vector<Part> m_parts;
     size_t m_plain = std::string::npos; // indexes into m_parts
     size_t m_html = std::string::npos;
+    mutable std::vector<std::unique_ptr<std::string>> m_contents; // by index into m_parts
 };
