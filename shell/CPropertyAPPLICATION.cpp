@@ -10,6 +10,7 @@
 #include "foundation/DataFolders.h"
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
+#include "platform/Bstr.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
 #include "shell/CMainWindowTray.h"
@@ -415,6 +416,17 @@ LRESULT CPropertyAPPLICATION::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_AFTER_INIT: {
         const int page = CQuillonApp::Instance() ? CQuillonApp::Instance()->LastPageIndex() : 0;
         SetActivePage(page > GetPageCount() ? 0 : page);
+        return 0;
+    }
+    case WM_GET_LANGUAGE_TEXT: {
+        // A module of this process asks for a language line; a missing or empty line
+        // leaves the sender's text as it was.
+        auto* text = reinterpret_cast<BSTR*>(lParam);
+        if (text && wParam <= WPARAM(GetAppLang().GetMaxId())) {
+            const QString line = GetAppLang().GetText(int(wParam));
+            if (!line.isEmpty())
+                *text = SysAllocStringLen(reinterpret_cast<const WCHAR*>(line.utf16()), UINT(line.size()));
+        }
         return 0;
     }
     case WM_ASK_APP_PASSWORD:
