@@ -213,6 +213,8 @@ void CPropertyAPPLICATION::RememberActivePage()
 void CPropertyAPPLICATION::OnOK()
 {
     // The message lists move large texts out and save here when they changed.
+    if (m_messageLists)
+        m_messageLists->SwapOutAndSave(TRUE);
     RearmLockTimer();
     hide();
     // The active plug-in page hears that it was left (OnKillActivatePP).

@@ -169,11 +169,13 @@ TEST(KilledCheck, NextRunListsEveryMessageOnceAndFetchesNoneAgain)
     // Each run is killed at a random moment once it has listed something new.
     constexpr int kKills = 5;
     int killed = 0;
+    // New records reach the cache's journal first and the cache at the end of the check.
+    auto listed = [] { return QFileInfo(EMAILDATA::CachePath()).size() + QFileInfo(EMAILDATA::JournalPath()).size(); };
     for (int round = 0; round < kKills; ++round) {
-        const qint64 before = QFileInfo(EMAILDATA::CachePath()).size();
+        const qint64 before = listed();
         QProcess child;
         ASSERT_TRUE(runChild(child));
-        while (child.state() != QProcess::NotRunning && QFileInfo(EMAILDATA::CachePath()).size() <= before)
+        while (child.state() != QProcess::NotRunning && listed() <= before)
             child.waitForFinished(5);
         if (!child.waitForFinished(delay(random))) {
             child.kill();
