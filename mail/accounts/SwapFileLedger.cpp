@@ -6,8 +6,9 @@
 
 SwapFileLedger& SwapFileLedger::Instance()
 {
-    static SwapFileLedger ledger;
-    return ledger;
+    // Never destroyed: bodies in static lists are released at exit, after other statics.
+    static SwapFileLedger* const ledger = new SwapFileLedger;
+    return *ledger;
 }
 
 bool SwapFileLedger::IsSwapFileName(const QString& fileName)
