@@ -2,20 +2,15 @@
 // message. (Checks killed midway are the message-list kill test's.)
 #include "mail/worker/CMailCheckWorker.h"
 
-#include "foundation/CLang.h"
 #include "foundation/HostMessages.h"
-#include "foundation/RegistryAccess.h"
 #include "mail/accounts/ApplicationServices.h"
 #include "mail/accounts/EMAILDATA.h"
-#include "mail/accounts/EmailAccountList.h"
-#include "mail/tests/StoreTestInstall.h"
+#include "mail/tests/WorkerTestProgram.h"
 #include "platform/DialogService.h"
-#include "platform/WindowHandle.h"
 #include "ScriptedPop3Peer.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -25,51 +20,7 @@
 
 namespace {
 
-int g_argc = 1;
-char g_arg0[] = "mail_check_interrupt_test";
-char* g_argv[] = {g_arg0, nullptr};
-
-class Program : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        m_app = std::make_unique<QApplication>(g_argc, g_argv);
-        StoreTestInstall::Prepare();
-        ASSERT_TRUE(GetAppLang().Load(QStringLiteral(LANGUAGE_FILE)));
-        ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, CALVORO_MAIN_KEY));
-        ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY));
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-const auto* const g_environment = testing::AddGlobalTestEnvironment(new Program);
-
-void SaveAccount(uint16_t port)
-{
-    EmailAccountSettings account;
-    account.sEmail = "alice@example.org";
-    account.sShortName = "Alice";
-    account.sPOP3server = "127.0.0.1";
-    account.iPort = port;
-    account.sLogin = "alice";
-    account.POP3_passwd = "pop-secret";
-    account.iCoIleSekund = 3600;
-    account.sTypeOfCustomSoundNotification = 1;
-    ASSERT_TRUE(account.SaveAccountSettings(0));
-    ASSERT_EQ(TheAccountList().Reload(), 1);
-}
-
-// The main window as the worker sees it: counts the ends of account checks.
-struct MainWindow {
-    std::atomic<int> checksDone{0};
-    WindowHandle window{[this](UINT message, WPARAM wParam, LPARAM) {
-        if (message == WM_MAILCHECK_PROGRESS && int(wParam) == -1)
-            ++checksDone;
-        return LRESULT(0);
-    }};
-};
+const auto* const g_environment = testing::AddGlobalTestEnvironment(new WorkerTestProgram);
 
 // A server that answers slowly: one message whose body comes a line at a time until the
 // client goes or the test says so.
@@ -126,13 +77,13 @@ TEST(CancelledCheck, CancelAndShutdownStopARunningFetchWithinFiveSeconds)
 {
     ScriptedDialogPresenter presenter;
     DialogService::SetPresenter(&presenter);
-    MainWindow main;
+    CheckEndCounter main;
     CMailCheckWorker worker;
 
     // Cancel: the account's check ends without an error box; the worker goes on.
     SlowServer first;
     first.Serve();
-    SaveAccount(first.Port());
+    SaveTestAccount(first.Port());
     worker.Start(main.window.Handle());
     ASSERT_TRUE(RunEventsUntil([&] { return first.fetching.load(); }, 30000));
     QElapsedTimer cancel;
@@ -147,7 +98,7 @@ TEST(CancelledCheck, CancelAndShutdownStopARunningFetchWithinFiveSeconds)
     // Shut-down during the next check: the thread ends.
     SlowServer second;
     second.Serve();
-    SaveAccount(second.Port());
+    SaveTestAccount(second.Port());
     TheEmailData().nCheckRequest = 1;
     ASSERT_TRUE(RunEventsUntil([&] { return second.fetching.load(); }, 30000));
     QElapsedTimer stop;

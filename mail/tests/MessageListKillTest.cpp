@@ -5,20 +5,15 @@
 // file is left over or missing, and a kill costs at most the one message in flight.
 #include "mail/worker/CMailCheckWorker.h"
 
-#include "foundation/CLang.h"
 #include "foundation/DataFolders.h"
-#include "foundation/HostMessages.h"
-#include "foundation/RegistryAccess.h"
 #include "mail/accounts/EMAILDATA.h"
 #include "mail/accounts/EmailAccountList.h"
-#include "mail/tests/StoreTestInstall.h"
-#include "platform/WindowHandle.h"
+#include "mail/tests/WorkerTestProgram.h"
 #include "testsupport/DovecotServer.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/MailTestServers.h"
 #include "testsupport/TestCertificates.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QProcess>
 
@@ -42,24 +37,17 @@ constexpr int kListKills = 60;
 
 TestCertificates g_certificates;
 DovecotServer* g_dovecot = nullptr;
-int g_argc = 1;
-char g_arg0[] = "message_list_kill_test";
-char* g_argv[] = {g_arg0, nullptr};
 
 const char* ChildRole()
 {
     return std::getenv(kChildRole);
 }
 
-class Servers : public testing::Environment {
+class Servers : public WorkerTestProgram {
 public:
     void SetUp() override
     {
-        m_app = std::make_unique<QApplication>(g_argc, g_argv);
-        StoreTestInstall::Prepare();
-        ASSERT_TRUE(GetAppLang().Load(QStringLiteral(LANGUAGE_FILE)));
-        ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, CALVORO_MAIN_KEY));
-        ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY));
+        WorkerTestProgram::SetUp();
         if (ChildRole())
             return;
         TrustTestCertificates(g_certificates);
@@ -68,27 +56,10 @@ public:
     void TearDown() override
     {
         delete g_dovecot;
-        m_app.reset();
+        WorkerTestProgram::TearDown();
     }
-
-private:
-    std::unique_ptr<QApplication> m_app;
 };
 const auto* const g_environment = testing::AddGlobalTestEnvironment(new Servers);
-
-void SaveAccount(uint16_t port)
-{
-    EmailAccountSettings account;
-    account.sEmail = "alice@example.org";
-    account.sShortName = "Alice";
-    account.sPOP3server = "127.0.0.1";
-    account.iPort = port;
-    account.sLogin = "alice";
-    account.POP3_passwd = "pop-secret";
-    account.iCoIleSekund = 3600;
-    ASSERT_TRUE(account.SaveAccountSettings(0));
-    ASSERT_EQ(TheAccountList().Reload(), 1);
-}
 
 // Every third body is large enough to live in a swap file.
 std::string Body(int id, int generation)
@@ -216,16 +187,6 @@ std::pair<int, int> SessionsInDovecotLog()
     return sessions;
 }
 
-// The main window as the worker sees it: counts the ends of account checks.
-struct MainWindow {
-    std::atomic<int> checksDone{0};
-    WindowHandle window{[this](UINT message, WPARAM wParam, LPARAM) {
-        if (message == WM_MAILCHECK_PROGRESS && int(wParam) == -1)
-            ++checksDone;
-        return LRESULT(0);
-    }};
-};
-
 // The child of KilledCheck: one check with the lists of the runs before, then a clean end.
 TEST(KillChild, Check)
 {
@@ -233,7 +194,7 @@ TEST(KillChild, Check)
         GTEST_SKIP() << "runs only as a child of KilledCheck";
     TheAccountList().Reload();
     TheEmailData().Load();
-    MainWindow main;
+    CheckEndCounter main;
     CMailCheckWorker worker;
     worker.Start(main.window.Handle());
     ASSERT_TRUE(RunEventsUntil([&] { return main.checksDone.load() >= 1; }, 300000));
@@ -294,7 +255,7 @@ TEST(KilledListChanges, EveryListedRecordStaysOnceWithItsBody)
 {
     if (ChildRole())
         GTEST_SKIP();
-    SaveAccount(110);
+    SaveTestAccount(110);
     QFile::remove(EMAILDATA::CachePath());
     QFile::remove(EMAILDATA::JournalPath());
     const unsigned seed = std::random_device()();
@@ -347,7 +308,7 @@ TEST(KilledCheck, NextRunListsEveryMessageOnceAndFetchesOnlyTheOneInFlightAgain)
     if (ChildRole())
         GTEST_SKIP();
     g_dovecot->ClearMailbox("alice");
-    SaveAccount(g_dovecot->Pop3Port());
+    SaveTestAccount(g_dovecot->Pop3Port());
     QFile::remove(EMAILDATA::CachePath());
     QFile::remove(EMAILDATA::JournalPath());
     const unsigned seed = std::random_device()();
