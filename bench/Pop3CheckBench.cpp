@@ -8,6 +8,7 @@
 // mailbox into a new Maildir as the reference. A first check of 1,000 such messages shows
 // how the time grows.
 #include "foundation/CLang.h"
+#include "foundation/DataFolders.h"
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
 #include "mail/accounts/CPop3Connection.h"
@@ -21,7 +22,8 @@
 #include "testsupport/TestCertificates.h"
 #include "testsupport/TestHome.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -130,19 +132,25 @@ void FillLarge(DovecotServer& dovecot, const std::string& user, int messages)
                                   "@large.example>\r\nDate: Mon, 1 Jan 2024 10:00:00 +0000\r\n\r\n" + body);
 }
 
+// Each first check writes into folders that no earlier run used, and the files of the
+// earlier runs stay until the end: deleting thousands of files just before a run makes the
+// file system's search for free inodes slow for every file the run creates.
+//
 // A first check by the mail-check worker: the lists and their cache start empty, and the
 // check ends with every message listed and the cache written. Seconds, -1 on a failure.
-double OurFirstCheck(uint16_t port, const std::string& user, int messages)
+double OurFirstCheck(uint16_t port, const std::string& user, int messages, int run)
 {
+    const QString temp = QString::fromUtf16(GetTempFilesFolder());
+    if (!QDir().rename(temp, temp + QStringLiteral("-%1-%2").arg(QString::fromStdString(user)).arg(run)) ||
+        !QDir().mkpath(temp))
+        return -1;
     EmailAccountSettings account = Account(port, user);
     account.sEmail = QString::fromStdString(user) + QStringLiteral("@example.org");
     account.iCoIleSekund = 3600;
     account.sTypeOfCustomSoundNotification = 1;
     if (!account.SaveAccountSettings(0) || TheAccountList().Reload() != 1)
         return -1;
-    QFile::remove(EMAILDATA::CachePath());
-    QFile::remove(EMAILDATA::JournalPath());
-    TheEmailData().Load(); // empties the lists and lets the last run's swap files go
+    TheEmailData().Load(); // no cache: empty lists
     std::atomic<int> checksDone{0};
     WindowHandle mainWindow([&](UINT message, WPARAM wParam, LPARAM) {
         if (message == WM_MAILCHECK_PROGRESS && int(wParam) == -1)
@@ -151,6 +159,7 @@ double OurFirstCheck(uint16_t port, const std::string& user, int messages)
     });
     const auto start = std::chrono::steady_clock::now();
     CMailCheckWorker worker;
+    TheEmailData().nCheckRequest = 1; // check now, as the e-mail page asks
     worker.Start(mainWindow.Handle());
     const bool ended = RunEventsUntil([&] { return checksDone.load() >= 1; }, 1200000);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -161,15 +170,13 @@ double OurFirstCheck(uint16_t port, const std::string& user, int messages)
     return complete ? seconds : -1;
 }
 
-double MpopFirstCheck(uint16_t port, const std::string& user, const std::string& folder)
+double MpopFirstCheck(uint16_t port, const std::string& user, const std::string& folder, int run)
 {
-    const std::string state = folder + "/first";
-    std::filesystem::remove_all(state);
+    const std::string state = folder + "/first-" + user + "-" + std::to_string(run);
     std::filesystem::create_directories(state);
     const auto start = std::chrono::steady_clock::now();
     const bool ok = MpopCheck(port, user, state);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::filesystem::remove_all(state);
     return ok ? seconds : -1;
 }
 
@@ -179,12 +186,12 @@ constexpr int kFirstRuns = 3;
 // server build its index; the first of the pair is ours, the second mpop's.
 std::pair<double, double> FirstChecks(uint16_t port, const std::string& user, int messages, const std::string& folder)
 {
-    if (MpopFirstCheck(port, user, folder) < 0)
+    if (MpopFirstCheck(port, user, folder, 0) < 0)
         return {-1, -1};
     std::vector<double> ours, mpop;
-    for (int run = 0; run < kFirstRuns; ++run) {
-        ours.push_back(OurFirstCheck(port, user, messages));
-        mpop.push_back(MpopFirstCheck(port, user, folder));
+    for (int run = 1; run <= kFirstRuns; ++run) {
+        ours.push_back(OurFirstCheck(port, user, messages, run));
+        mpop.push_back(MpopFirstCheck(port, user, folder, run));
         if (ours.back() < 0 || mpop.back() < 0)
             return {-1, -1};
     }
@@ -196,7 +203,7 @@ std::pair<double, double> FirstChecks(uint16_t port, const std::string& user, in
 int main(int argc, char** argv)
 {
     TestHome::Enter();
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     StoreTestInstall::Prepare();
     if (!GetAppLang().Load(QStringLiteral(LANGUAGE_FILE)) || !CreateRegKey(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY)) {
         std::fprintf(stderr, "could not prepare the program's settings\n");
