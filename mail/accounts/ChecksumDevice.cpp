@@ -2,16 +2,18 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace {
 
 uint32_t Extend(uint32_t crc, const char* data, qint64 size)
 {
     // zlib takes at most a uInt at a time.
     while (size > 0) {
-        const uInt piece = uInt(std::min<qint64>(size, 1 << 30));
-        crc = uint32_t(crc32(crc, reinterpret_cast<const Bytef*>(data), piece));
-        data += piece;
-        size -= piece;
+        const uInt chunk = uInt(std::min<qint64>(size, 1 << 30));
+        crc = uint32_t(crc32(crc, reinterpret_cast<const Bytef*>(data), chunk));
+        data += chunk;
+        size -= chunk;
     }
     return crc;
 }
