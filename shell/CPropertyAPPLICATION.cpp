@@ -223,6 +223,9 @@ void CPropertyAPPLICATION::RememberActivePage()
 
 void CPropertyAPPLICATION::OnOK()
 {
+    // The message lists move large texts out and save here when they changed.
+    if (m_messageLists)
+        m_messageLists->SwapOutAndSave(TRUE);
     RearmLockTimer();
     if (TrayAvailable())
         hide();

@@ -1,6 +1,6 @@
 include(${CMAKE_CURRENT_LIST_DIR}/StoreTestModules.cmake.inc)
 calvoro_add_test(mail_check_interrupt_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MailCheckInterruptTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ScriptedPop3Peer.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MailCheckInterruptTest.cpp ${CMAKE_CURRENT_LIST_DIR}/WorkerTestProgram.cpp ${CMAKE_CURRENT_LIST_DIR}/ScriptedPop3Peer.cpp
   LIBS mail calvoro_mailservers
   LABELS worker real-peer)
 if(TARGET mail_check_interrupt_test)

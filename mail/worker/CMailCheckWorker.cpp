@@ -251,6 +251,13 @@ void CMailCheckWorker::PostStatus(int account, LPARAM what)
 
 void CMailCheckWorker::EndCheck(int account)
 {
+    // The records the check journaled, and what else it changed, go into the cache once.
+    {
+        EMAILDATA& data = TheEmailData();
+        std::lock_guard lock(data.Lock());
+        if (data.HasChanged())
+            SaveListsLocked();
+    }
     TheAccountList().SetLastCheck(account, COleDateTime::GetCurrentTime());
     NotifyMailProgress(0);
     PostMessage(m_mainWindow, WM_MAILCHECK_PROGRESS, WPARAM(-1), 0);
@@ -688,10 +695,8 @@ void CMailCheckWorker::ApplyLogFlagsAndAppend(MAILDETAILS& record, int account)
     record.bBounceFailed = inLog("__bounced_err_messages.log");
     record.bNotified = record.bSpam ? 1 : inLog("__notified_messages.log");
     record.dtDate = m_helper->ParseDate(record.sDateText);
-    EMAILDATA& data = TheEmailData();
-    std::lock_guard lock(data.Lock());
-    data.lists[size_t(account)].push_back(record);
-    SaveListsLocked();
+    // Listed and journaled in one step: a check killed after this fetches it no more.
+    TheEmailData().AppendRecord(account, record);
 }
 
 void CMailCheckWorker::SaveListsLocked()
