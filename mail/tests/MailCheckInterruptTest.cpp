@@ -35,6 +35,8 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int kMessages = 300;
@@ -125,6 +127,16 @@ int SessionsInDovecotLog()
     return sessions;
 }
 
+// The list cache's size and modification time: a new value is a new save.
+using CacheStamp = std::pair<qint64, qint64>;
+CacheStamp StampOfCache()
+{
+    struct stat status{};
+    if (stat(EMAILDATA::CachePath().toLocal8Bit().constData(), &status) != 0)
+        return {-1, -1};
+    return {qint64(status.st_size), qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
 // The child: one check of the account with the cache of the runs before, then a clean end.
 TEST(KillChild, RunCheck)
 {
@@ -157,7 +169,10 @@ TEST(KilledCheck, NextRunListsEveryMessageOnceAndFetchesNoneAgain)
     std::random_device seeder;
     const unsigned seed = seeder();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delay(0, 250);
+    // A kill comes after a random number of saves of the list cache, never after a time:
+    // a fast build may finish a whole check within any fixed delay, and the kill would then
+    // find nothing to interrupt.
+    std::uniform_int_distribution<int> saves(1, 25);
     auto runChild = [](QProcess& child) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(kChildPort), QString::number(g_dovecot->Pop3Port()));
@@ -166,18 +181,26 @@ TEST(KilledCheck, NextRunListsEveryMessageOnceAndFetchesNoneAgain)
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KillChild.RunCheck")});
         return child.waitForStarted(10000);
     };
-    // Each run is killed at a random moment once it has listed something new.
     constexpr int kKills = 5;
     int killed = 0;
     for (int round = 0; round < kKills; ++round) {
-        const qint64 before = QFileInfo(EMAILDATA::CachePath()).size();
         QProcess child;
         ASSERT_TRUE(runChild(child));
-        while (child.state() != QProcess::NotRunning && QFileInfo(EMAILDATA::CachePath()).size() <= before)
-            child.waitForFinished(5);
-        if (!child.waitForFinished(delay(random))) {
+        int savesLeft = saves(random);
+        CacheStamp stamp = StampOfCache();
+        while (child.state() != QProcess::NotRunning && savesLeft > 0) {
+            child.waitForFinished(1);
+            const CacheStamp now = StampOfCache();
+            if (now != stamp) {
+                stamp = now;
+                --savesLeft;
+            }
+        }
+        // waitForFinished answers false for a child that has already ended: only a running
+        // one is killed and waited for.
+        if (child.state() != QProcess::NotRunning) {
             child.kill();
-            ASSERT_TRUE(child.waitForFinished(10000));
+            ASSERT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(10000));
             ++killed;
         }
     }
