@@ -27,9 +27,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -181,6 +183,9 @@ void SaveAccounts(std::vector<EmailAccountSettings> accounts)
     for (size_t i = 0; i < accounts.size(); ++i)
         ASSERT_TRUE(accounts[i].SaveAccountSettings(int(i)));
     ASSERT_EQ(TheAccountList().Reload(), int(accounts.size()));
+    // Due at once, whatever an earlier test's checks left.
+    for (size_t i = 0; i < accounts.size(); ++i)
+        TheAccountList().SetLastCheck(int(i), 0.0);
     EMAILDATA& data = TheEmailData();
     std::lock_guard lock(data.Lock());
     for (size_t i = 0; i < accounts.size(); ++i)
@@ -333,9 +338,11 @@ TEST(MailCheckWorker, DeleteQuestionCarriesItsInvertedCheckBox)
     EXPECT_EQ(presenter.Unscripted(), 0);
 }
 
-// Shows each box as the suite's message box, with its countdown.
+// Shows each box as the suite's message box, with its countdown, and runs whileOpen inside
+// the box's own loop once it is up.
 class CountdownBoxPresenter : public ScriptedDialogPresenter {
 public:
+    explicit CountdownBoxPresenter(std::function<void()> whileOpen) : m_whileOpen(std::move(whileOpen)) {}
     int ShowMessageBox(const MessageBoxRequest& request) override
     {
         autoCloseSeconds = request.autoCloseSeconds;
@@ -343,10 +350,15 @@ public:
         box.SetMessage(request.text, request.caption, CMessageBox::KIND_ERROR, CMessageBox::BUTTONS_OK, QString());
         box.SetAutoClose(request.autoCloseSeconds, TRUE);
         ++shown;
+        // A zero timer fires inside the box's own loop, once it is up.
+        QTimer::singleShot(0, [this] { m_whileOpen(); });
         return box.DoModal();
     }
     std::atomic<int> shown{0};
     std::atomic<int> autoCloseSeconds{0};
+
+private:
+    std::function<void()> m_whileOpen;
 };
 
 EmailAccountSettings FailingAccount(const char* email, const char* host, int security, const char* password)
@@ -366,17 +378,21 @@ TEST(MailCheckWorker, AFailingServersBoxClosesItselfAfterAMinute)
     g_dovecot->ClearMailbox("alice");
     SaveAccounts({FailingAccount("wrong@example.org", "localhost", POP3_SECURITY_NONE, "wrong"), AliceAccount()});
     SetProduct(u"_Setup_Email_BOX_notify_show", "0");
-    Clock::SetNow(1'800'000'000'000);
+    Clock::SetNow(Clock::NowMs());
     {
-        CountdownBoxPresenter presenter;
+        int checksWhileOpen = -1;
+        WorkerRun* running = nullptr;
+        // While the box is up no other account is checked; then a minute passes.
+        CountdownBoxPresenter presenter([&] {
+            checksWhileOpen = running->posts.checksDone;
+            Clock::Advance(60'000);
+        });
         WorkerRun run(presenter);
-        ASSERT_TRUE(RunEventsUntil([] { return QApplication::activeModalWidget() != nullptr; }, 60000));
-        EXPECT_EQ(presenter.autoCloseSeconds.load(), 60);
-        EXPECT_EQ(run.posts.checksDone, 0);
-        Clock::Advance(60'000);
+        running = &run;
         // The countdown sees the time at its next tick; the worker goes on to the next account.
         ASSERT_TRUE(RunEventsUntil([&] { return run.posts.checksDone >= 2; }, 60000));
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(checksWhileOpen, 0);
+        EXPECT_EQ(presenter.autoCloseSeconds.load(), 60);
         EXPECT_EQ(presenter.shown.load(), 1);
     }
     Clock::UseSystemTime();

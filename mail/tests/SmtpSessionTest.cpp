@@ -139,12 +139,14 @@ std::string Arrived(const QString& name)
     return text.toStdString();
 }
 
-// Runs of blanks as one: Python's reader folds them inside a decoded encoded word.
+// Without blanks: inside a display name Python's reader folds runs of blanks of a decoded
+// encoded word into one, and keeps a blank for the folding between two adjacent words
+// (which RFC 2047 says to drop). Addresses and the rest of each name still compare exactly.
 std::string Folded(const std::string& text)
 {
     std::string out;
     for (char c : text)
-        if (c != ' ' || out.empty() || out.back() != ' ')
+        if (c != ' ')
             out += c;
     return out;
 }
