@@ -138,6 +138,33 @@ TEST(MimeMessageBuilder, StructuresParseToTheSameParts)
     }
 }
 
+// Each inline picture gets a Content-ID of its own in addr-spec form, and the HTML body's
+// references (the file name as written, or percent-encoded) name it.
+TEST(MimeMessageBuilder, InlinePicturesGetTheirOwnContentIds)
+{
+    const QString first = WriteFile(QStringLiteral("my photo\u00e9.gif"), BinaryContent(50));
+    const QString second = WriteFile(QStringLiteral("a.gif"), BinaryContent(60));
+    const QString html = QStringLiteral("<p><img src=\"cid:cv_emoticonmy photo\u00e9.gif\"><img src=\"cid:cv_emoticona.gif\">"
+                                        "<img src=\"cid:cv_emoticonmy%20photo%C3%A9.gif\"></p>");
+    const Built built = Build({}, {first, second}, html, true);
+    std::vector<ParsedPart> parts;
+    std::string defects, headers;
+    ASSERT_TRUE(ParseWithPython(ToSystemCodePage(built.message), parts, defects, headers));
+    ASSERT_EQ(parts.size(), 4u);
+    const QRegularExpression addrSpec(u"^<([^<>@\\s]+@[^<>@\\s]+)>$"_qs);
+    const QRegularExpressionMatch a = addrSpec.match(QString::fromStdString(parts[2].contentId));
+    const QRegularExpressionMatch b = addrSpec.match(QString::fromStdString(parts[3].contentId));
+    ASSERT_TRUE(a.hasMatch()) << parts[2].contentId;
+    ASSERT_TRUE(b.hasMatch()) << parts[3].contentId;
+    EXPECT_NE(a.captured(1), b.captured(1));
+    const QString sentHtml = QString::fromStdString(parts[1].payload);
+    EXPECT_EQ(sentHtml, QStringLiteral("<p><img src=\"cid:%1\"><img src=\"cid:%2\"><img src=\"cid:%1\"></p>")
+                            .arg(a.captured(1), b.captured(1)));
+    // Another message, other identifiers.
+    const Built again = Build({}, {first, second}, html, true);
+    EXPECT_FALSE(again.message.contains(a.captured(1)));
+}
+
 TEST(MimeMessageBuilder, PlainTextOnlyCarriesMimeVersionAndNoStructure)
 {
     const QString path = WriteFile(QStringLiteral("a.txt"), "abc");
