@@ -5,6 +5,7 @@
 #include "foundation/CLang.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/ResourceStore.h"
+#include "platform/Clock.h"
 #include "platform/WideText.h"
 #include "foundation/LangLine.h"
 
@@ -227,8 +228,10 @@ void CMessageBox::OnInitDialog()
         m_linkRow->show();
     }
 
-    if (m_secondsLeft > 1)
+    if (m_secondsLeft > 1) {
+        m_closeAtMs = Clock::TickMs() + int64_t(m_secondsLeft) * 1000;
         m_countdown->start();
+    }
 }
 
 void CMessageBox::showEvent(QShowEvent* event)
@@ -353,7 +356,9 @@ QString CMessageBox::CountdownBaseText() const
 
 void CMessageBox::OnTimer()
 {
-    --m_secondsLeft;
+    // Counted on the program's clock, not in ticks: a busy or suspended event loop must not
+    // keep the box open longer, and a set clock closes it when its time has come.
+    m_secondsLeft = int(std::max<int64_t>(0, (m_closeAtMs - Clock::TickMs() + 999) / 1000));
     if (m_secondsLeft <= 0) {
         m_countdown->stop();
         // The button is pressed, so the box answers as if the user had pressed it.

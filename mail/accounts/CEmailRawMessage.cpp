@@ -40,7 +40,9 @@ std::string CEmailRawMessage::GetHeader() const
 
 std::string CEmailRawMessage::GetBody() const
 {
-    return GetBodyStart();
+    // By length: a body may hold NUL bytes, and everything after one is still body.
+    const size_t end = m_text.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : m_text.substr(end + 4);
 }
 
 const char* CEmailRawMessage::GetBodyStart() const

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace {
 // A log never grows near this; a larger file is read only this far.
@@ -26,6 +27,16 @@ CCriticalSection& LogSection()
 void CollapseBlankLines(QString& text)
 {
     ReplaceAll(text, u"\r\n\r\n"_qs, u"\r\n"_qs);
+}
+
+// The log's keys, one per line (CR LF, or LF alone in a file edited by hand).
+QStringList LoggedKeys(const QString& text)
+{
+    QStringList keys = text.split(u'\n', Qt::SkipEmptyParts);
+    for (QString& key : keys)
+        if (key.endsWith(u'\r'))
+            key.chop(1);
+    return keys;
 }
 } // namespace
 
@@ -46,8 +57,12 @@ QString MakeMessageLogKey(const QString& messageId, const QString& from, const Q
     return key.isEmpty() ? from + date + subject : key;
 }
 
-BOOL UpdateMessageLog(const QString& key, int operation, const QString& logName, int maxLength)
+BOOL UpdateMessageLog(const QString& messageKey, int operation, const QString& logName, int maxLength)
 {
+    // A key is one line of the log: a line break inside it would make two keys of it.
+    QString key = messageKey;
+    key.remove(u'\r');
+    key.remove(u'\n');
     if (operation < MessageLogTest || operation > MessageLogRemove || key.isEmpty() || !IsSafeFolderName(logName))
         return FALSE;
     const QString path = QString::fromUtf16(GetTempFilesFolder()) + u'/' + logName;
@@ -63,7 +78,9 @@ BOOL UpdateMessageLog(const QString& key, int operation, const QString& logName,
     const QByteArray stored = file.read(std::min(file.size(), kMaxLogBytes));
     QString text = FromSystemCodePage(std::string_view(stored.constData(), size_t(stored.size())));
     file.close();
-    const bool present = text.contains(key);
+    // Whole keys only: "23@x" is not "123@x".
+    QStringList keys = LoggedKeys(text);
+    const bool present = keys.contains(key);
     if (operation == MessageLogTest)
         return present ? TRUE : FALSE;
     if (operation == MessageLogAdd) {
@@ -80,8 +97,8 @@ BOOL UpdateMessageLog(const QString& key, int operation, const QString& logName,
     } else {
         if (!present)
             return TRUE;
-        text.remove(key);
-        CollapseBlankLines(text);
+        keys.removeAll(key);
+        text = keys.isEmpty() ? QString() : keys.join(u"\r\n"_qs) + u"\r\n"_qs;
     }
     const std::string bytes = ToSystemCodePage(text);
     return WriteFileWhole(path, QByteArray(bytes.data(), qsizetype(bytes.size())), false);

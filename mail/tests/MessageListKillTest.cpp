@@ -103,7 +103,10 @@ public:
     // Lets it run up to ms more, then kills it; true when it was killed.
     bool KillAfter(int ms)
     {
-        const bool ended = m_process.waitForFinished(ms);
+        // waitForFinished answers false for a child that has already ended, so the state
+        // decides whether there is anything to kill.
+        m_process.waitForFinished(ms);
+        const bool ended = m_process.state() == QProcess::NotRunning;
         if (!ended) {
             m_process.kill();
             m_process.waitForFinished(10000);

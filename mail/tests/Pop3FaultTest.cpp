@@ -196,6 +196,27 @@ TEST_F(Pop3Faults, ListedSizesNeitherSizeTheBufferNorLimitTheMessage)
     EXPECT_TRUE(pop.GetServerReply().endsWith("half of it"));
 }
 
+// A LIST that never ends fails at the list limit; what is kept of it for the user is its
+// start, a few kilobytes.
+TEST_F(Pop3Faults, AnEndlessListFailsAndKeepsOnlyTheStartOfTheReply)
+{
+    ASSERT_TRUE(Start([](ScriptedPop3Peer& p) {
+        LogIn(p);
+        p.ReadLine();
+        p.Send("+OK endless\r\n");
+        std::string lines;
+        for (int i = 0; i < 4096; ++i)
+            lines += "1 100\r\n";
+        p.SendEndlessly(lines);
+    }));
+    EXPECT_FALSE(pop.List());
+    EXPECT_EQ(WSAGetLastError(), WSAEMSGSIZE);
+    EXPECT_FALSE(pop.IsConnected());
+    const QString reply = pop.GetServerReply();
+    EXPECT_TRUE(reply.startsWith(u"+OK endless\r\n1 100\r\n")) << reply.left(40).toStdString();
+    EXPECT_LE(size_t(reply.size()), CPop3Connection::kMaxKeptReplyBytes);
+}
+
 TEST_F(Pop3Faults, RepliesInOneByteSegmentsAndStuffedDots)
 {
     ASSERT_TRUE(Start([](ScriptedPop3Peer& p) {
@@ -242,6 +263,11 @@ TEST(Pop3Message, HeaderFieldsUnfoldAndFallBack)
     ASSERT_TRUE(message.SetText(nullptr));
     EXPECT_EQ(message.GetLength(), -1);
     EXPECT_EQ(message.GetSubject(), "");
+
+    // A body is taken by its length: a NUL byte inside it ends nothing.
+    const std::string withNul("Subject: nul\r\n\r\nbefore\0after\r\n", 30);
+    message.Attach(withNul);
+    EXPECT_EQ(message.GetBody(), std::string("before\0after\r\n", 14));
 }
 
 } // namespace

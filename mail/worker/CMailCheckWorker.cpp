@@ -15,6 +15,7 @@
 #include "mail/worker/IMailCheckHost.h"
 #include "mail/store/MessageLog.h"
 #include "mail/worker/NewMailNotification.h"
+#include "mail/worker/ShowNetworkError.h"
 #include "mail/smtp/SmtpSession.h"
 #include "mail/filters/WhiteList.h"
 #include "platform/COleDateTime.h"
@@ -396,9 +397,8 @@ bool CMailCheckWorker::ConnectAccountForCheck(const EmailAccountSettings& settin
         QString text = QStringLiteral("%1 %2").arg(LangLine(441), settings.sEmail);
         if (!reply.isEmpty())
             text = QStringLiteral("%1\n%2").arg(text, LangLine(440) + reply);
-        else
-            text += QStringLiteral("\n") + GetSystemErrorText(error);
-        DialogService::MessageBox(text, LangLine(45), MB_OK | MB_ICONERROR);
+        // A refused login names itself even when the server's reply says little.
+        ShowNetworkError(text, error, reply.isEmpty() || error == ERROR_USER_EXISTS, true);
     }
     return false;
 }
@@ -418,8 +418,7 @@ void CMailCheckWorker::ReportCheckError(int account, const EmailAccountSettings&
         QString text = QStringLiteral("%1 %2").arg(LangLine(442), settings.sEmail);
         if (!reply.isEmpty())
             text = QStringLiteral("%1\n%2").arg(text, LangLine(440) + reply);
-        text += QStringLiteral("\n") + GetSystemErrorText(error);
-        DialogService::MessageBox(text, LangLine(45), MB_OK | MB_ICONERROR);
+        ShowNetworkError(text, error, true, true);
     }
 }
 
