@@ -5,6 +5,7 @@
 #include "platform/WinTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 class MAILDETAILS;
 
@@ -26,5 +27,8 @@ QString MakeMessageLogKey(const QString& messageId, const QString& from, const Q
 // (which names no message) and for any other operation. The log is rewritten whole
 // through a temporary file, under one lock for all logs of the process.
 BOOL UpdateMessageLog(const QString& key, int operation, const QString& logName, int maxLength);
+// Adds several keys in one rewrite of the log, as many Add calls in their order would
+// (the last key ends up first); TRUE when the log holds them all afterwards.
+BOOL AddToMessageLog(const QStringList& keys, const QString& logName, int maxLength);
 // The same for a server message, keyed by its Message-ID, else its From, date and Subject.
 BOOL UpdateMessageLog(const MAILDETAILS& details, int operation, const QString& logName, int maxLength);

@@ -456,6 +456,24 @@ TEST_F(FolderStore, ActionLogsTestAddAndRemoveKeys)
     EXPECT_TRUE(text.startsWith("key-0699@long.example\r\n"));
     EXPECT_TRUE(text.endsWith("@long.example\r\n"));
 
+    // Several keys in one rewrite: as single adds in their order, logged keys and repeats
+    // skipped, the log still cut to its maximum.
+    QFile::remove(path);
+    ASSERT_TRUE(UpdateMessageLog(u"b@x"_qs, MessageLogAdd, log, 50000));
+    EXPECT_TRUE(AddToMessageLog({u"a@x"_qs, u"b@x"_qs, u"c@x\r\n"_qs, u"a@x"_qs}, log, 50000));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("c@x\r\na@x\r\nb@x\r\n"));
+    file.close();
+    EXPECT_FALSE(AddToMessageLog({u"d@x"_qs, QString()}, log, 50000));
+    EXPECT_FALSE(UpdateMessageLog(u"d@x"_qs, MessageLogTest, log, 50000));
+    QStringList many;
+    for (int i = 0; i < 700; ++i)
+        many << QString::asprintf("key-%04d@long.example", i);
+    ASSERT_TRUE(AddToMessageLog(many, log, 15000));
+    EXPECT_LE(QFileInfo(path).size(), 15000);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("key-0699@long.example\r\n"));
+    file.close();
 }
 
 // Keys match whole: a key that is the start, the end or the middle of a logged key is
