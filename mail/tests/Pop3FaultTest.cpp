@@ -270,4 +270,34 @@ TEST(Pop3Message, HeaderFieldsUnfoldAndFallBack)
     EXPECT_EQ(message.GetBody(), std::string("before\0after\r\n", 14));
 }
 
+// Lines ending in a lone LF or CR, or mixed, split and unfold as CR LF lines do.
+TEST(Pop3Message, AnyLineEndsSplitHeaderAndBody)
+{
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"CR LF", "From: f@x\r\nSubject: one\r\n two\r\n\r\nbody\r\n"},
+        {"LF", "From: f@x\nSubject: one\n two\n\nbody\r\n"},
+        {"CR", "From: f@x\rSubject: one\r two\r\rbody\r\n"},
+        {"mixed", "From: f@x\r\nSubject: one\n two\r\n\nbody\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEmailRawMessage message;
+        ASSERT_TRUE(message.SetText(c.text));
+        EXPECT_EQ(message.GetSubject(), "one two");
+        EXPECT_EQ(message.GetFrom(), "f@x");
+        EXPECT_EQ(message.GetBody(), "body\r\n");
+        EXPECT_EQ(std::string(message.GetBodyStart()), "body\r\n");
+    }
+    CEmailRawMessage headerOnly;
+    ASSERT_TRUE(headerOnly.SetText("Subject: only\n"));
+    EXPECT_EQ(headerOnly.GetSubject(), "only");
+    EXPECT_EQ(headerOnly.GetBody(), "");
+    // A name that is only the start of another field's name is not that field.
+    ASSERT_TRUE(headerOnly.SetText("Subjects: no\nSubject:yes\n\n"));
+    EXPECT_EQ(headerOnly.GetSubject(), "yes");
+}
+
 } // namespace
