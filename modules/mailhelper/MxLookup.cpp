@@ -93,7 +93,7 @@ QStringList AskDnsServerModule()
     if (!create()) {
         QString folder;
         ReadRegString(u"PATH", folder, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-        RegisterComModule(TRUE, folder + u"/COM_modules/Netrove.dll");
+        RegisterComModule(TRUE, folder + QStringLiteral("/COM_modules/Netrove.dll"));
         create();
     }
     if (helper) {
@@ -193,12 +193,12 @@ std::vector<DnsResourceRecord> MxLookup::QueryMxInParallel(const std::string& do
         std::string server;
         std::vector<DnsResourceRecord> result;
     };
-    std::array<Slot, 5> slots;
-    slots[0].server = servers.publicResolver;
+    std::array<Slot, 5> results;
+    results[0].server = servers.publicResolver;
     for (size_t i = 0; i < servers.topLevelServers.size(); ++i)
-        slots[i + 1].server = servers.topLevelServers[i];
+        results[i + 1].server = servers.topLevelServers[i];
     std::vector<std::thread> workers;
-    for (Slot& slot : slots) {
+    for (Slot& slot : results) {
         try {
             workers.emplace_back([this, &slot, &domain, budgetMs] {
                 const uint32_t address = m_resolver(slot.server);
@@ -210,7 +210,7 @@ std::vector<DnsResourceRecord> MxLookup::QueryMxInParallel(const std::string& do
     }
     for (std::thread& worker : workers)
         worker.join();
-    for (Slot& slot : slots)
+    for (Slot& slot : results)
         if (!slot.result.empty())
             return std::move(slot.result);
     return {};
