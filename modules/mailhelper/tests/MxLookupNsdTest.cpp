@@ -84,7 +84,11 @@ protected:
         delete g_delegated;
         delete g_primary;
     }
-    void SetUp() override { unsetenv("CALVORO_SYSTEM_RESOLVER"); }
+    void SetUp() override
+    {
+        unsetenv("CALVORO_SYSTEM_RESOLVER");
+        ASSERT_TRUE(WriteRegString(u"DNS_detection", u"0"_qs, CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
+    }
     static void HideSystemClient() { setenv("CALVORO_SYSTEM_RESOLVER", "calvoro-no-such-resolver.so", 1); }
 
     std::vector<DnsResourceRecord> AskPrimary(const std::string& domain) const
@@ -166,10 +170,26 @@ TEST_F(MxLookupNsd, ParallelStepTakesTheFirstSlotWithRecords)
     EXPECT_EQ(first(primaryFirst), Names{"primary.slots.test"});
 }
 
+bool ServerListModuleCreatable()
+{
+    if (CoInitialize(nullptr) != S_OK)
+        return false;
+    IIpHelper* helper = nullptr;
+    const bool created = CoCreateInstance(CLSID_IpHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IIpHelper,
+                                          reinterpret_cast<void**>(&helper)) == S_OK;
+    if (helper)
+        helper->Release();
+    CoUninitialize();
+    return created;
+}
+
+// With the marker set, the unregistered server list module is neither asked nor repaired.
 TEST_F(MxLookupNsd, DetectionMarkerKeepsTheServerListModuleUnasked)
 {
+    ASSERT_TRUE(RegisterComModule(FALSE, QStringLiteral(NETROVE_INSTALL) + u"/COM_modules/Netrove.dll"_qs));
     ASSERT_TRUE(WriteRegString(u"DNS_detection", u"1"_qs, CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
     EXPECT_EQ(MxLookup::GetSystemDnsServer(), "");
+    EXPECT_FALSE(ServerListModuleCreatable());
     EXPECT_EQ(GetRegString(u"DNS_detection", CALVORO_MAIN_KEY, HKEY_CURRENT_USER), u"1"_qs);
     ASSERT_TRUE(WriteRegString(u"DNS_detection", u"0"_qs, CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
     EXPECT_EQ(MxLookup::GetSystemDnsServer(), kPrimary);
@@ -180,19 +200,9 @@ TEST_F(MxLookupNsd, ServerListModuleIsRepairedOnceWhenUnregistered)
 {
     const QString module = QStringLiteral(NETROVE_INSTALL) + u"/COM_modules/Netrove.dll"_qs;
     ASSERT_TRUE(RegisterComModule(FALSE, module));
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    IIpHelper* helper = nullptr;
-    EXPECT_NE(CoCreateInstance(CLSID_IpHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IIpHelper,
-                               reinterpret_cast<void**>(&helper)),
-              S_OK);
-    CoUninitialize();
+    EXPECT_FALSE(ServerListModuleCreatable());
     EXPECT_EQ(MxLookup::GetSystemDnsServer(), kPrimary);
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    ASSERT_EQ(CoCreateInstance(CLSID_IpHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IIpHelper,
-                               reinterpret_cast<void**>(&helper)),
-              S_OK);
-    helper->Release();
-    CoUninitialize();
+    EXPECT_TRUE(ServerListModuleCreatable());
 }
 
 // The own client end to end through the mail helper module: the computer's DNS server comes
@@ -201,7 +211,6 @@ TEST_F(MxLookupNsd, ModuleAnswersThroughTheOwnClient)
 {
     HideSystemClient();
     ASSERT_TRUE(RegisterComModule(TRUE, QStringLiteral(CORVANE_MODULE)));
-    ASSERT_TRUE(WriteRegString(u"DNS_detection", u"0"_qs, CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     IEmailHelper* helper = nullptr;
     ASSERT_EQ(CoCreateInstance(CLSID_EmailHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IEmailHelper,
