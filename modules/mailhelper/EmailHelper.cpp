@@ -16,6 +16,8 @@
 #include "modules/mailhelper/MimeDateParser.h"
 #include "foundation/QuotedPrintableCodec.h"
 #include "modules/mailhelper/MimeDocument.h"
+#include "modules/mailhelper/MxLookup.h"
+#include "platform/VariantStringList.h"
 #include "platform/COleDateTime.h"
 #include "platform/CodePage.h"
 
@@ -312,11 +314,17 @@ HRESULT EmailHelper::AddHREFsToURLs(BSTR* a_bstrText)
     return Store(a_bstrText, StdStringToBstr(HtmlTextMarkup::AddHrefsToUrls(text)));
 }
 
-HRESULT EmailHelper::GetMXRecordsFromDnsForServer(BSTR a_bstrServer, VARIANT*, INT)
+HRESULT EmailHelper::GetMXRecordsFromDnsForServer(BSTR a_bstrServer, VARIANT* a_vaMxServers, INT)
 {
-    // The MX lookup comes with the DNS client; until then it takes its text and says so.
-    SysFreeString(a_bstrServer);
-    return E_NOTIMPL;
+    // Host names come back whatever the last argument asks for.
+    std::vector<std::string> names;
+    MxLookup lookup;
+    if (FAILED(lookup.GetMXRecordsFromDnsForServer(TakeAnsi(a_bstrServer), names)))
+        return E_FAIL;
+    QStringList list;
+    for (const std::string& name : names)
+        list.append(QString::fromStdString(name));
+    return StringArrayToVariant(a_vaMxServers, list) ? S_OK : E_FAIL;
 }
 
 HRESULT EmailHelper::ExtractDocumentEncodingFromMineHeader(BSTR a_bstrHeader, BSTR* a_pbstrCharset)

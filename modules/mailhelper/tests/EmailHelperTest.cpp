@@ -288,13 +288,6 @@ TEST_F(EmailHelperModule, BodyConversionsGiveTextCharsetAndResult)
     EXPECT_EQ(m_object->ExtractDocumentEncodingFromMineHeader(SysAllocString(u"h"), nullptr), E_INVALIDARG);
 }
 
-TEST_F(EmailHelperModule, MxLookupIsNotThereYet)
-{
-    VARIANT hosts;
-    VariantInit(&hosts);
-    EXPECT_EQ(m_object->GetMXRecordsFromDnsForServer(SysAllocString(u"example.com"), &hosts, 0), E_NOTIMPL);
-}
-
 // The attachments of one message, listed and saved through the module.
 class EmailHelperAttachments : public EmailHelperModule {
 protected:
