@@ -121,7 +121,7 @@ TEST(OldReminderRecord, EachVersionReadsItsOwnFields)
         EXPECT_EQ(read.m_bForward, c.forward);
         EXPECT_EQ(read.m_bUntil, c.until);
         EXPECT_EQ(read.m_nCategory, c.category);
-        EXPECT_EQ(buffer.pos(), bytes.size()) << "every field written was read";
+        EXPECT_EQ(archive.BytesLeft(), 0) << "every field written was read";
     }
 }
 
