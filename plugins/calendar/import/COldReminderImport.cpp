@@ -64,12 +64,21 @@ BOOL COldReminderImport::ImportFile(const QString& path, const GUID& layer, BOOL
         m_report.Skipped(name, file.errorString());
         return FALSE;
     }
-    if (file.size() <= 9 || file.size() > kMaxFileSize) {
+    if (file.size() > kMaxFileSize) {
         m_report.Skipped(name, QStringLiteral("not a reminder (%1 bytes)").arg(file.size()));
         return FALSE;
     }
-    QByteArray bytes = file.readAll();
-    QBuffer buffer(&bytes);
+    return ImportBytes(file.readAll(), name, layer, archived);
+}
+
+BOOL COldReminderImport::ImportBytes(const QByteArray& bytes, const QString& name, const GUID& layer, BOOL archived)
+{
+    if (bytes.size() <= 9) {
+        m_report.Skipped(name, QStringLiteral("not a reminder (%1 bytes)").arg(bytes.size()));
+        return FALSE;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     COldCvReminder reminder;
     try {

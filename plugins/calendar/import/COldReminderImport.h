@@ -27,6 +27,8 @@ public:
     // One file into a new record of the layer. Archived reminders come without alarm and
     // recurrence.
     BOOL ImportFile(const QString& path, const GUID& layer, BOOL archived);
+    // The same from a file's bytes; name is what a failure is reported under.
+    BOOL ImportBytes(const QByteArray& bytes, const QString& name, const GUID& layer, BOOL archived);
     // The plain records that are past occurrences of a series of the layer become part of
     // it again: the series starts at the oldest of them, and each one joined counts as an
     // alarm done.
