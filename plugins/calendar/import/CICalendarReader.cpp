@@ -46,6 +46,8 @@ struct Draft {
     bool inAlarm = false;
     QString uid;
     std::optional<DATE> recurrenceId;
+    // The rule's last moment; the series ends with the day of its last occurrence.
+    std::optional<DATE> until;
 };
 
 bool ReadDigits(QStringView text, qsizetype at, int count, int& out)
@@ -459,7 +461,7 @@ void Parser::Rule(const CICalContentLine& line)
             }
         } else if (key == QLatin1String("UNTIL")) {
             if (const std::optional<DateValue> until = Date(line, value)) {
-                record.m_tmExpireDate.m_dt = std::floor(until->local);
+                m_draft->until = until->dateOnly ? until->local + 1.0 - 1.0 / kSecondsPerDay : until->local;
                 record.m_bRepeatType = 1;
             }
         } else if (key == QLatin1String("COUNT")) {
@@ -511,6 +513,12 @@ void Parser::Commit()
     if (record.m_tmEnd.m_dt < record.m_tmStart.m_dt) {
         Approximated(QStringLiteral("\"%1\" ends before it starts").arg(record.m_strTitle.left(40)));
         record.m_tmEnd = record.m_tmStart;
+    }
+    if (draft.until) {
+        // An until time before the start's time of day ends the series the day before.
+        const double day = std::floor(*draft.until);
+        const double startTime = record.m_tmStart.m_dt - std::floor(record.m_tmStart.m_dt);
+        record.m_tmExpireDate.m_dt = *draft.until - day < startTime - 0.5 / kSecondsPerDay ? day - 1.0 : day;
     }
     if (record.m_bTask) {
         record.m_bStart = draft.hasStart ? TRUE : FALSE;
