@@ -4,6 +4,9 @@
 #include "plugins/calendar/CXMLArchiveNode.h"
 #include "plugins/calendar/CalendarValues.h"
 #include "plugins/calendar/XmlArchiveError.h"
+#include "plugins/calendar/import/CICalendarReader.h"
+#include "plugins/calendar/import/CImportReport.h"
+#include "plugins/calendar/import/COldReminderImport.h"
 
 #include "foundation/DataFolders.h"
 #include "foundation/HostLanguageText.h"
@@ -435,4 +438,75 @@ void CAlarmEventHolder::WriteLayerList() const
     WriteCalendarInt(kLayersSection, u"Count", int(paths.size()));
     for (qsizetype i = 0; i < paths.size(); ++i)
         WriteCalendarValue(kLayersSection, Wide(QString::number(i)), Wide(paths[i]));
+}
+
+namespace {
+// The report of an import whose caller wants none.
+CImportReport& ReportOrScratch(CImportReport* report, CImportReport& scratch)
+{
+    return report ? *report : scratch;
+}
+
+bool HasReminderFiles(const QString& folder)
+{
+    return !QDir(folder).entryList({QStringLiteral("*.reminder")}, QDir::Files).isEmpty();
+}
+} // namespace
+
+BOOL CAlarmEventHolder::ImportOldReminders(const QString& folder, const QString& layerPath, const QString& layerName,
+                                           CImportReport* report)
+{
+    CImportReport scratch;
+    CImportReport& out = ReportOrScratch(report, scratch);
+    const QString archiveFolder = QDir(folder).filePath(QStringLiteral("OLD_REMINDERS"));
+    // No layer for a folder without reminders: a first start would otherwise leave every
+    // new user an empty one.
+    if (!HasReminderFiles(folder) && !HasReminderFiles(archiveFolder)) {
+        out.Skipped(QDir::toNativeSeparators(folder), QStringLiteral("no reminder files"));
+        return FALSE;
+    }
+    GUID layer{};
+    if (!NewLayer(layerPath, layerName, TRUE, &layer))
+        return FALSE;
+    COldReminderImport import(*this, out);
+    // A folder without the sub-folder holds reminders that have not rung yet, like the main
+    // folder of one that has it.
+    import.ImportFolder(folder, layer, FALSE);
+    if (QDir(archiveFolder).exists())
+        import.ImportFolder(archiveFolder, layer, TRUE);
+    import.JoinArchive(layer);
+    import.RemoveDuplicates(layer);
+    bool imported = false;
+    for (int i = 0; i < GetEventCount(); ++i) {
+        CAlarmEvent* record = GetEvent(i);
+        if (!(record->m_guidLayer == layer))
+            continue;
+        imported = true;
+        // A series begun years ago rings its latest alarm once, not every one it missed.
+        if (record->m_bAlarm)
+            record->ResetAlarmCount(0);
+    }
+    return imported ? TRUE : FALSE;
+}
+
+BOOL CAlarmEventHolder::ImportOldReminderFolder(const QString& folder, const GUID& layer, BOOL archived, CImportReport* report)
+{
+    CImportReport scratch;
+    return COldReminderImport(*this, ReportOrScratch(report, scratch)).ImportFolder(folder, layer, archived);
+}
+
+BOOL CAlarmEventHolder::ImportOldReminderFile(const QString& path, const GUID& layer, BOOL archived, CImportReport* report)
+{
+    CImportReport scratch;
+    return COldReminderImport(*this, ReportOrScratch(report, scratch)).ImportFile(path, layer, archived);
+}
+
+BOOL CAlarmEventHolder::ImportICalendar(const QString& file, const QString& layerPath, const QString& layerName,
+                                        CImportReport* report)
+{
+    CImportReport scratch;
+    GUID layer{};
+    if (!NewLayer(layerPath, layerName, TRUE, &layer))
+        return FALSE;
+    return CICalendarReader(*this, ReportOrScratch(report, scratch)).ReadFile(file, layer);
 }

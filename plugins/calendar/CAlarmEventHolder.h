@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+class CImportReport;
 class CXMLArchive;
 
 class CAlarmEventHolder {
@@ -68,6 +69,21 @@ public:
     void Serialize(CXMLArchive& archive, const GUID* layer);
     // Deletes the records from index on (a layer that failed half-way through its load).
     void DeleteEventsFrom(int index);
+
+    // Imports. Each makes a new shown layer and saves it before anything is read (FALSE,
+    // after the save error box, when that fails), then adds the records read to it; the
+    // caller saves the store afterwards. Files skipped and values approximated go to report.
+    // A reminders folder: its "*.reminder" files, and those of its "OLD_REMINDERS"
+    // sub-folder joined to their series; TRUE when records were imported.
+    BOOL ImportOldReminders(const QString& folder, const QString& layerPath, const QString& layerName,
+                            CImportReport* report = nullptr);
+    // FALSE only when the folder does not exist.
+    BOOL ImportOldReminderFolder(const QString& folder, const GUID& layer, BOOL archived, CImportReport* report = nullptr);
+    BOOL ImportOldReminderFile(const QString& path, const GUID& layer, BOOL archived, CImportReport* report = nullptr);
+    // The events and tasks of an iCalendar file; FALSE when the layer is loaded already,
+    // cannot be saved, or the file cannot be read (the new layer then stays empty).
+    BOOL ImportICalendar(const QString& file, const QString& layerPath, const QString& layerName,
+                         CImportReport* report = nullptr);
 
     // Start-up: the layer list, the drop-ins, the default layer. TRUE when a drop-in was
     // merged (the views refresh; the store was saved and the layer list written).
