@@ -177,9 +177,12 @@ std::vector<int> MissingLines(const Requests& requests, const QString& languageF
 {
     CLang lang;
     EXPECT_TRUE(lang.Load(languageFile)) << languageFile.toStdString();
+    // The old reminders' category names (250 onwards) are empty in the English file on
+    // purpose: reminders imported from the older program get no category there.
+    static const std::set<int> emptyInEnglish = {250};
     std::vector<int> missing;
     for (const auto& [line, files] : requests.lines)
-        if (lang.GetText(line).isEmpty())
+        if (lang.GetText(line).isEmpty() && !emptyInEnglish.count(line))
             missing.push_back(line);
     return missing;
 }
