@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 namespace {
 
@@ -296,21 +295,28 @@ BOOL CFPSDictionary::Save(const QString& path)
 
 void CFPSDictionary::Write(CArchive& archive)
 {
-    // The key list of the file: each key the words use, once, in order of first use.
-    std::unordered_map<std::string_view, uint32_t> numbers;
-    numbers.reserve(m_words.size());
+    // The key list of the file: each key the words use, once, in order of first use. Key
+    // texts are numbered through an open-addressing table in one allocation (position + 1
+    // in keys; 0 marks a free slot), as a dictionary may hold millions of keys.
     std::vector<std::string_view> keys;
     std::vector<uint32_t> wordKeys;
     wordKeys.reserve(m_words.size());
+    size_t slotCount = 16;
+    while (slotCount < 2 * m_words.size())
+        slotCount <<= 1;
+    std::vector<uint32_t> numbers(slotCount, 0);
     for (const WordEntry& entry : m_words) {
         const std::string_view key = GetWordKey(entry);
-        auto [it, added] = numbers.emplace(key, static_cast<uint32_t>(keys.size() + 1));
-        if (added) {
+        size_t slot = std::hash<std::string_view>()(key) & (slotCount - 1);
+        while (numbers[slot] != 0 && keys[numbers[slot] - 1] != key)
+            slot = (slot + 1) & (slotCount - 1);
+        if (numbers[slot] == 0) {
             if (keys.size() == kMaxKeyIndex)
                 throw CArchiveException(CArchiveException::badIndex, "too many distinct keys");
             keys.push_back(key);
+            numbers[slot] = static_cast<uint32_t>(keys.size());
         }
-        wordKeys.push_back(it->second);
+        wordKeys.push_back(numbers[slot]);
     }
 
     archive << kFileVersion;

@@ -11,6 +11,8 @@ void WordLookupIndex::Clear()
 {
     m_slots.clear();
     m_slots.shrink_to_fit();
+    m_next.clear();
+    m_next.shrink_to_fit();
     m_runLast.fill(-1);
     m_words = nullptr;
 }
@@ -67,12 +69,37 @@ void WordLookupIndex::Build(const std::vector<DictionaryWord>& words, const char
     while (slotCount < words.size() + words.size() / 2)
         slotCount <<= 1;
     m_slots.assign(slotCount, 0);
+    m_next.assign(words.size(), kEndOfChain);
+    // The last word of each chain, so that chains keep list order.
+    std::vector<uint32_t> tails(words.size(), kEndOfChain);
     const size_t mask = slotCount - 1;
     for (size_t position = 0; position < words.size(); ++position) {
         const DictionaryWord& word = words[position];
+        const auto current = static_cast<uint32_t>(position);
         size_t slot = HashLowered(std::string_view(base + word.offset, word.length)) & mask;
-        while (m_slots[slot] != 0)
+        while (m_slots[slot] != 0 && !SameLowered(base, m_slots[slot] - 1, current))
             slot = (slot + 1) & mask;
-        m_slots[slot] = static_cast<uint32_t>(position + 1);
+        if (m_slots[slot] == 0) {
+            m_slots[slot] = current + 1;
+            tails[current] = current;
+        } else {
+            const uint32_t head = m_slots[slot] - 1;
+            m_next[tails[head]] = current;
+            tails[head] = current;
+        }
     }
+}
+
+bool WordLookupIndex::SameLowered(const char* base, uint32_t a, uint32_t b) const
+{
+    const DictionaryWord& first = (*m_words)[a];
+    const DictionaryWord& second = (*m_words)[b];
+    if (first.length != second.length)
+        return false;
+    for (uint32_t i = 0; i < first.length; ++i) {
+        if (m_page->Lower(static_cast<unsigned char>(base[first.offset + i])) !=
+            m_page->Lower(static_cast<unsigned char>(base[second.offset + i])))
+            return false;
+    }
+    return true;
 }

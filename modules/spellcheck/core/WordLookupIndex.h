@@ -1,6 +1,7 @@
 #pragma once
-// A hash index over a dictionary's words by their lower-cased bytes, built at load in one
-// allocation, with the extent of each first-letter run. It answers exactly what a walk of
+// A hash index over a dictionary's words by their lower-cased bytes, built at load, with
+// the extent of each first-letter run. Words equal apart from case share one slot and are
+// chained, so a file of a million equal words cannot make the build quadratic. It answers exactly what a walk of
 // that run would answer, without the walk: a dictionary of millions of words is looked up
 // in constant time.
 #include "modules/spellcheck/core/DictionaryWord.h"
@@ -33,10 +34,14 @@ public:
             return false;
         const size_t mask = m_slots.size() - 1;
         for (size_t slot = Hash(lower) & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
-            const int64_t position = int64_t(m_slots[slot]) - 1;
-            if (position >= from && position <= to && (*m_words)[size_t(position)].length == lower.size() &&
-                EqualsLowered(base, size_t(position), lower) && accept(size_t(position)))
-                return true;
+            const uint32_t head = m_slots[slot] - 1;
+            if ((*m_words)[head].length != lower.size() || !EqualsLowered(base, head, lower))
+                continue;
+            for (uint32_t position = head; position != kEndOfChain; position = m_next[position]) {
+                if (int64_t(position) >= from && int64_t(position) <= to && accept(size_t(position)))
+                    return true;
+            }
+            return false;
         }
         return false;
     }
@@ -48,7 +53,12 @@ private:
 
     const std::vector<DictionaryWord>* m_words = nullptr;
     const SpellCharClasses* m_page = nullptr;
-    // Word position + 1; 0 marks a free slot.
+    static constexpr uint32_t kEndOfChain = UINT32_MAX;
+    bool SameLowered(const char* base, uint32_t a, uint32_t b) const;
+
+    // Position + 1 of the first word of a lower-cased text; 0 marks a free slot.
     std::vector<uint32_t> m_slots;
+    // The next word with the same lower-cased text, in list order.
+    std::vector<uint32_t> m_next;
     std::array<int64_t, 256> m_runLast{};
 };
