@@ -281,16 +281,11 @@ BOOL CFPSDictionary::Save(const QString& path)
             return FALSE;
         }
     }
-    if (bytes.isEmpty())
-        return FALSE;
+    // An uncommitted save file is discarded: the old file stays as it was.
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return FALSE;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return FALSE;
-    }
-    return file.commit() ? TRUE : FALSE;
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()
+               ? TRUE
+               : FALSE;
 }
 
 void CFPSDictionary::Write(CArchive& archive)

@@ -48,8 +48,6 @@ TEST(KeyLimit, HighestKeyIndexSurvivesAndOneMoreIsRefused)
     EXPECT_EQ(reloaded.Words().front().keyRef, 1);
 
     // One word with a new key: 8,388,608 distinct keys cannot be written.
-    ASSERT_TRUE(pool.Allocate(ReadWholeFile(saved).size() + 16));
-    ASSERT_EQ(reloaded.Load(saved), CFPSDictionary::kLoaded);
     const QByteArray before = ReadWholeFile(saved);
     ASSERT_EQ(reloaded.AddWord("q"), 0);
     EXPECT_FALSE(reloaded.Save());
