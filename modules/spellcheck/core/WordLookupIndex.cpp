@@ -70,8 +70,6 @@ void WordLookupIndex::Build(const std::vector<DictionaryWord>& words, const char
         slotCount <<= 1;
     m_slots.assign(slotCount, 0);
     m_next.assign(words.size(), kEndOfChain);
-    // The last word of each chain, so that chains keep list order.
-    std::vector<uint32_t> tails(words.size(), kEndOfChain);
     const size_t mask = slotCount - 1;
     for (size_t position = 0; position < words.size(); ++position) {
         const DictionaryWord& word = words[position];
@@ -79,14 +77,10 @@ void WordLookupIndex::Build(const std::vector<DictionaryWord>& words, const char
         size_t slot = HashLowered(std::string_view(base + word.offset, word.length)) & mask;
         while (m_slots[slot] != 0 && !SameLowered(base, m_slots[slot] - 1, current))
             slot = (slot + 1) & mask;
-        if (m_slots[slot] == 0) {
-            m_slots[slot] = current + 1;
-            tails[current] = current;
-        } else {
-            const uint32_t head = m_slots[slot] - 1;
-            m_next[tails[head]] = current;
-            tails[head] = current;
-        }
+        // A word equal apart from case goes in front of the chain of its slot.
+        if (m_slots[slot] != 0)
+            m_next[current] = m_slots[slot] - 1;
+        m_slots[slot] = current + 1;
     }
 }
 

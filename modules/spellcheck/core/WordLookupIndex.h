@@ -58,7 +58,7 @@ private:
 
     // Position + 1 of the first word of a lower-cased text; 0 marks a free slot.
     std::vector<uint32_t> m_slots;
-    // The next word with the same lower-cased text, in list order.
+    // The next word with the same lower-cased text.
     std::vector<uint32_t> m_next;
     std::array<int64_t, 256> m_runLast{};
 };
