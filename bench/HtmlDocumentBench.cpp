@@ -1,7 +1,10 @@
-// Parses, walks and serialises a 5 MB mail HTML message with the headless document.
+// Parses, walks and serialises a 5 MB mail HTML message with the headless document, and
+// tells on stderr where the time went (nesting limit, parse into the tree, walk,
+// serialise, inner text, freeing the tree).
 #include "HtmlMessageMaker.h"
 
 #include "foundation/html/document/HtmlInnerText.h"
+#include "foundation/html/document/HtmlNestingLimit.h"
 #include "foundation/html/document/HtmlParser.h"
 #include "foundation/html/document/HtmlSerializer.h"
 
@@ -12,22 +15,44 @@
 int main()
 {
     const QString html = MakeHtmlMessage(5 * 1024 * 1024);
-    const double megabytes = double(html.toUtf8().size()) / (1024.0 * 1024.0);
+    const QByteArray utf8 = html.toUtf8();
+    const double megabytes = double(utf8.size()) / (1024.0 * 1024.0);
     constexpr int kRounds = 5;
     size_t checksum = 0;
-    QElapsedTimer timer;
-    timer.start();
+    double limitMs = 0, parseMs = 0, walkMs = 0, serialiseMs = 0, textMs = 0, freeMs = 0;
+    QElapsedTimer total;
+    total.start();
     for (int round = 0; round < kRounds; ++round) {
-        const auto document = HtmlParser::ParseDocument(html);
+        QElapsedTimer step;
+        step.start();
+        // Measured on its own only; ParseDocument runs it again as part of parsing.
+        checksum += size_t(HtmlNestingLimit().Apply(utf8).size());
+        limitMs += double(step.nsecsElapsed()) / 1e6;
+        step.restart();
+        auto document = HtmlParser::ParseDocument(html);
+        parseMs += double(step.nsecsElapsed()) / 1e6;
+        step.restart();
         document->Walk([&](HtmlNode* node) {
             checksum += size_t(node->attributes.size());
             return true;
         });
+        walkMs += double(step.nsecsElapsed()) / 1e6;
+        step.restart();
         checksum += size_t(HtmlSerializer::InnerHtml(*document).size());
+        serialiseMs += double(step.nsecsElapsed()) / 1e6;
+        step.restart();
         checksum += size_t(HtmlInnerText::Of(*document).size());
+        textMs += double(step.nsecsElapsed()) / 1e6;
+        step.restart();
+        document.reset();
+        freeMs += double(step.nsecsElapsed()) / 1e6;
     }
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    std::fprintf(stderr, "checksum %zu\n", checksum);
+    const double seconds = (double(total.nsecsElapsed()) / 1e6 - limitMs) / 1e3;
+    std::fprintf(stderr,
+                 "per round (ms): nesting limit %.0f (inside parse), parse %.0f, walk %.0f, serialise %.0f,"
+                 " inner text %.0f, free %.0f; checksum %zu\n",
+                 limitMs / kRounds, parseMs / kRounds, walkMs / kRounds, serialiseMs / kRounds, textMs / kRounds,
+                 freeMs / kRounds, checksum);
     std::printf("bench html_document_throughput: %.1f MB/s (target >= 20)\n", megabytes * kRounds / seconds);
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "foundation/html/CHtmlEditCtrl2.h"
 
+#include "foundation/html/HtmlAddressDialog.h"
 #include "foundation/html/HtmlClipboard.h"
+#include "foundation/html/HtmlFindDialog.h"
+#include "foundation/html/HtmlSourceDialog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -308,8 +311,8 @@ HRESULT CHtmlEditCtrl2::SetBackColor(COLORREF color) { return Exec(51, kUsable, 
 HRESULT CHtmlEditCtrl2::SetBlockFormat(const QString& format) { return Exec(2234, kUsable, format); }
 HRESULT CHtmlEditCtrl2::SetFontFace(const QString& face) { return Exec(18, kUsable, face); }
 HRESULT CHtmlEditCtrl2::SetFontSize(short size) { return Exec(19, kUsable, QString::number(size)); }
-HRESULT CHtmlEditCtrl2::CreateLink(const QString& address) { return Exec(2124, OLECMDF_SUPPORTED, address); }
-HRESULT CHtmlEditCtrl2::InsertImage(const QString& address) { return Exec(2168, OLECMDF_SUPPORTED, address); }
+HRESULT CHtmlEditCtrl2::CreateLink(const QString& address) { return ExecWithAddress(2124, address, true); }
+HRESULT CHtmlEditCtrl2::InsertImage(const QString& address) { return ExecWithAddress(2168, address, false); }
 HRESULT CHtmlEditCtrl2::OrderList() { return Exec(2184, kUsable); }
 HRESULT CHtmlEditCtrl2::UnorderList() { return Exec(2185, kUsable); }
 HRESULT CHtmlEditCtrl2::HorizontalLine() { return Exec(2150, kUsable); }
@@ -339,6 +342,37 @@ HRESULT CHtmlEditCtrl2::Copy()
 HRESULT CHtmlEditCtrl2::Cut()
 {
     return SUCCEEDED(Exec(16, kUsable)) ? S_OK : CopySelectionToClipboard(TRUE);
+}
+
+HRESULT CHtmlEditCtrl2::ExecWithAddress(DWORD commandId, const QString& address, bool link)
+{
+    if (!address.isEmpty())
+        return Exec(commandId, OLECMDF_SUPPORTED, address);
+    if (!(QueryStatus(commandId) & OLECMDF_SUPPORTED))
+        return Store(E_FAIL);
+    HtmlAddressDialog dialog(link ? HtmlAddressDialog::Kind::Link : HtmlAddressDialog::Kind::Picture, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return Store(E_ABORT);
+    return Exec(commandId, OLECMDF_SUPPORTED, dialog.Address());
+}
+
+HRESULT CHtmlEditCtrl2::Find()
+{
+    if (!EnsureDocument())
+        return Store(E_FAIL);
+    HtmlFindDialog dialog(page(), this);
+    dialog.exec();
+    return Store(S_OK);
+}
+
+HRESULT CHtmlEditCtrl2::ViewSource()
+{
+    QString html;
+    if (FAILED(GetDocumentHTML(html, FALSE)))
+        return m_lastResult;
+    HtmlSourceDialog dialog(html, this);
+    dialog.exec();
+    return Store(S_OK);
 }
 
 HRESULT CHtmlEditCtrl2::GetFontFace(QString& face)

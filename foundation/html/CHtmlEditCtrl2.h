@@ -61,6 +61,7 @@ public:
     HRESULT SetFontFace(const QString& face);
     HRESULT GetFontSize(short& size);
     HRESULT SetFontSize(short size);
+    // Without an address the user is asked for one; a cancelled dialog gives E_ABORT.
     HRESULT CreateLink(const QString& address);
     HRESULT InsertImage(const QString& address);
     HRESULT OrderList();
@@ -85,6 +86,10 @@ public:
     HRESULT Paste();
     HRESULT SelectAll();
     HRESULT RemoveFormat();
+    // The find dialog over the document (modal; it selects each match in the view).
+    HRESULT Find();
+    // The document's HTML in a read-only dialog.
+    HRESULT ViewSource();
 
     HRESULT LastResult() const { return m_lastResult; }
 
@@ -99,6 +104,8 @@ private:
     HRESULT ReadText(const QString& script, QString& text);
     HRESULT Store(HRESULT result) { return m_lastResult = result; }
     BOOL QueryFlag(const char* query, const char* command);
+    // Runs the link or picture command with the address, asking for one when it is empty.
+    HRESULT ExecWithAddress(DWORD commandId, const QString& address, bool link);
 
     HRESULT m_lastResult = E_FAIL;
 };

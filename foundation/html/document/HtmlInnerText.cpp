@@ -1,11 +1,13 @@
 #include "foundation/html/document/HtmlInnerText.h"
 
+#include <QSet>
+
 #include <vector>
 
 namespace {
 bool IsBlock(const QString& name)
 {
-    static const QStringList names{u"address"_qs, u"article"_qs, u"aside"_qs, u"blockquote"_qs, u"center"_qs,
+    static const QSet<QString> names{u"address"_qs, u"article"_qs, u"aside"_qs, u"blockquote"_qs, u"center"_qs,
                                    u"dd"_qs, u"div"_qs, u"dl"_qs, u"dt"_qs, u"fieldset"_qs, u"footer"_qs,
                                    u"form"_qs, u"h1"_qs, u"h2"_qs, u"h3"_qs, u"h4"_qs, u"h5"_qs, u"h6"_qs,
                                    u"header"_qs, u"hr"_qs, u"li"_qs, u"ol"_qs, u"p"_qs, u"pre"_qs,
@@ -15,7 +17,7 @@ bool IsBlock(const QString& name)
 
 bool IsHidden(const QString& name)
 {
-    static const QStringList names{u"script"_qs, u"style"_qs, u"head"_qs, u"title"_qs, u"template"_qs,
+    static const QSet<QString> names{u"script"_qs, u"style"_qs, u"head"_qs, u"title"_qs, u"template"_qs,
                                    u"noscript"_qs};
     return names.contains(name);
 }

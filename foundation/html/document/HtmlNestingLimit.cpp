@@ -1,10 +1,11 @@
 #include "foundation/html/document/HtmlNestingLimit.h"
 
 #include <QByteArrayView>
-#include <QList>
+#include <QChar>
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 bool IsLetter(char c)
@@ -33,10 +34,10 @@ bool IsRawText(QByteArrayView name)
 
 // Closes the open elements that a start tag of this name ends instead of nesting in: a
 // paragraph or list item ends the one before, a cell the cell before, a row the row before.
-void CloseImplied(QList<QByteArray>& open, QByteArrayView name)
+void CloseImplied(std::vector<QByteArrayView>& open, QByteArrayView name)
 {
     const auto topIs = [&](std::initializer_list<const char*> names) {
-        return !open.isEmpty() && IsOneOf(open.back(), names);
+        return !open.empty() && IsOneOf(open.back(), names);
     };
     if (name == "tr") {
         while (topIs({"td", "th"}))
@@ -49,7 +50,7 @@ void CloseImplied(QList<QByteArray>& open, QByteArrayView name)
     } else if (IsOneOf(name, {"dt", "dd"})) {
         if (topIs({"dt", "dd"}))
             open.pop_back();
-    } else if (IsOneOf(name, {"p", "li", "option"}) && !open.isEmpty() && open.back() == name) {
+    } else if (IsOneOf(name, {"p", "li", "option"}) && !open.empty() && open.back() == name) {
         open.pop_back();
     }
 }
@@ -86,12 +87,13 @@ QByteArray HtmlNestingLimit::Apply(const QByteArray& html) const
 {
     // Tag names and end markers are found in any case; lower-casing keeps every offset.
     const QByteArray lower = html.toLower();
-    QList<QByteArray> open;
+    // Names are views into lower, which outlives them.
+    std::vector<QByteArrayView> open;
     QByteArray out;
     qsizetype copiedUpTo = 0;
     qsizetype at = 0;
     while ((at = lower.indexOf('<', at)) >= 0 && at + 1 < html.size()) {
-        if (lower.mid(at, 4) == "<!--") {
+        if (QByteArrayView(lower).sliced(at).startsWith("<!--")) {
             const qsizetype end = lower.indexOf("-->", at + 4);
             if (end < 0)
                 break;
@@ -105,7 +107,7 @@ QByteArray HtmlNestingLimit::Apply(const QByteArray& html) const
             continue;
         }
         const qsizetype nameEnd = NameEnd(html, nameStart);
-        const QByteArray name = lower.mid(nameStart, nameEnd - nameStart);
+        const QByteArrayView name = QByteArrayView(lower).sliced(nameStart, nameEnd - nameStart);
         const qsizetype end = TagEnd(html, nameEnd);
         if (end < 0)
             break;
@@ -117,7 +119,7 @@ QByteArray HtmlNestingLimit::Apply(const QByteArray& html) const
             continue;
         }
         if (IsRawText(name)) {
-            const qsizetype close = lower.indexOf("</" + name, end);
+            const qsizetype close = lower.indexOf("</" + name.toByteArray(), end);
             at = close < 0 ? html.size() : close;
             continue;
         }
@@ -126,11 +128,11 @@ QByteArray HtmlNestingLimit::Apply(const QByteArray& html) const
             continue;
         }
         CloseImplied(open, name);
-        if (open.size() >= m_maxDepth) {
+        if (open.size() >= size_t(m_maxDepth)) {
             out.append(html.constData() + copiedUpTo, at - copiedUpTo);
             copiedUpTo = end;
         } else {
-            open.append(name);
+            open.push_back(name);
         }
         at = end;
     }

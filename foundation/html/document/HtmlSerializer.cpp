@@ -1,11 +1,13 @@
 #include "foundation/html/document/HtmlSerializer.h"
 
+#include <QSet>
+
 #include <vector>
 
 namespace {
 bool IsVoid(const QString& name)
 {
-    static const QStringList names{u"area"_qs, u"base"_qs, u"basefont"_qs, u"bgsound"_qs, u"br"_qs, u"col"_qs,
+    static const QSet<QString> names{u"area"_qs, u"base"_qs, u"basefont"_qs, u"bgsound"_qs, u"br"_qs, u"col"_qs,
                                    u"embed"_qs, u"frame"_qs, u"hr"_qs, u"img"_qs, u"input"_qs, u"keygen"_qs,
                                    u"link"_qs, u"meta"_qs, u"param"_qs, u"source"_qs, u"track"_qs, u"wbr"_qs};
     return names.contains(name);
@@ -14,23 +16,31 @@ bool IsVoid(const QString& name)
 // Elements whose text is written as it stands.
 bool KeepsTextRaw(const HtmlNode* node)
 {
-    static const QStringList names{u"script"_qs, u"style"_qs, u"xmp"_qs, u"iframe"_qs, u"noembed"_qs,
+    static const QSet<QString> names{u"script"_qs, u"style"_qs, u"xmp"_qs, u"iframe"_qs, u"noembed"_qs,
                                    u"noframes"_qs, u"plaintext"_qs};
     return node && node->kind == HtmlNode::Kind::Element && names.contains(node->name);
 }
 
 void Escape(const QString& text, bool inAttribute, QString& out)
 {
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    // Plain runs are copied whole; only the characters that need an entity stop the copy.
+    const QChar* run = text.constData();
+    const QChar* const end = run + text.size();
+    for (const QChar* at = run; at != end; ++at) {
+        const char16_t c = at->unicode();
+        if (c != '&' && c != 0xA0 && !(inAttribute ? c == '"' : (c == '<' || c == '>')))
+            continue;
+        out.append(run, at - run);
+        run = at + 1;
+        switch (c) {
         case '&': out += u"&amp;"; break;
         case 0xA0: out += u"&nbsp;"; break;
-        case '"': out += inAttribute ? u"&quot;" : u"\""; break;
-        case '<': out += inAttribute ? u"<" : u"&lt;"; break;
-        case '>': out += inAttribute ? u">" : u"&gt;"; break;
-        default: out += c;
+        case '"': out += u"&quot;"; break;
+        case '<': out += u"&lt;"; break;
+        default: out += u"&gt;"; break;
         }
     }
+    out.append(run, end - run);
 }
 
 void Open(const HtmlNode& node, QString& out)

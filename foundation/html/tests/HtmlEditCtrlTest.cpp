@@ -1,13 +1,25 @@
 #include "HtmlTestApp.h"
 
+#include "foundation/CLang.h"
 #include "foundation/html/CHtmlEditCtrl2.h"
+#include "foundation/html/HtmlAddressDialog.h"
 #include "foundation/html/HtmlClipboard.h"
+#include "foundation/html/HtmlFindDialog.h"
+#include "foundation/html/HtmlSourceDialog.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMimeData>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +178,99 @@ TEST_F(HtmlEditor, CopyingWritesHtmlAndTextOrNothing)
     EXPECT_EQ(clipboard->text(), u"Start"_qs);
     EXPECT_TRUE(QString::fromUtf8(clipboard->mimeData()->data(u"text/html"_qs)).contains(u"<!--StartFragment -->\r\nStart\r\n"_qs));
     EXPECT_FALSE(Html().contains(u">Start<"_qs));
+}
+
+namespace {
+// Hands the first dialog of a type that is shown to an action, once its own loop runs.
+class DialogWatcher : public QObject {
+public:
+    explicit DialogWatcher(std::function<bool(QObject*)> shown) : m_shown(std::move(shown)) {}
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_shown(object)) {
+            qApp->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<bool(QObject*)> m_shown;
+};
+
+template <typename Dialog>
+void WhenOpen(const std::function<void(Dialog*)>& act)
+{
+    qApp->installEventFilter(new DialogWatcher([act](QObject* object) {
+        auto* dialog = qobject_cast<Dialog*>(object);
+        if (dialog)
+            QTimer::singleShot(0, dialog, [act, dialog] { act(dialog); });
+        return dialog != nullptr;
+    }));
+}
+} // namespace
+
+TEST_F(HtmlEditor, OurDialogsAskForAddressesFindTextAndShowTheSource)
+{
+    ASSERT_TRUE(GetAppLang().Load(QStringLiteral(LANGUAGES_DIR "/English.lan")));
+    ASSERT_EQ(editor.RunScript(u"getSelection().selectAllChildren(document.getElementById('first')); true"_qs), S_OK);
+    WhenOpen<HtmlAddressDialog>([](HtmlAddressDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), u"Insert link"_qs);
+        QPushButton* ok = dialog->findChild<QPushButton*>();
+        EXPECT_TRUE(ok && !ok->isEnabled());
+        dialog->SetAddress(u" https://example.com/łąka "_qs);
+        dialog->accept();
+    });
+    ASSERT_EQ(editor.CreateLink(QString()), S_OK);
+    EXPECT_TRUE(Html().contains(u"<a href=\"https://example.com/łąka\">Start</a>"_qs)) << Html().toStdString();
+
+    // A cancelled dialog changes nothing.
+    ASSERT_EQ(editor.MoveCaret(1, 0), S_OK);
+    const QString before = Html();
+    WhenOpen<HtmlAddressDialog>([](HtmlAddressDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), u"Insert picture"_qs);
+        dialog->reject();
+    });
+    EXPECT_EQ(editor.InsertImage(QString()), E_ABORT);
+    EXPECT_EQ(Html(), before);
+    WhenOpen<HtmlAddressDialog>([](HtmlAddressDialog* dialog) {
+        dialog->SetAddress(u"cid:stamp@calvoro"_qs);
+        dialog->accept();
+    });
+    ASSERT_EQ(editor.InsertImage(QString()), S_OK);
+    EXPECT_TRUE(Html().contains(u"<img src=\"cid:stamp@calvoro\">"_qs)) << Html().toStdString();
+
+    bool foundStart = false;
+    bool foundMissing = true;
+    QString status;
+    WhenOpen<HtmlFindDialog>([&](HtmlFindDialog* dialog) {
+        QSignalSpy searched(dialog, &HtmlFindDialog::Searched);
+        dialog->SetText(u"Start"_qs);
+        dialog->FindNext();
+        ASSERT_TRUE(searched.wait(10000));
+        foundStart = searched.takeFirst().at(0).toBool();
+        dialog->SetText(u"Kraków"_qs);
+        dialog->FindNext();
+        ASSERT_TRUE(searched.wait(10000));
+        foundMissing = searched.takeFirst().at(0).toBool();
+        status = dialog->findChild<QLabel*>(u"status"_qs)->text();
+        dialog->reject();
+    });
+    EXPECT_EQ(editor.Find(), S_OK);
+    EXPECT_TRUE(foundStart);
+    EXPECT_FALSE(foundMissing);
+    EXPECT_EQ(status, u"The text was not found."_qs);
+
+    QString shown;
+    WhenOpen<HtmlSourceDialog>([&](HtmlSourceDialog* dialog) {
+        shown = dialog->findChild<QPlainTextEdit*>(u"source"_qs)->toPlainText();
+        HtmlTest::SaveScreenshot(dialog, u"html_source_dialog"_qs);
+        dialog->reject();
+    });
+    EXPECT_EQ(editor.ViewSource(), S_OK);
+    EXPECT_EQ(shown, Html());
 }
 
 TEST(HtmlClipboardDescription, OffsetsAreEightDigitByteCounts)

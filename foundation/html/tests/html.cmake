@@ -9,6 +9,9 @@ calvoro_add_test(html_editor_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HtmlTestApp.cpp ${CMAKE_CURRENT_LIST_DIR}/HtmlEditCtrlTest.cpp
   LIBS html Qt6::Test
   LABELS html)
+if(TARGET html_editor_test)
+  target_compile_definitions(html_editor_test PRIVATE LANGUAGES_DIR="${PROJECT_SOURCE_DIR}/languages")
+endif()
 # The engine's own library deletes some of its objects through a base without a virtual
 # destructor and keeps process-wide allocations to the end; those are not our faults.
 foreach(test IN ITEMS html_view_test html_editor_test)
