@@ -1,0 +1,152 @@
+#include "mailui/EmailColumns.h"
+
+#include "foundation/LangLine.h"
+#include "foundation/RegistryAccess.h"
+#include "foundation/Utilities.h"
+#include "foundation/controls/CListCtrlExtra.h"
+#include "platform/Registry.h"
+#include "platform/WideText.h"
+
+#include <QMenu>
+
+namespace {
+
+struct ColumnInfo {
+    int titleLine;
+    int defaultWidth;
+    bool shownByDefault;
+};
+
+constexpr ColumnInfo kColumns[EMAIL_COLUMN_COUNT] = {
+    {327, 50, true},   {108, 120, true}, {234, 250, false}, {1419, 120, false}, {109, 225, true},
+    {117, 50, true},   {890, 30, true},  {110, 135, true},  {214, 30, true},
+};
+
+constexpr int kDefaultSettingsLine = 914;
+constexpr char kMenuIdProperty[] = "calvoroCommand";
+
+QString ValueName(int index)
+{
+    return QStringLiteral("EmailCol_%1").arg(index + 1);
+}
+
+} // namespace
+
+int EmailColumnTitleLine(int index)
+{
+    return index >= 0 && index < EMAIL_COLUMN_COUNT ? kColumns[index].titleLine : 0;
+}
+
+int EmailColumnDefaultWidth(int index)
+{
+    return index >= 0 && index < EMAIL_COLUMN_COUNT ? kColumns[index].defaultWidth : 0;
+}
+
+bool IsEmailColumnShown(int index)
+{
+    if (index < 0 || index >= EMAIL_COLUMN_COUNT)
+        return false;
+    const int fallback = kColumns[index].shownByDefault ? 1 : 0;
+    // A value that is not a number reads as 0 (hidden); a missing one gives the default.
+    return ReadRegInt(Wide(ValueName(index)), fallback, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0;
+}
+
+void ToggleEmailColumn(int index)
+{
+    if (index >= 0 && index < EMAIL_COLUMN_COUNT) {
+        WriteRegInt(Wide(ValueName(index)), IsEmailColumnShown(index) ? 0 : 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+        return;
+    }
+    if (index == EMAIL_COLUMNS_RESET) {
+        HKEY key{};
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, CALVORO_MAIN_KEY, 0, KEY_WRITE, &key) == ERROR_SUCCESS) {
+            for (int column = 0; column < EMAIL_COLUMN_COUNT; ++column)
+                RegDeleteValueW(key, Wide(ValueName(column)));
+            RegCloseKey(key);
+        }
+        return;
+    }
+    PlayAlertBeep();
+}
+
+QMenu* BuildEmailColumnsMenu(QWidget* parent, int firstId)
+{
+    auto* menu = new QMenu(parent);
+    for (int column = 0; column < EMAIL_COLUMN_COUNT; ++column) {
+        QAction* action = menu->addAction(LangLine(kColumns[column].titleLine));
+        action->setCheckable(true);
+        action->setChecked(IsEmailColumnShown(column));
+        action->setProperty(kMenuIdProperty, firstId + column);
+    }
+    menu->addSeparator();
+    menu->addAction(LangLine(kDefaultSettingsLine))->setProperty(kMenuIdProperty, firstId + EMAIL_COLUMNS_RESET);
+    return menu;
+}
+
+int EmailColumnsMenuId(const QAction* action)
+{
+    if (action == nullptr)
+        return -1;
+    bool ok = false;
+    const int id = action->property(kMenuIdProperty).toInt(&ok);
+    return ok ? id : -1;
+}
+
+bool IsAutoSizeOn(const QString& autoSizeValue)
+{
+    return ReadRegInt(Wide(autoSizeValue), 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0;
+}
+
+void ResetColumnSizes(CListCtrlExtra* list)
+{
+    list->ResetColumnWidths();
+}
+
+void ToggleAutoSize(CListCtrlExtra* list, const QString& autoSizeValue, const std::function<void()>& notify)
+{
+    const bool wasOn = IsAutoSizeOn(autoSizeValue);
+    WriteRegInt(Wide(autoSizeValue), wasOn ? 0 : 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    if (notify)
+        notify();
+    if (wasOn)
+        list->SaveState();
+}
+
+void ShowColumnSizeMenu(CListCtrlExtra* list, const QString& autoSizeValue, const std::function<void()>& notify,
+                        const QPoint& at)
+{
+    QMenu menu(list);
+    QAction* reset = menu.addAction(LangLine(233));
+    QAction* autoSize = menu.addAction(LangLine(235));
+    autoSize->setCheckable(true);
+    autoSize->setChecked(IsAutoSizeOn(autoSizeValue));
+    QAction* chosen = menu.exec(at);
+    if (chosen == reset)
+        ResetColumnSizes(list);
+    else if (chosen == autoSize)
+        ToggleAutoSize(list, autoSizeValue, notify);
+}
+
+std::vector<int> BuildDefaultEmailColumnWidths(bool sentFolder, bool draftsFolder)
+{
+    std::vector<int> widths{EMAIL_STATE_COLUMN_WIDTH};
+    for (int column = 0; column < EMAIL_COLUMN_COUNT - 1; ++column) {
+        if ((column == 2 || column == 3) && (sentFolder || draftsFolder))
+            continue;
+        if (IsEmailColumnShown(column))
+            widths.push_back(kColumns[column].defaultWidth);
+    }
+    if (sentFolder) {
+        if (ReadRegDword(u"EmailFolder_CVOSent", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0)
+            widths.insert(widths.end(), {135, 30, 135});
+    } else if (!draftsFolder && IsEmailColumnShown(8)) {
+        widths.push_back(kColumns[8].defaultWidth);
+    }
+    return widths;
+}
+
+void ApplyDefaultEmailColumnWidths(CListCtrlExtra* list, bool sentFolder, bool draftsFolder)
+{
+    list->SetColumnProportions(BuildDefaultEmailColumnWidths(sentFolder, draftsFolder), CListCtrlExtra::NO_FIXED_COLUMN);
+    list->ResetColumnWidths();
+}
