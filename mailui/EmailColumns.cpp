@@ -46,9 +46,15 @@ bool IsEmailColumnShown(int index)
 {
     if (index < 0 || index >= EMAIL_COLUMN_COUNT)
         return false;
-    const int fallback = kColumns[index].shownByDefault ? 1 : 0;
-    // A value that is not a number reads as 0 (hidden); a missing one gives the default.
-    return ReadRegInt(Wide(ValueName(index)), fallback, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0;
+    // A missing or damaged value (not a number) gives the default.
+    QString stored;
+    if (ReadRegString(Wide(ValueName(index)), stored, CALVORO_MAIN_KEY, HKEY_CURRENT_USER)) {
+        bool number = false;
+        const int value = stored.trimmed().toInt(&number);
+        if (number)
+            return value != 0;
+    }
+    return kColumns[index].shownByDefault;
 }
 
 void ToggleEmailColumn(int index)
