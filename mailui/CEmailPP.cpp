@@ -302,6 +302,9 @@ void CEmailPP::OnTimer(int id)
 {
     QTimer& timer = id == FULL_REFRESH_TIMER ? m_fullRefreshTimer : m_newRowsTimer;
     timer.stop();
+    // A merged refresh opens a new 300 ms window, so a steady burst refreshes at most about
+    // three times a second.
+    m_lastImmediateRefreshMs = Clock::TickMs();
     RefreshMessageList(id == FULL_REFRESH_TIMER ? TRUE : FALSE);
 }
 
@@ -434,15 +437,17 @@ void CEmailPP::OnAccountPageStatus(int code)
     OnAccountStatus(0, code);
 }
 
-void CEmailPP::AddMessageRow(CListCtrlViewRich* list, const CEmailAccountPage* page, const MAILDETAILS& record,
-                             int account, int index, bool inlineAttachments, int dateType)
+ListItemModel::NewRow CEmailPP::MessageRow(const CEmailAccountPage* page, const MAILDETAILS& record, int account,
+                                          int index, bool inlineAttachments, int dateType) const
 {
-    const int row = list->InsertItem(list->GetItemCount(), QString(), GetMessageStateImage(record));
-    list->SetItemData(row, MakeMessageRowKey(account, index));
+    ListItemModel::NewRow row;
+    row.image = GetMessageStateImage(record);
+    row.data = MakeMessageRowKey(account, index);
+    row.texts.resize(size_t(page->List()->GetColumnCount()));
     auto set = [&](int optional, const QString& text) {
         const int column = page->ColumnOf(optional);
         if (column >= 0)
-            list->SetItemText(row, column, Cut(text));
+            row.texts[size_t(column)] = Cut(text);
     };
     set(0, ShortNameOf(account));
     set(1, record.sSenderName);
@@ -457,6 +462,7 @@ void CEmailPP::AddMessageRow(CListCtrlViewRich* list, const CEmailAccountPage* p
     if (page->ColumnOf(7) >= 0)
         set(7, FormatMessageDate(record.sDateText, record.dtDate, dateType));
     set(8, QString::number(record.nRating));
+    return row;
 }
 
 void CEmailPP::RefreshMessageList(BOOL full)
@@ -474,11 +480,12 @@ void CEmailPP::RefreshMessageList(BOOL full)
         std::lock_guard<CCriticalSection> lock(m_messages.Lock());
         if (m_selectedAccount == -1 || full)
             list->DeleteAllItemsFast();
+        std::vector<ListItemModel::NewRow> rows;
         if (m_selectedAccount == -1) {
             for (int account = 0; account < EMAILDATA::kLists; ++account) {
                 const auto& records = m_messages.lists[size_t(account)];
                 for (size_t index = 0; index < records.size(); ++index)
-                    AddMessageRow(list, m_currentPage, records[index], account, int(index), inlineAttachments, dateType);
+                    rows.push_back(MessageRow(m_currentPage, records[index], account, int(index), inlineAttachments, dateType));
             }
         } else if (m_selectedAccount < EMAILDATA::kLists) {
             const auto& records = m_messages.lists[size_t(m_selectedAccount)];
@@ -486,9 +493,10 @@ void CEmailPP::RefreshMessageList(BOOL full)
             if (size_t(list->GetItemCount()) > records.size())
                 list->DeleteAllItemsFast();
             for (size_t index = size_t(list->GetItemCount()); index < records.size(); ++index)
-                AddMessageRow(list, m_currentPage, records[index], m_selectedAccount, int(index), inlineAttachments,
-                              dateType);
+                rows.push_back(MessageRow(m_currentPage, records[index], m_selectedAccount, int(index), inlineAttachments,
+                                          dateType));
         }
+        list->Model()->AppendRows(std::move(rows));
     }
     UpdateTabImagesAndTexts();
     list->setUpdatesEnabled(true);

@@ -6,6 +6,7 @@
 // the 300 ms rule on two single-shot timers.
 #include "foundation/CIcon.h"
 #include "foundation/controls/CResizablePage.h"
+#include "foundation/controls/ListItemModel.h"
 #include "mailui/CEmailAccountPage.h"
 #include "platform/WindowHandle.h"
 
@@ -126,8 +127,8 @@ private:
     void DestroyTabs();
     void UpdateTabImagesAndTexts();
     void DebouncedRefresh(WPARAM account, bool full);
-    void AddMessageRow(CListCtrlViewRich* list, const CEmailAccountPage* page, const MAILDETAILS& record, int account,
-                       int index, bool inlineAttachments, int dateType);
+    ListItemModel::NewRow MessageRow(const CEmailAccountPage* page, const MAILDETAILS& record, int account, int index,
+                                     bool inlineAttachments, int dateType) const;
     void OnAccountPageStatus(int code);
     void StoreActiveTab();
     QString ShortNameOf(int account) const;

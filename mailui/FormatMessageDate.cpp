@@ -3,7 +3,6 @@
 #include "foundation/RegistryAccess.h"
 #include "platform/Clock.h"
 
-#include <QDateTime>
 
 #include <clocale>
 #include <ctime>
@@ -56,7 +55,10 @@ const char* FormatOfType(int type)
 
 int LastSensibleYear()
 {
-    return QDateTime::fromMSecsSinceEpoch(Clock::NowMs()).date().year() + 1;
+    const time_t now = time_t(Clock::NowSeconds());
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    return parts.tm_year + 1900 + 1;
 }
 
 } // namespace
