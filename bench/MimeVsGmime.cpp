@@ -19,6 +19,7 @@ namespace {
 
 // The corpus size; a smaller one may be given on the command line for profiling.
 constexpr int kMessages = 10000;
+constexpr int kRounds = 3;
 
 std::string Words(std::mt19937& random, size_t bytes, bool quotedPrintable)
 {
@@ -151,10 +152,17 @@ int main(int argc, char** argv)
     }
     size_t ours = 0;
     size_t theirs = 0;
-    const double ourTime = Seconds([&] { return RunOurs(corpus); }, ours);
-    const double gmimeTime = Seconds([&] { return RunGmime(corpus); }, theirs);
-    std::printf("corpus: %d messages, %.1f MB; ours %.2f s (%zu bytes out), GMime %.2f s (%zu bytes out)\n",
-                messages, static_cast<double>(total) / 1e6, ourTime, ours, gmimeTime, theirs);
+    // The two take turns, and each keeps its best round, so that other work on the machine
+    // weighs on both alike.
+    double ourTime = 1e9;
+    double gmimeTime = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        ourTime = std::min(ourTime, Seconds([&] { return RunOurs(corpus); }, ours));
+        gmimeTime = std::min(gmimeTime, Seconds([&] { return RunGmime(corpus); }, theirs));
+    }
+    std::printf("corpus: %d messages, %.1f MB; best of %d rounds: ours %.2f s (%zu bytes out), GMime %.2f s (%zu bytes "
+                "out)\n",
+                messages, static_cast<double>(total) / 1e6, kRounds, ourTime, ours, gmimeTime, theirs);
     std::printf("bench mime_vs_gmime: %.2f ratio (target <= 1.5)\n", ourTime / gmimeTime);
     g_mime_shutdown();
     return 0;

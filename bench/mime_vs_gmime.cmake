@@ -1,6 +1,4 @@
-# The reference parser is used by this benchmark only.
-pkg_check_modules(GMIME IMPORTED_TARGET gmime-3.0)
-if(GMIME_FOUND)
-  add_executable(bench_mime_vs_gmime ${CMAKE_CURRENT_LIST_DIR}/MimeVsGmime.cpp)
-  target_link_libraries(bench_mime_vs_gmime PRIVATE mailhelper_logic PkgConfig::GMIME)
-endif()
+# The mail helper reads the structure with GMime; the benchmark also runs GMime alone as
+# the reference.
+add_executable(bench_mime_vs_gmime ${CMAKE_CURRENT_LIST_DIR}/MimeVsGmime.cpp)
+target_link_libraries(bench_mime_vs_gmime PRIVATE mailhelper_logic)

@@ -265,6 +265,12 @@ const char* CMultiLanguage::ConverterName(int codePage)
     return record ? record->converter : nullptr;
 }
 
+QString CMultiLanguage::CharsetOfCodePage(int codePage)
+{
+    const CodePageRecord* record = FindRecord(codePage);
+    return record ? QString::fromUtf16(record->bodyCharset) : QString();
+}
+
 std::vector<int> CMultiLanguage::KnownCodePages()
 {
     std::vector<int> pages;

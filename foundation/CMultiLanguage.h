@@ -55,6 +55,8 @@ public:
     static bool Decode(int codePage, std::string_view bytes, WideString& out);
     // The converter name behind a code page, or null when the table has none (tests).
     static const char* ConverterName(int codePage);
+    // The MIME name that labels text in the code page ("windows-1250"); empty when unknown.
+    static QString CharsetOfCodePage(int codePage);
     // Every code page of the table, in enumeration order.
     static std::vector<int> KnownCodePages();
 };

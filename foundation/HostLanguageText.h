@@ -1,10 +1,18 @@
 #pragma once
 // Language texts for modules without a language file of their own: the main window that
-// the running program publishes in the main-key value "HWND" answers WM_GET_LANGUAGE_TEXT.
-// The text is empty without such a window in this process or for a line it lacks.
+// the running program publishes in the main-key value "HWND" answers WM_GET_LANGUAGE_TEXT,
+// WM_TRANSLATE_TEXT and WM_TRANSLATE_WINDOW. Without such a window in this process the
+// texts are empty and windows stay as they are.
+#include "platform/WinTypes.h"
+
 #include <QString>
 
 class HostLanguageText {
 public:
+    // The language line's text; empty for a line the host lacks.
     static QString Get(int line);
+    // The host's expansion of a text reference ("$<line> default" or "#<line> default").
+    static QString TranslateText(const QString& reference);
+    // Has the host replace the text references of the window's texts.
+    static void TranslateWindow(HWND window);
 };

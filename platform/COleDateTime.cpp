@@ -1,40 +1,18 @@
 #include "platform/COleDateTime.h"
 
+#include "platform/CivilDays.h"
 #include "platform/Clock.h"
 
 #include <cmath>
 #include <ctime>
 
 namespace {
-// Day numbers: 1899-12-30 is OLE day 0 and 25569 days before 1970-01-01.
-constexpr int64_t kOleToUnixDays = 25569;
 constexpr double kMinDate = -657434.0;          // 0100-01-01
 constexpr double kMaxDate = 2958465.99999999;   // 9999-12-31 23:59:59
 constexpr double kHalfSecond = 0.5 / 86400.0;
 
-// Days since 1970-01-01 of a proleptic Gregorian date (and back), valid for any year.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(int64_t z, int& year, int& month, int& day)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (month <= 2));
-}
+using CivilDays::DaysFromCivil;
+using CivilDays::kOleToUnixDays;
 
 bool IsLeap(int y)
 {
@@ -124,7 +102,10 @@ bool COleDateTime::Split(Fields& out) const
     if (seconds >= 86400)
         seconds = 86399;
     const int64_t unixDay = static_cast<int64_t>(whole) - kOleToUnixDays;
-    CivilFromDays(unixDay, out.year, out.month, out.day);
+    const CivilDays::Date date = CivilDays::CivilFromDays(unixDay);
+    out.year = date.year;
+    out.month = date.month;
+    out.day = date.day;
     out.hour = static_cast<int>(seconds / 3600);
     out.minute = static_cast<int>(seconds / 60 % 60);
     out.second = static_cast<int>(seconds % 60);

@@ -2,6 +2,7 @@
 
 #include "platform/ThreadMessageQueue.h"
 #include "platform/WindowMessageClient.h"
+#include "platform/WindowMessageServer.h"
 #include "platform/WindowTable.h"
 
 #include <QElapsedTimer>
@@ -171,4 +172,9 @@ int RunMessageLoop()
 BOOL WaitAnsweringSends(const std::function<bool()>& condition, DWORD timeoutMs)
 {
     return ThreadMessageQueue::Current()->WaitAnsweringSends(condition, timeoutMs) ? TRUE : FALSE;
+}
+
+int RemoveStaleMessageSockets()
+{
+    return WindowMessageServer::RemoveStaleSockets();
 }

@@ -31,6 +31,9 @@ BOOL IsWindow(HWND hwnd);
 HWND FindWindow(const QString& title);
 // TRUE when the handle belongs to this process.
 BOOL IsWindowOfThisProcess(HWND hwnd);
+// Removes the message sockets that ended processes of this user left in the runtime
+// folder; sockets of running processes and of other users stay. The number removed.
+int RemoveStaleMessageSockets();
 
 // Timers of a window, on the window's own thread (0 from any other thread). Each period
 // delivers WM_TIMER (wParam = id) to the window, or calls the callback. Setting an id that

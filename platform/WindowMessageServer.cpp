@@ -5,6 +5,7 @@
 #include "platform/WindowMessageWire.h"
 #include "platform/WindowTable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
@@ -64,6 +65,26 @@ bool ReadAll(int fd, void* buffer, size_t size)
 QString WindowMessageServer::SocketPath(UINT tag)
 {
     return RuntimeFolder::FilePath(QStringLiteral("windows-%1.sock").arg(tag, 3, 16, QLatin1Char('0')));
+}
+
+int WindowMessageServer::RemoveStaleSockets()
+{
+    const QString folder = RuntimeFolder::Path();
+    if (folder.isEmpty())
+        return 0;
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("windows-*.sock")}, QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        const QString path = folder + u'/' + name;
+        struct stat status {};
+        sockaddr_un address {};
+        if (lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISSOCK(status.st_mode)
+            || status.st_uid != geteuid() || !FillAddress(path, &address) || SomeoneListens(address))
+            continue;
+        if (unlink(address.sun_path) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 std::unique_ptr<WindowMessageServer> WindowMessageServer::Open(UINT* tag)
@@ -161,6 +182,11 @@ void WindowMessageServer::Answer(int client)
     const timeval limit {2, 0};
     setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
     setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+
+    // A peer that connects and closes without a word only asked whether this process lives.
+    char first = 0;
+    if (recv(client, &first, 1, MSG_PEEK) == 0)
+        return;
 
     WireRequest request {};
     const bool complete = ReadAll(client, &request, sizeof(request));

@@ -17,6 +17,10 @@ public:
     // when there is no usable runtime folder.
     static std::unique_ptr<WindowMessageServer> Open(UINT* tag);
     static QString SocketPath(UINT tag);
+    // Removes this user's message sockets whose process has ended (a crash or a kill leaves
+    // the file behind): a socket that still answers, or one of another user, stays. The
+    // number removed.
+    static int RemoveStaleSockets();
 
     ~WindowMessageServer();
     WindowMessageServer(const WindowMessageServer&) = delete;

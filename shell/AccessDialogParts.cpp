@@ -4,7 +4,20 @@
 #include "foundation/controls/CTrackLookButton.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSpacerItem>
+
+#include <algorithm>
+
+namespace {
+// Room for the window icon and the minimise, maximise and close buttons of a title bar.
+constexpr int kTitleBarControlsWidth = 140;
+} // namespace
 
 QLineEdit* AddAccessEntryField(CResizableDialog* dialog, bool hidden)
 {
@@ -32,4 +45,37 @@ QDialogButtonBox* AddAccessButtons(CResizableDialog* dialog, bool withCancel)
         QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &CResizableDialog::reject);
     }
     return buttons;
+}
+
+QString DisplayedWindowTitle(const QWidget* window)
+{
+    QString title = window->windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !title.endsWith(program))
+        title += (title.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + program;
+    return title;
+}
+
+int TitleBarWidth(const QWidget* window)
+{
+    // Title bars commonly draw their text in bold.
+    QFont bold = window->font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(DisplayedWindowTitle(window)) + kTitleBarControlsWidth;
+}
+
+void FitWindowTitle(CResizableDialog* dialog)
+{
+    dialog->setMinimumWidth(std::max(dialog->minimumWidth(), TitleBarWidth(dialog)));
+    // A fixed-size layout sets the window's size from its own hint: it gets room too.
+    QLayout* layout = dialog->layout();
+    if (!layout)
+        return;
+    const QMargins margins = layout->contentsMargins();
+    const int width = TitleBarWidth(dialog) - margins.left() - margins.right();
+    auto* room = new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout))
+        grid->addItem(room, grid->rowCount(), 0, 1, grid->columnCount());
+    else
+        layout->addItem(room);
 }

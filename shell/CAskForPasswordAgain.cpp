@@ -26,6 +26,11 @@ CAskForPasswordAgain::CAskForPasswordAgain(const QString& firstEntry, QWidget* p
     setMinimumWidth(360);
 }
 
+void CAskForPasswordAgain::OnInitDialog()
+{
+    FitWindowTitle(this);
+}
+
 void CAskForPasswordAgain::OnOK()
 {
     if (m_password->text() == m_firstEntry) {

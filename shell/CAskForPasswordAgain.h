@@ -10,6 +10,7 @@ public:
     CAskForPasswordAgain(const QString& firstEntry, QWidget* parent = nullptr);
 
 protected:
+    void OnInitDialog() override;
     void OnOK() override;
 
 private:

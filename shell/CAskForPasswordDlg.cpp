@@ -51,6 +51,7 @@ CAskForPasswordDlg::CAskForPasswordDlg(QWidget* parent)
 void CAskForPasswordDlg::OnInitDialog()
 {
     m_failures = 0;
+    FitWindowTitle(this);
     // The hint strip stays cut off until the third failure.
     m_forgot->hide();
     m_password->setFocus();

@@ -43,6 +43,7 @@ void CAskForPasswordTip::OnInitDialog()
     const QString question = GetRegString(u"_Setup_Security_Pytanie", CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     m_question->setText(question.left(kQuestionMaxBytes));
     m_answer->setFocus();
+    FitWindowTitle(this);
 }
 
 void CAskForPasswordTip::OnOK()

@@ -2,6 +2,7 @@
 
 #include "foundation/RegistryAccess.h"
 #include "mail/accounts/EMAILDATA.h"
+#include "mail/worker/CMailCheckWorker.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"
 #include "shell/CTrayArea.h"
@@ -48,9 +49,9 @@ void CMainWindowTray::HideWindow()
     m_window.OnOK();
 }
 
-void CMainWindowTray::SetBackgroundPaused(bool)
+void CMainWindowTray::SetBackgroundPaused(bool paused)
 {
-    // The plug-ins hear of pause and resume once the plug-in host is in the window.
+    CMailCheckWorker::SetTrayPause(paused ? TRUE : FALSE);
 }
 
 void CMainWindowTray::OnTrayCommand(UINT id)

@@ -10,6 +10,7 @@
 #include "foundation/DataFolders.h"
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
+#include "platform/Bstr.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
 #include "shell/CMainWindowTray.h"
@@ -35,10 +36,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <cstdio>
 
 namespace {
 constexpr LPCWSTR kPlacementValue = u"POS_MainSheetRect";
@@ -109,12 +112,14 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
     SheetLayout()->addLayout(buttons);
     setMinimumSize(560, 420);
     resize(760, 560);
+    connect(&m_lockTimer, &QTimer::timeout, this, &CPropertyAPPLICATION::OnAutoLockTimer);
 }
 
 CPropertyAPPLICATION::~CPropertyAPPLICATION()
 {
     if (!::IsShuttingDown())
         Shutdown();
+    SetLockTimer(nullptr);
     WriteRegString(u"HWND", QStringLiteral("0"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     g_mainWindow = 0;
 }
@@ -131,17 +136,25 @@ BOOL CPropertyAPPLICATION::IsShuttingDown()
 
 void CPropertyAPPLICATION::OnInitDialog()
 {
-    // The tray-icon protect flag and the tray menu are read and built by the tray here.
     BuildMainMenu();
     g_mainWindow = GetSafeHwnd();
     m_window.AcceptFromOtherProcesses({WM_MAIL_ICON_NOTIFY});
     WriteRegString(u"HWND", QString::number(GetSafeHwnd()), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-    // Plug-ins hear of the parent window here (OnParentDialogCreated).
     GetAppLang().TranslateWindow(this);
 
+    if (!m_trayAvailable)
+        m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    if (!*m_trayAvailable)
+        std::fprintf(stderr, "calvoro: the desktop has no notification area: the window stays on the desktop "
+                             "and minimises instead of hiding\n");
     m_mayShow = false;
-    if (ReadRegInt(u"APPLICATION_DONT_HIDE", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0)
-        m_mayShow = AskSecurityPassword(nullptr) != FALSE;
+    bool passed = false;
+    if (ReadRegInt(u"APPLICATION_DONT_HIDE", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0 || !*m_trayAvailable) {
+        passed = AskSecurityPassword(nullptr) != FALSE;
+        // Without a notification area a refused password still leaves the window reachable,
+        // minimised; restoring it asks again (changeEvent).
+        m_mayShow = passed || !*m_trayAvailable;
+    }
 
     m_announcer = std::make_unique<AgentMailAnnouncer>(GetSafeHwnd());
     SetMailCheckHost(this);
@@ -152,11 +165,14 @@ void CPropertyAPPLICATION::OnInitDialog()
     m_tray = std::make_unique<CTrayArea>(*m_trayOwner, windowTitle());
     m_tray->SetNewMailCounts(&m_mailCounts);
     m_tray->AddMainTrayIcon();
+    SetLockTimer(&m_lockTimer);
     RearmLockTimer();
     m_tray->StartTimers();
     PostMessage(GetSafeHwnd(), WM_AFTER_INIT, 0, 0);
-    if (m_mayShow)
+    if (passed)
         ShowMainWindow();
+    else if (m_mayShow)
+        showMinimized();
 }
 
 void CPropertyAPPLICATION::BuildMainMenu()
@@ -208,9 +224,26 @@ void CPropertyAPPLICATION::RememberActivePage()
 void CPropertyAPPLICATION::OnOK()
 {
     // The message lists move large texts out and save here when they changed.
+    if (m_messageLists)
+        m_messageLists->SwapOutAndSave(TRUE);
     RearmLockTimer();
-    hide();
-    // The active plug-in page hears that it was left (OnKillActivatePP).
+    if (TrayAvailable())
+        hide();
+    else
+        showMinimized();
+}
+
+void CPropertyAPPLICATION::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || TrayAvailable() || m_closing || isMinimized())
+        return;
+    // Without a notification area the minimised window stands for the tray icon: opening it
+    // asks for the access password as the tray does. Asked after the state change is done.
+    QTimer::singleShot(0, this, [this] {
+        if (!isMinimized() && !m_closing && !AskSecurityPassword(this))
+            showMinimized();
+    });
 }
 
 void CPropertyAPPLICATION::closeEvent(QCloseEvent* event)
@@ -218,7 +251,7 @@ void CPropertyAPPLICATION::closeEvent(QCloseEvent* event)
     event->ignore();
     if (m_closing)
         return;
-    // The title-bar close button only hides; "Exit application" ends the program.
+    // The title-bar close button only hides (or minimises); "Exit application" ends the program.
     CMessageBox box(this);
     box.SetMessageWithCheck(QString::fromUtf16(CMessageBox::CONFIRMATIONS_KEY),
                             QStringLiteral("DONT_SHOW_minimalize_instead_close_message"), LangLine(kLangCloseInfo),
@@ -264,7 +297,6 @@ void CPropertyAPPLICATION::Shutdown()
     m_closing = true;
     hide();
     RememberActivePage();
-    // The active plug-in page is left here (KillActivePage), before the worker stops.
     if (m_worker)
         m_worker->Cancel();
     if (m_tray)
@@ -273,8 +305,8 @@ void CPropertyAPPLICATION::Shutdown()
     SetMailCheckHost(nullptr);
     m_announcer.reset();
     DeleteComposerTempFiles();
-    // Then the main tray icon goes, and the plug-ins get OnExitPP and are unloaded.
-    KillTimer(GetSafeHwnd(), LOCK_TIMER_ID);
+    SetLockTimer(nullptr);
+    m_lockTimer.stop();
     if (m_tray) {
         m_tray->StopTimers();
         m_tray->DeleteMainTrayIcon();
@@ -306,8 +338,6 @@ void CPropertyAPPLICATION::ShowFromTray()
     if (!AskSecurityPassword(nullptr))
         return;
     ShowMainWindow();
-    // With the e-mail page active the new-mail icon is cleared here (tray); a plug-in page
-    // hears OnSetActivatePP.
     PostMessage(GetSafeHwnd(), WM_SHOW_STARTUP_DIALOGS, 0, 0);
 }
 
@@ -374,12 +404,6 @@ LRESULT CPropertyAPPLICATION::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
         return OnNewMailIconNotify(wParam, lParam);
     case WM_MAINICON_NOTIFY:
         return m_tray ? m_tray->OnMainIconNotify(lParam) : 1;
-    case WM_TIMER:
-        if (wParam == LOCK_TIMER_ID)
-            OnAutoLockTimer();
-        else if (m_tray)
-            m_tray->OnTimer(wParam);
-        return 0;
     case WM_AGENT_ANNOUNCE_MAIL:
         if (m_announcer)
             m_announcer->Announce(IsEmailPageVisible());
@@ -395,6 +419,17 @@ LRESULT CPropertyAPPLICATION::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_AFTER_INIT: {
         const int page = CQuillonApp::Instance() ? CQuillonApp::Instance()->LastPageIndex() : 0;
         SetActivePage(page > GetPageCount() ? 0 : page);
+        return 0;
+    }
+    case WM_GET_LANGUAGE_TEXT: {
+        // A module of this process asks for a language line; a missing or empty line
+        // leaves the sender's text as it was.
+        auto* text = reinterpret_cast<BSTR*>(lParam);
+        if (text && wParam <= WPARAM(GetAppLang().GetMaxId())) {
+            const QString line = GetAppLang().GetText(int(wParam));
+            if (!line.isEmpty())
+                *text = SysAllocStringLen(reinterpret_cast<const WCHAR*>(line.utf16()), UINT(line.size()));
+        }
         return 0;
     }
     case WM_ASK_APP_PASSWORD:
@@ -434,7 +469,7 @@ void CPropertyAPPLICATION::ShowNewMailIcon(const QString& tooltip, bool add)
 
 void CPropertyAPPLICATION::QueueAutoResponse(const MAILDETAILS& record, int account)
 {
-    // Automatic replies are queued here once they exist.
+    // This version sends no automatic replies: the request is dropped.
     (void)record;
     (void)account;
 }

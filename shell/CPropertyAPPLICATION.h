@@ -1,16 +1,20 @@
 #pragma once
-// The program's main window: a resizable window of tab pages (the plug-in pages, the e-mail
-// page and the About page, in that order, as far as they are loaded) with the window menu
-// and the row of Support, "Minimize to system tray" and "Exit application" buttons. It
-// starts hidden, lives in the notification area and is shown on demand; its handle is
-// published in the main-key value "HWND" while it exists. It starts the mail-check worker
-// and, at the end, shuts everything down in order.
+// The program's main window: a resizable window for tab pages with the window menu and the
+// row of Support, "Minimize to system tray" and "Exit application" buttons. It starts
+// hidden, lives in the notification area and is shown on demand (without a notification
+// area it stays on the desktop, minimised when hidden); its handle is published in the
+// main-key value "HWND" while it exists. It starts the mail-check worker and, at the end,
+// shuts everything down in order.
 #include "foundation/controls/CResizableSheet.h"
 #include "mail/worker/IMailCheckHost.h"
 #include "platform/WindowHandle.h"
 #include "shell/EmailDataMailCounts.h"
 
+#include <QTimer>
+#include <QWidget>
+
 #include <memory>
+#include <optional>
 
 class AgentMailAnnouncer;
 class CMainWindowTray;
@@ -33,6 +37,12 @@ public:
     void SetMailCheckWorker(IMailCheckWorker* worker) { m_worker = worker; }
     void SetMessageListStore(IMessageListStore* lists) { m_messageLists = lists; }
 
+    // Whether the desktop has a notification area. Without one the window shows at start
+    // and minimises instead of hiding, so the program can always be reached. Read from the
+    // desktop by OnInitDialog unless set before it.
+    void SetTrayAvailable(bool available) { m_trayAvailable = available; }
+    bool TrayAvailable() const { return m_trayAvailable.value_or(false); }
+
     // Publishes the window, checks the access password when the window is to show at
     // start, starts the worker and arms the lock timer. The program calls it at start,
     // while the window is still hidden in the notification area.
@@ -44,7 +54,8 @@ public:
     void ShowFromTray();
     void ShowMainWindow();
     void RestoreAndShow();
-    // The lock timer (11): in mode 3 the program locks again and the window hides.
+    // The lock timer (11): in mode 3 the program locks again and the window hides (or
+    // minimises, without a notification area).
     void OnAutoLockTimer();
 
     HWND GetSafeHwnd() const { return m_window.Handle(); }
@@ -63,6 +74,7 @@ public:
     AgentMailAnnouncer* Announcer() const { return m_announcer.get(); }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -83,6 +95,8 @@ private:
     bool m_restoredOnce = false;
     bool m_maximizedOnce = false;
     bool m_closing = false;
+    std::optional<bool> m_trayAvailable;
+    QTimer m_lockTimer;
     std::unique_ptr<CMainWindowTray> m_trayOwner;
     EmailDataMailCounts m_mailCounts;
     std::unique_ptr<CTrayArea> m_tray;

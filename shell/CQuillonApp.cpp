@@ -15,11 +15,14 @@
 #include "foundation/LangLine.h"
 #include "shell/SecurityPassword.h"
 #include "mail/accounts/ApplicationServices.h"
+#include "mail/filters/GENERAL_RULE.h"
+#include "mail/store/CEmailFile.h"
 #include "mail/worker/CMailCheckWorker.h"
 #include "mail/accounts/EMAILDATA.h"
 #include "shell/SingleInstanceLock.h"
 #include "platform/WideText.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -43,6 +46,9 @@ constexpr int kLangDontShow = 427;
 constexpr int kLangFontFace = 878;
 constexpr int kLangCacheDamaged = 9001;
 constexpr int kLangStoreSetAside = 9002;
+constexpr int kLangStoredMessageUnreadable = 9010;
+constexpr int kLangNoMessageReader = 9011;
+constexpr int kMaxMobileDevices = 1000;
 constexpr int kMaxPath = 260;
 constexpr int kWakeRetryMs = 100;
 
@@ -96,6 +102,24 @@ void SetDefaultValue(const QString& subKey, const QString& value)
 {
     CreateRegKey(HKEY_CURRENT_USER, Wide(subKey));
     WriteRegString(u"", value, Wide(subKey), HKEY_CURRENT_USER);
+}
+
+// The friendly names of the extra mobile devices in the MobileDevices key, in order, up to
+// the first entry without a name or an address.
+QStringList StoredMobileDeviceNames()
+{
+    const QString key = QString::fromUtf16(kMainKey) + QStringLiteral("\\MobileDevices");
+    QStringList names;
+    for (int i = 0; i < kMaxMobileDevices; ++i) {
+        const QString name =
+            GetRegString(Wide(QStringLiteral("%1_Mobile_device_friendly_name").arg(i)), Wide(key), HKEY_CURRENT_USER);
+        const QString address =
+            GetRegString(Wide(QStringLiteral("%1_Mobile_device_email").arg(i)), Wide(key), HKEY_CURRENT_USER);
+        if (name.isEmpty() || address.isEmpty())
+            break;
+        names << name;
+    }
+    return names;
 }
 
 void ShowBox(const QString& text, const QString& caption, UINT type)
@@ -194,12 +218,13 @@ void CQuillonApp::Fatal(const QString& text, int exitCode)
 
 BOOL CQuillonApp::InitInstance()
 {
-    // Menu drawing options and the agent's quiet mode are set here by their kits.
     SetupRegistry();
     if (m_endAtOnce)
         return FALSE;
     BuildAppTitle();
-    // The crash report of the previous run (CrashFilePath) is offered here.
+    // Sockets that crashed or killed copies left behind would only slow the search for a
+    // running copy.
+    RemoveStaleMessageSockets();
     LoadCrashHandler();
     if (!OpenStoredMessageArgument())
         return FALSE;
@@ -221,7 +246,7 @@ BOOL CQuillonApp::InitInstance()
     }
     RegisterStoredMessageType();
     CreateFonts();
-    // Mobile devices and the general rules are loaded here.
+    LoadGeneralRules(StoredMobileDeviceNames());
     RunMainSheet();
     m_instanceLock->Release();
     return FALSE;
@@ -235,9 +260,6 @@ void CQuillonApp::RunMainSheet()
     auto sheet = std::make_unique<CPropertyAPPLICATION>(WindowTitle());
     m_mainSheet = sheet.get();
     m_aboutHidden = ReadMain(u"APPLICATION_HIDE_ABOUT_TAB").toInt() != 0;
-    // The pages go here in this order: the first plug-in (the calendar), the e-mail page,
-    // the About page unless hidden, the other plug-ins; then the plug-ins start their
-    // background work.
     LoadMessageCache();
     sheet->SetMessageListStore(&TheEmailData());
     sheet->SetMailCheckWorker(worker.get());
@@ -367,10 +389,16 @@ BOOL CQuillonApp::OpenStoredMessageArgument()
     const QString path = StoredMessagePath(m_commandLine);
     if (path.isEmpty())
         return TRUE;
-    // The start ends here in every case: a file that cannot be read without a word, a
-    // readable one once the message reader, opened here for it, has closed.
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
+    // The start ends here in every case. This version has no message reader yet, so the
+    // user is told that, or that the file cannot be read, rather than seeing nothing.
+    const QString language = LanguageFilePath();
+    if (!language.isEmpty())
+        GetAppLang().Load(language);
+    CEmailFile message;
+    const bool readable = message.ReadFile(path) && !message.IsDamaged();
+    QString text = LangLine(readable ? kLangNoMessageReader : kLangStoredMessageUnreadable);
+    ShowBox(text.replace(QStringLiteral("%s"), QDir::toNativeSeparators(path)), WindowTitle(),
+            MB_OK | (readable ? MB_ICONINFORMATION : MB_ICONERROR));
     return FALSE;
 }
 
@@ -394,13 +422,22 @@ BOOL CQuillonApp::WakeRunningCopy()
     return FALSE;
 }
 
+QString CQuillonApp::LanguageFilePath()
+{
+    const QString chosen = ReadMain(u"szLanguagePath");
+    if (!chosen.isEmpty() && QFileInfo::exists(chosen))
+        return chosen;
+    // The installation puts the English file beside the program.
+    const QString installed = GetAppDirectory() + QStringLiteral("languages/English.lan");
+    return QFileInfo::exists(installed) ? installed : QString();
+}
+
 BOOL CQuillonApp::LoadLanguageFile()
 {
     QString path = ReadMain(u"szLanguagePath");
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        // The installation puts the English file beside the program.
-        const QString installed = GetAppDirectory() + QStringLiteral("languages/English.lan");
-        if (QFileInfo::exists(installed)) {
+        const QString installed = LanguageFilePath();
+        if (!installed.isEmpty()) {
             path = installed;
         } else {
             const QString chosen = QFileDialog::getOpenFileName(

@@ -2,7 +2,9 @@
 // The main program's application object: prepares the registry, the language and the crash
 // handler, makes sure one copy runs per user (a second start wakes the first and ends),
 // refuses a command line other than "--start2", checks the clock against the last run,
-// builds the main window with its pages and runs the program's main loop, then tidies up.
+// loads the general rating rules, builds the main window and runs the program's main loop,
+// then tidies up. A stored message (".cv_mail") named on the command line is answered with
+// a box: this version has no message reader yet.
 #include "platform/WinTypes.h"
 
 #include <QFont>
@@ -50,7 +52,7 @@ public:
     static bool LastRunNeedsWarning(const QString& lastRun, double now);
     // Writes "LAST_RUN" = now as an OLE date with six decimals.
     static void StoreLastRun();
-    // Where the crash handler writes and the crash dialog looks.
+    // Where the crash handler writes its report.
     static QString CrashFilePath();
 
     CPropertyAPPLICATION* MainSheet() const { return m_mainSheet; }
@@ -71,6 +73,9 @@ private:
     void LoadCrashHandler();
     BOOL OpenStoredMessageArgument();
     BOOL WakeRunningCopy();
+    // The language file to load: "szLanguagePath" when that file exists, else the English
+    // file installed beside the program; empty when neither exists.
+    static QString LanguageFilePath();
     BOOL LoadLanguageFile();
     BOOL CheckLastRunDate();
     void RegisterStoredMessageType();

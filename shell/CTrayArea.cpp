@@ -52,7 +52,9 @@ CTrayArea::CTrayArea(ITrayOwner& owner, const QString& windowTitle)
     : m_owner(owner)
     , m_title(windowTitle)
 {
-    connect(&m_mainIcon, &QSystemTrayIcon::activated, this, &CTrayArea::OnActivated);
+    // Queued: a command chosen here may hide the icon or end the program, which must not
+    // destroy the tray's own widget while it is still delivering the click.
+    connect(&m_mainIcon, &QSystemTrayIcon::activated, this, &CTrayArea::OnActivated, Qt::QueuedConnection);
     connect(&m_newMailIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             PostMessage(m_owner.OwnerWindow(), 0x400, 0, kLeftButtonDown);
@@ -135,39 +137,51 @@ UINT CTrayArea::MainIconTimerPeriod(int secondOfMinute)
     return static_cast<UINT>(60300 - 1000 * std::clamp(secondOfMinute, 0, 59));
 }
 
+void CTrayArea::ArmTimer(UINT_PTR id, UINT periodMs)
+{
+    std::unique_ptr<QTimer>& timer = m_timers[id];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        connect(timer.get(), &QTimer::timeout, this, [this, id] { OnTimer(id); });
+    }
+    timer->start(static_cast<int>(periodMs));
+}
+
 void CTrayArea::StartTimers()
 {
-    const HWND window = m_owner.OwnerWindow();
-    SetTimer(window, BALLOON_TIMER, kBalloonPeriodMs);
-    SetTimer(window, BACKGROUND_TIMER, kBackgroundFirstMs);
-    SetTimer(window, MAIN_ICON_TIMER, kMainIconFirstMs);
-    SetTimer(window, NEW_MAIL_TIMER, kNewMailPeriodMs);
-    SetTimer(window, ONLINE_TIMER, kOnlineFirstMs);
+    ArmTimer(BALLOON_TIMER, kBalloonPeriodMs);
+    ArmTimer(BACKGROUND_TIMER, kBackgroundFirstMs);
+    ArmTimer(MAIN_ICON_TIMER, kMainIconFirstMs);
+    ArmTimer(NEW_MAIL_TIMER, kNewMailPeriodMs);
+    ArmTimer(ONLINE_TIMER, kOnlineFirstMs);
 }
 
 void CTrayArea::StopTimers()
 {
-    const HWND window = m_owner.OwnerWindow();
-    for (UINT_PTR id : {BALLOON_TIMER, BACKGROUND_TIMER, MAIN_ICON_TIMER, NEW_MAIL_TIMER, ONLINE_TIMER})
-        KillTimer(window, id);
+    for (auto& [id, timer] : m_timers)
+        timer->stop();
+}
+
+int CTrayArea::TimerInterval(UINT_PTR id) const
+{
+    const auto found = m_timers.find(id);
+    return found != m_timers.end() && found->second->isActive() ? found->second->interval() : 0;
 }
 
 BOOL CTrayArea::OnTimer(UINT_PTR id)
 {
-    const HWND window = m_owner.OwnerWindow();
     switch (id) {
     case BALLOON_TIMER:
         ShowQueuedBalloon();
         return TRUE;
     case BACKGROUND_TIMER:
-        SetTimer(window, BACKGROUND_TIMER, kBackgroundPeriodMs);
+        ArmTimer(BACKGROUND_TIMER, kBackgroundPeriodMs);
         m_owner.RunBackgroundLaunches();
         return TRUE;
     case MAIN_ICON_TIMER:
         UpdateMainTrayIcon(m_mainIconTicks % 10 == 0);
         ++m_mainIconTicks;
-        SetTimer(window, MAIN_ICON_TIMER,
-                 MainIconTimerPeriod(QDateTime::fromMSecsSinceEpoch(Clock::NowMs()).time().second()));
+        ArmTimer(MAIN_ICON_TIMER, MainIconTimerPeriod(QDateTime::fromMSecsSinceEpoch(Clock::NowMs()).time().second()));
         return TRUE;
     case NEW_MAIL_TIMER:
         if (m_newMailShown)
@@ -176,7 +190,7 @@ BOOL CTrayArea::OnTimer(UINT_PTR id)
     case ONLINE_TIMER:
         if (m_onlineFirstTick) {
             m_onlineFirstTick = false;
-            SetTimer(window, ONLINE_TIMER, kOnlinePeriodMs);
+            ArmTimer(ONLINE_TIMER, kOnlinePeriodMs);
         }
         if (!m_paused)
             m_owner.StartOnlineReadPoll();

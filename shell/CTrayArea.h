@@ -2,7 +2,7 @@
 // The program's life in the notification area: the main icon (today's date, crossed out
 // while paused), the new-mail icon cycling through the accounts' counts, the main icon's
 // menu with the user's entries from the TrayMenu key, the balloons from the balloon queue,
-// and the main window's timers 1, 5, 7, 9 and 10 that keep them current.
+// and the timers 1, 5, 7, 9 and 10 that keep them current.
 #include "foundation/CIcon.h"
 #include "shell/CTrayIconPosition.h"
 
@@ -10,7 +10,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,11 +57,13 @@ public:
     void SetShuttingDown();
     bool IsPaused() const { return m_paused; }
 
-    // Arms timers 1, 5, 7, 9 and 10 of the owner's window.
+    // Arms timers 1, 5, 7, 9 and 10 (ids as the tray's settings and logs know them).
     void StartTimers();
     void StopTimers();
-    // A WM_TIMER of the owner's window; FALSE for timers that are not the tray's.
+    // What a tick of one of those timers does; FALSE for ids that are not the tray's.
     BOOL OnTimer(UINT_PTR id);
+    // The interval the timer runs with; 0 when it is stopped.
+    int TimerInterval(UINT_PTR id) const;
 
     // The main icon's callback (513 left button, 515 double-click, 516 right button).
     LRESULT OnMainIconNotify(LPARAM event);
@@ -88,6 +93,8 @@ public:
 
 private:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
+    // (Re)starts a timer of the tray with a new period.
+    void ArmTimer(UINT_PTR id, UINT periodMs);
     void SetTrayImage(QSystemTrayIcon& icon, HICON image);
     void TellFriends();
 
@@ -108,4 +115,5 @@ private:
     int m_cycle[2] = {-1, -1};
     std::optional<int64_t> m_balloonTime;
     QPointer<CBalloonWindow> m_lastBalloon;
+    std::map<UINT_PTR, std::unique_ptr<QTimer>> m_timers;
 };

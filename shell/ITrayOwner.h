@@ -6,7 +6,7 @@
 class ITrayOwner {
 public:
     virtual ~ITrayOwner() = default;
-    // The window whose timers drive the tray (WM_TIMER goes to CTrayArea::OnTimer).
+    // The window that owns the tray's icons and balloons.
     virtual HWND OwnerWindow() const = 0;
     virtual bool IsWindowShown() const = 0;
     // Access protection is on and the program is locked.
@@ -15,7 +15,7 @@ public:
     virtual bool IsMailCheckRunning() const = 0;
     virtual void ShowFromTray() = 0;
     virtual void HideWindow() = 0;
-    // Pausing or resuming the background activity (the plug-ins hear of it).
+    // Pausing or resuming the background activity (the mail check waits while paused).
     virtual void SetBackgroundPaused(bool paused) = 0;
     // Lock (32776), exit (32771), About (32774), mail the author (32779), check now
     // (32782), customise (32783) and the external reader (33028).

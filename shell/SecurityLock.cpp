@@ -1,9 +1,10 @@
 #include "shell/SecurityLock.h"
 
 #include "foundation/RegistryAccess.h"
-#include "platform/Messaging.h"
 #include "shell/CAskForPasswordDlg.h"
-#include "shell/CPropertyAPPLICATION.h"
+
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +16,8 @@ constexpr LPCWSTR kMinutesValue = u"_Setup_Security_CoIleBlokowac";
 constexpr UINT kDefaultPeriodMs = 600000;
 
 std::atomic<BOOL> g_unlocked{FALSE};
+// Touched on the GUI thread only, like the timer itself.
+QPointer<QTimer> g_lockTimer;
 
 int SecurityMode()
 {
@@ -60,9 +63,8 @@ UINT LockTimerPeriodMs()
 
 BOOL RearmLockTimer()
 {
-    const HWND window = CPropertyAPPLICATION::MainWindowHandle();
-    if (window != 0)
-        SetTimer(window, LOCK_TIMER_ID, LockTimerPeriodMs());
+    if (g_lockTimer)
+        g_lockTimer->start(static_cast<int>(LockTimerPeriodMs()));
     return SecurityMode() == SECURITY_MODE_AUTOLOCK ? TRUE : FALSE;
 }
 
@@ -74,4 +76,9 @@ BOOL IsSecurityUnlocked()
 void SetSecurityUnlocked(BOOL unlocked)
 {
     g_unlocked = unlocked;
+}
+
+void SetLockTimer(QTimer* timer)
+{
+    g_lockTimer = timer;
 }

@@ -6,20 +6,22 @@
 // An unknown mode asks every time, so a damaged setting never locks the user out.
 #include "platform/WindowMessages.h"
 
+class QTimer;
 class QWidget;
 
 constexpr int SECURITY_MODE_NONE = 0;
 constexpr int SECURITY_MODE_ONCE = 1;
 constexpr int SECURITY_MODE_ALWAYS = 2;
 constexpr int SECURITY_MODE_AUTOLOCK = 3;
-constexpr UINT_PTR LOCK_TIMER_ID = 11;
 
 // TRUE when the caller may show the data; asks with the access-password dialog when the
 // mode wants it (parent may be null).
 BOOL AskSecurityPassword(QWidget* parent);
-// (Re)starts timer 11 of the main window: the idle period of mode 3 (TRUE), else 10
-// minutes (FALSE).
+// (Re)starts the main window's lock timer (its timer 11): the idle period of mode 3 (TRUE),
+// else 10 minutes (FALSE).
 BOOL RearmLockTimer();
+// The main window's lock timer while the window exists; null before and after.
+void SetLockTimer(QTimer* timer);
 // The period RearmLockTimer sets, in milliseconds.
 UINT LockTimerPeriodMs();
 

@@ -33,10 +33,17 @@ uint16_t FreeLoopbackPort()
 
 bool WaitForLoopbackListener(uint16_t port, int timeoutMs)
 {
+    return WaitForListener("127.0.0.1", port, timeoutMs);
+}
+
+bool WaitForListener(const char* host, uint16_t port, int timeoutMs)
+{
+    sockaddr_in address = Loopback(port);
+    if (inet_pton(AF_INET, host, &address.sin_addr) != 1)
+        return false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end) {
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in address = Loopback(port);
         const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
         close(fd);
         if (ok)

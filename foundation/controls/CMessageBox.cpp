@@ -5,6 +5,7 @@
 #include "foundation/CLang.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/ResourceStore.h"
+#include "platform/Clock.h"
 #include "platform/WideText.h"
 #include "foundation/LangLine.h"
 
@@ -36,6 +37,16 @@ constexpr int kPictureGap = 25;
 constexpr int kLangOk = 50;
 constexpr int kLangYes = 195;
 constexpr int kLangNo = 196;
+
+// A box can appear before the language file is loaded (a refused command line, a settings
+// store that cannot be opened): its buttons then carry the English words.
+QString ButtonText(int line)
+{
+    const QString text = LangLine(line);
+    if (!text.isEmpty())
+        return text;
+    return line == kLangYes ? QStringLiteral("Yes") : line == kLangNo ? QStringLiteral("No") : QStringLiteral("OK");
+}
 } // namespace
 
 CMessageBox::CMessageBox(QWidget* parent)
@@ -200,10 +211,10 @@ void CMessageBox::OnInitDialog()
     FitToText();
 
     if (m_buttons == BUTTONS_YESNO) {
-        m_ok->setText(LangLine(kLangYes));
-        m_cancel->setText(LangLine(kLangNo));
+        m_ok->setText(ButtonText(kLangYes));
+        m_cancel->setText(ButtonText(kLangNo));
     } else {
-        m_ok->setText(LangLine(kLangOk));
+        m_ok->setText(ButtonText(kLangOk));
         m_cancel->hide();
     }
 
@@ -217,8 +228,10 @@ void CMessageBox::OnInitDialog()
         m_linkRow->show();
     }
 
-    if (m_secondsLeft > 1)
+    if (m_secondsLeft > 1) {
+        m_closeAtMs = Clock::TickMs() + int64_t(m_secondsLeft) * 1000;
         m_countdown->start();
+    }
 }
 
 void CMessageBox::showEvent(QShowEvent* event)
@@ -337,13 +350,15 @@ QPushButton* CMessageBox::CountdownButton() const
 QString CMessageBox::CountdownBaseText() const
 {
     if (m_buttons != BUTTONS_YESNO)
-        return LangLine(kLangOk);
-    return LangLine(m_okAtZero ? kLangYes : kLangNo);
+        return ButtonText(kLangOk);
+    return ButtonText(m_okAtZero ? kLangYes : kLangNo);
 }
 
 void CMessageBox::OnTimer()
 {
-    --m_secondsLeft;
+    // Counted on the program's clock, not in ticks: a busy or suspended event loop must not
+    // keep the box open longer, and a set clock closes it when its time has come.
+    m_secondsLeft = int(std::max<int64_t>(0, (m_closeAtMs - Clock::TickMs() + 999) / 1000));
     if (m_secondsLeft <= 0) {
         m_countdown->stop();
         // The button is pressed, so the box answers as if the user had pressed it.

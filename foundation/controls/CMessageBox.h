@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class CHyperLink;
 class QCheckBox;
 class QLabel;
@@ -86,6 +88,8 @@ private:
     bool m_inverted = false;
     bool m_centered = false;
     int m_secondsLeft = 0;
+    // When the countdown ends, on the clock's tick time.
+    int64_t m_closeAtMs = 0;
     bool m_okAtZero = true;
     UINT m_pictureId = 0;
     QString m_pictureType;

@@ -1,11 +1,11 @@
 #include "mail/accounts/CCachedStdFile.h"
 
 #include "foundation/DataFolders.h"
+#include "mail/accounts/SwapFileLedger.h"
 #include "platform/CArchive.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdlib>
@@ -54,10 +54,7 @@ CCachedStdFile& CCachedStdFile::operator=(const CCachedStdFile& other)
     m_text.reset();
     ReleaseSwapFile();
     m_lastAccess = other.m_lastAccess;
-    m_swapPath = other.m_swapPath;
-    m_swapRefs = other.m_swapRefs;
-    if (m_swapRefs)
-        ++*m_swapRefs;
+    HoldSwapFile(other.m_swapPath);
     m_text = other.m_text;
     return *this;
 }
@@ -72,11 +69,17 @@ void CCachedStdFile::Stamp()
     m_lastAccess = COleDateTime::GetCurrentTime();
 }
 
+void CCachedStdFile::HoldSwapFile(const QString& path)
+{
+    m_swapPath = path;
+    if (!m_swapPath.isEmpty())
+        SwapFileLedger::Instance().Hold(m_swapPath);
+}
+
 void CCachedStdFile::ReleaseSwapFile()
 {
-    if (m_swapRefs && --*m_swapRefs == 0 && !m_swapPath.isEmpty())
-        QFile::remove(m_swapPath);
-    m_swapRefs.reset();
+    if (!m_swapPath.isEmpty())
+        SwapFileLedger::Instance().Release(m_swapPath);
     m_swapPath.clear();
 }
 
@@ -141,8 +144,7 @@ BOOL CCachedStdFile::SwapOut(BOOL bForce)
         const QString path = MakeSwapFile(*m_text);
         if (path.isEmpty())
             return FALSE;
-        m_swapPath = path;
-        m_swapRefs = std::make_shared<int>(1);
+        HoldSwapFile(path);
     }
     m_text.reset();
     return TRUE;
@@ -155,8 +157,8 @@ void CCachedStdFile::DropText()
 
 void CCachedStdFile::KeepSwapFile()
 {
-    if (m_swapRefs)
-        ++*m_swapRefs;
+    if (!m_swapPath.isEmpty())
+        SwapFileLedger::Instance().Name(m_swapPath);
 }
 
 void CCachedStdFile::SerializeText(CArchive& ar)
@@ -178,12 +180,9 @@ void CCachedStdFile::SerializeText(CArchive& ar)
     ReleaseSwapFile();
     // Only the file-name part is used, whatever the block version, and only a name such as
     // MakeSwapFile gives: the swap file is deleted later, so no other file may be named.
-    static const QRegularExpression swapName(QStringLiteral("^T##[A-Za-z0-9]{6}\\.tmp$"));
     const QString fileName = QFileInfo(QString(name).replace(u'\\', u'/')).fileName();
-    if (swapName.match(fileName).hasMatch()) {
-        m_swapPath = QString::fromUtf16(GetTempFilesFolder()) + u'/' + fileName;
-        m_swapRefs = std::make_shared<int>(1);
-    }
+    if (SwapFileLedger::IsSwapFileName(fileName))
+        HoldSwapFile(QString::fromUtf16(GetTempFilesFolder()) + u'/' + fileName);
     if (inMemory)
         m_text = ar.ReadAnsiString();
 }

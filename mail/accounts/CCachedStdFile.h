@@ -1,13 +1,13 @@
 #pragma once
 // Holder of one large 8-bit text (a message body) that can move out of memory into a swap
 // file of its own in "Temp Files" ("T##" names) when nobody touched it for a while. Copies
-// share the swap file through a reference count; the last release deletes the file.
+// share the swap file; the last release deletes it unless a saved file names it
+// (SwapFileLedger).
 #include "platform/COleDateTime.h"
 #include "platform/WinTypes.h"
 
 #include <QString>
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -35,19 +35,19 @@ public:
     void DropText();
     // The body block of the message cache.
     void SerializeText(CArchive& ar);
-    // One more reference that nobody releases, so a file named in the saved cache outlives
-    // the records in memory.
+    // A saved file (the list cache or its journal) names the swap file: it outlives the
+    // holders in memory until a later save no longer names it.
     void KeepSwapFile();
 
     const QString& GetSwapPath() const { return m_swapPath; }
     bool IsInMemory() const { return m_text.has_value(); }
 
 private:
+    void HoldSwapFile(const QString& path);
     void ReleaseSwapFile();
     void Stamp();
 
     QString m_swapPath;
     std::optional<std::string> m_text;
     COleDateTime m_lastAccess;
-    std::shared_ptr<int> m_swapRefs;
 };

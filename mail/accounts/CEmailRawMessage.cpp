@@ -4,12 +4,24 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace {
 
 bool SameNoCase(char a, char b)
 {
     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+}
+
+// The length of the line break at i: CR LF, or a lone LF or CR as some programs write
+// them; 0 when there is none.
+size_t LineBreakAt(const std::string& text, size_t i)
+{
+    if (i >= text.size())
+        return 0;
+    if (text[i] == '\r')
+        return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    return text[i] == '\n' ? 1 : 0;
 }
 
 } // namespace
@@ -27,70 +39,69 @@ void CEmailRawMessage::Attach(std::string text)
     m_hasText = true;
 }
 
-size_t CEmailRawMessage::HeaderEnd() const
+CEmailRawMessage::Split CEmailRawMessage::SplitAtBlankLine() const
 {
-    const size_t end = m_text.find("\r\n\r\n");
-    return end == std::string::npos ? m_text.size() : end;
+    for (size_t i = m_text.find_first_of("\r\n"); i != std::string::npos; i = m_text.find_first_of("\r\n", i)) {
+        const size_t lineBreak = LineBreakAt(m_text, i);
+        if (const size_t blankLine = LineBreakAt(m_text, i + lineBreak))
+            return {i, i + lineBreak + blankLine};
+        i += lineBreak;
+    }
+    return {m_text.size(), std::string::npos};
 }
 
 std::string CEmailRawMessage::GetHeader() const
 {
-    return m_text.substr(0, HeaderEnd());
+    return m_text.substr(0, SplitAtBlankLine().headerEnd);
 }
 
 std::string CEmailRawMessage::GetBody() const
 {
-    return GetBodyStart();
+    // By length: a body may hold NUL bytes, and everything after one is still body.
+    const size_t start = SplitAtBlankLine().bodyStart;
+    return start == std::string::npos ? std::string() : m_text.substr(start);
 }
 
 const char* CEmailRawMessage::GetBodyStart() const
 {
-    const size_t end = m_text.find("\r\n\r\n");
-    return end == std::string::npos ? "" : m_text.c_str() + end + 4;
+    const size_t start = SplitAtBlankLine().bodyStart;
+    return start == std::string::npos ? "" : m_text.c_str() + start;
 }
 
 QString CEmailRawMessage::GetHeaderField(const char* name, int occurrence) const
 {
-    if (m_text.empty())
-        return QString();
-    const std::string header = "\r\n" + GetHeader();
-    const std::string needle = "\r\n" + std::string(name) + ":";
-    auto from = header.begin();
-    auto found = header.end();
-    for (int n = 0; n <= occurrence; ++n) {
-        found = std::search(from, header.end(), needle.begin(), needle.end(), SameNoCase);
-        if (found == header.end())
-            return QString();
-        from = found + 1;
-    }
-    size_t start = size_t(found - header.begin()) + needle.size();
-    size_t end = start;
-    for (;;) {
-        end = header.find("\r\n", end);
-        if (end == std::string::npos) {
-            end = header.size();
-            break;
-        }
-        const char next = end + 2 < header.size() ? header[end + 2] : '\0';
-        if (next != ' ' && next != '\t')
-            break;
-        end += 2;
-    }
-    std::string value;
-    value.reserve(end - start);
-    for (size_t i = start; i < end; ++i) {
-        if (header[i] == '\r' && i + 1 < end && header[i + 1] == '\n') {
-            ++i;
+    const size_t headerEnd = SplitAtBlankLine().headerEnd;
+    const size_t nameLength = std::strlen(name);
+    int seen = 0;
+    for (size_t line = 0; line < headerEnd;) {
+        size_t lineEnd = std::min(m_text.find_first_of("\r\n", line), headerEnd);
+        const bool matches = lineEnd - line > nameLength && m_text[line + nameLength] == ':'
+            && std::equal(name, name + nameLength, m_text.begin() + std::ptrdiff_t(line), SameNoCase);
+        if (!matches || seen++ < occurrence) {
+            line = lineEnd + LineBreakAt(m_text, lineEnd);
             continue;
         }
-        if (header[i] != '\t')
-            value += header[i];
+        // The value with its folded continuation lines (those starting with a blank or a
+        // tab), line breaks and tabs removed.
+        std::string value;
+        size_t from = line + nameLength + 1;
+        for (;;) {
+            for (size_t i = from; i < lineEnd; ++i)
+                if (m_text[i] != '\t')
+                    value += m_text[i];
+            const size_t next = lineEnd + LineBreakAt(m_text, lineEnd);
+            if (next >= headerEnd || (m_text[next] != ' ' && m_text[next] != '\t'))
+                break;
+            from = next;
+            lineEnd = std::min(m_text.find_first_of("\r\n", next), headerEnd);
+        }
+        const size_t first = value.find_first_not_of(' ');
+        if (first == std::string::npos)
+            return QString();
+        value = value.substr(first, value.find_last_not_of(' ') - first + 1);
+        return QString::fromStdU16String(CodePageToWide(value));
     }
-    const size_t first = value.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return QString();
-    value = value.substr(first, value.find_last_not_of(' ') - first + 1);
-    return QString::fromStdU16String(CodePageToWide(value));
+    return QString();
 }
 
 QString CEmailRawMessage::GetDate() const

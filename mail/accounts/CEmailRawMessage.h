@@ -1,6 +1,7 @@
 #pragma once
 // The raw RFC 822 text of one message with its header fields. The header is the text
-// before the first CR LF CR LF (all of it when there is none), the body the text after it.
+// before the first blank line (all of it when there is none), the body the text after it;
+// lines may end in CR LF or, as some programs write them, in a lone LF or CR.
 // Field values are returned as text through the system code page, byte for character.
 #include "platform/WinTypes.h"
 
@@ -21,7 +22,7 @@ public:
     QString GetHeaderField(const char* name, int occurrence = 0) const;
     std::string GetHeader() const;
     std::string GetBody() const;
-    // Just after the first CR LF CR LF; an empty text when there is none.
+    // Just after the first blank line; an empty text when there is none.
     const char* GetBodyStart() const;
 
     QString GetMessageId() const { return GetHeaderField("Message-ID"); }
@@ -36,7 +37,11 @@ public:
     QString GetReplyAddress() const;
 
 private:
-    size_t HeaderEnd() const;
+    struct Split {
+        size_t headerEnd;
+        size_t bodyStart; // npos without a blank line
+    };
+    Split SplitAtBlankLine() const;
 
     std::string m_text;
     bool m_hasText = false;

@@ -146,7 +146,9 @@ BOOL CPop3Connection::StartTls()
     auto* tls = static_cast<CSslSocket*>(m_socket.get());
     const std::u16string host = m_host.toStdU16String();
     if (!tls->StartTls(host.c_str())) {
-        m_lastReply = QStringLiteral("TLS negotiation with %1 failed").arg(m_host);
+        // The server said nothing about it: the socket's error names the reason (a
+        // certificate that is not trusted, expired, or for another host).
+        m_lastReply.clear();
         Disconnect(FALSE, TRUE);
         return FALSE;
     }
@@ -205,7 +207,7 @@ BOOL CPop3Connection::ReadStatReply(int* count, int* size)
     std::string text;
     if (ReadResponse(text, 100, "\r\n", nullptr, kMaxLineBytes, false) != ReplyOk)
         return FALSE;
-    m_lastReply = FromSystemCodePage(text);
+    KeepReply(text);
     if (text.compare(0, 3, "+OK") != 0)
         return FALSE;
     const size_t first = text.find_first_of(" \t");
@@ -227,7 +229,7 @@ BOOL CPop3Connection::ReadReply()
     std::string text;
     const int result = ReadResponse(text, 1000, "\r\n", nullptr, kMaxLineBytes, false);
     if (result == ReplyOk)
-        m_lastReply = FromSystemCodePage(text);
+        KeepReply(text);
     return result == ReplyOk;
 }
 
@@ -270,7 +272,7 @@ BOOL CPop3Connection::ListUids()
 int CPop3Connection::ReadMultiLineReply(std::map<int, std::string>& map)
 {
     std::string text;
-    const int result = ReadResponse(text, 4096, "\r\n.\r\n", "\r\n", kMaxReplyBytes, false);
+    const int result = ReadResponse(text, 4096, "\r\n.\r\n", "\r\n", kMaxListBytes, false);
     if (result == ReplyRefused)
         WSASetLastError(WSAEPROTONOSUPPORT);
     if (result != ReplyOk)
@@ -312,7 +314,10 @@ int CPop3Connection::ReadResponse(std::string& text, size_t expectedSize, const 
     // Every failure closes the connection, so no half-read reply is left for the next
     // command to take as its own.
     auto fail = [&](int error, bool keepText) {
-        m_lastReply = keepText ? FromSystemCodePage(text) : QString();
+        if (keepText)
+            KeepReply(text);
+        else
+            m_lastReply.clear();
         Disconnect(FALSE, TRUE);
         WSASetLastError(error);
         return int(ReplyFailed);
@@ -355,7 +360,7 @@ int CPop3Connection::ReadResponse(std::string& text, size_t expectedSize, const 
         return ReplyOk;
     if (WSAGetLastError() == 0)
         WSASetLastError(WSAECONNABORTED);
-    m_lastReply = FromSystemCodePage(text);
+    KeepReply(text);
     return text.compare(0, 4, "-ERR") == 0 ? ReplyRefused : ReplyFailed;
 }
 
@@ -532,6 +537,11 @@ BOOL CPop3Connection::Disconnect(BOOL bUpdateReply, BOOL bAbort)
         closing->Close();
     WSASetLastError(savedError);
     return ok;
+}
+
+void CPop3Connection::KeepReply(const std::string& text)
+{
+    m_lastReply = FromSystemCodePage(std::string_view(text).substr(0, kMaxKeptReplyBytes));
 }
 
 void CPop3Connection::SetProgressWindow(HWND window, UINT message)

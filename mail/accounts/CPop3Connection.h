@@ -25,11 +25,14 @@ public:
     // Results of ReadResponse and ReadMultiLineReply.
     enum Reply { ReplyOk = 0, ReplyRefused = 1, ReplyFailed = 2 };
 
-    // A server's reply never grows beyond these: a status line, and any multi-line reply
-    // (lists, messages). The first buffer of a message is capped as well, whatever size
-    // the server listed.
+    // A server's reply never grows beyond these: a status line, a LIST or UIDL answer
+    // (room for about a million messages), and a message. The first buffer of a message is
+    // capped as well, whatever size the server listed.
     static constexpr size_t kMaxLineBytes = 64 * 1024;
+    static constexpr size_t kMaxListBytes = 64 * 1024 * 1024;
     static constexpr size_t kMaxReplyBytes = 256 * 1024 * 1024;
+    // What is kept of a reply as the server's last reply (shown to the user): its start.
+    static constexpr size_t kMaxKeptReplyBytes = 4 * 1024;
     static constexpr size_t kMaxFirstBuffer = 4 * 1024 * 1024;
 
     explicit CPop3Connection(int timeoutMs = 10000);
@@ -92,6 +95,8 @@ protected:
 private:
     BOOL SendCommand(const std::string& command);
     BOOL StartTls();
+    // The reply, cut to its first kMaxKeptReplyBytes, becomes the last reply.
+    void KeepReply(const std::string& text);
     void IndexUids();
     // Appends "_<ordinal>_<size>" to every identifier of the set, in ascending message order.
     int AppendOrdinals(const std::unordered_set<std::string>& duplicates);

@@ -1,11 +1,14 @@
 #include "mail/accounts/EMAILDATA.h"
 
 #include "foundation/DataFolders.h"
+#include "mail/accounts/SwapFileLedger.h"
 #include "platform/CArchive.h"
 
-#include <QDateTime>
+#include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +34,11 @@ QString EMAILDATA::DamagedCachePath()
     return CachePath() + QStringLiteral(".damaged");
 }
 
+QString EMAILDATA::JournalPath()
+{
+    return CachePath() + QStringLiteral(".journal");
+}
+
 int EMAILDATA::GetTotalCount()
 {
     std::lock_guard guard(m_lock);
@@ -42,7 +50,35 @@ int EMAILDATA::GetTotalCount()
 
 BOOL EMAILDATA::HasChanged()
 {
-    return GetTotalCount() != nSavedCount;
+    std::lock_guard guard(m_lock);
+    if (GetTotalCount() != nSavedCount)
+        return TRUE;
+    // What a save would write, compared with the file: a flag, a replaced or a swapped body
+    // changes it as much as a new record does.
+    ChecksumDevice wouldWrite;
+    CArchive ar(&wouldWrite, CArchive::store);
+    WriteLists(ar);
+    return wouldWrite.Fingerprint() == m_cacheFile ? FALSE : TRUE;
+}
+
+void EMAILDATA::WriteLists(CArchive& ar)
+{
+    ar << kFileVersion << int32_t(kLists);
+    for (auto& list : lists) {
+        ar << int32_t(list.size());
+        for (MAILDETAILS& record : list)
+            record.Serialize(ar);
+    }
+}
+
+QSet<QString> EMAILDATA::NamedSwapFiles()
+{
+    QSet<QString> named;
+    for (const auto& list : lists)
+        for (const MAILDETAILS& record : list)
+            if (!record.Body.GetSwapPath().isEmpty())
+                named.insert(record.Body.GetSwapPath());
+    return named;
 }
 
 BOOL EMAILDATA::ReadSlot(CArchive& ar, int slot)
@@ -70,14 +106,7 @@ void EMAILDATA::Serialize(CArchive& ar)
 {
     std::lock_guard guard(m_lock);
     if (ar.IsStoring()) {
-        ar << kFileVersion << int32_t(kLists);
-        for (auto& list : lists) {
-            ar << int32_t(list.size());
-            for (MAILDETAILS& record : list) {
-                record.Serialize(ar);
-                record.Body.KeepSwapFile();
-            }
-        }
+        WriteLists(ar);
         nSavedCount = GetTotalCount();
         return;
     }
@@ -116,18 +145,45 @@ BOOL EMAILDATA::Save(BOOL bDropUncached)
     if (bDropUncached)
         DropUncachedLists();
     std::lock_guard guard(m_lock);
-    QSaveFile file(CachePath());
-    if (!file.open(QIODevice::WriteOnly))
+    const QString path = CachePath();
+    const QString temp = path + QStringLiteral(".tmp");
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return FALSE;
+    ContentFingerprint written;
+    bool ok = true;
     try {
-        CArchive ar(&file, CArchive::store);
+        ChecksumDevice device(&file);
+        CArchive ar(&device, CArchive::store);
         Serialize(ar);
-        ar.Flush();
+        written = device.Fingerprint();
     } catch (const CArchiveException&) {
-        file.cancelWriting();
+        ok = false;
+    }
+    // On disk before it replaces the old cache, which stays whole until then.
+    ok = ok && file.flush() && fsync(file.handle()) == 0;
+    file.close();
+    if (!ok || std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temp);
         return FALSE;
     }
-    return file.commit() ? TRUE : FALSE;
+    m_cacheFile = written;
+    // The new cache holds what the journal held.
+    m_journal.Remove(JournalPath());
+    SwapFileLedger::Instance().ReplaceNamed(NamedSwapFiles());
+    return TRUE;
+}
+
+BOOL EMAILDATA::AppendRecord(int slot, MAILDETAILS& record)
+{
+    if (slot < 0 || slot >= kLists)
+        return FALSE;
+    std::lock_guard guard(m_lock);
+    record.Body.SwapOut(TRUE);
+    record.Body.KeepSwapFile();
+    auto& list = lists[size_t(slot)];
+    list.push_back(record);
+    return m_journal.Append(JournalPath(), m_cacheFile, slot, list.back()) ? TRUE : FALSE;
 }
 
 BOOL EMAILDATA::SwapOutAndSave(BOOL bForce)
@@ -148,24 +204,43 @@ EMAILDATA::LoadResult EMAILDATA::Load()
     const std::vector<EmailAccountSettings> accountList = TheAccountList().Copy();
     const int accounts = int(accountList.size());
     std::lock_guard guard(m_lock);
+    m_journal.Close();
+    for (auto& list : lists)
+        list.clear();
+    nSavedCount = 0;
     LoadResult result = CacheLoaded;
+    QByteArray bytes;
     {
         QFile file(CachePath());
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        else
             result = CacheMissing;
-        } else {
-            try {
-                CArchive ar(&file, CArchive::load);
-                Serialize(ar);
-            } catch (const CArchiveException&) {
-                result = CacheDamaged;
-            }
+    }
+    m_cacheFile = result == CacheMissing ? ContentFingerprint{} : ContentFingerprint::Of(bytes);
+    if (result == CacheLoaded) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        try {
+            CArchive ar(&buffer, CArchive::load);
+            Serialize(ar);
+        } catch (const CArchiveException&) {
+            result = CacheDamaged;
         }
     }
+    const int replayed = MessageListJournal::Replay(JournalPath(), m_cacheFile, [this](int32_t slot, MAILDETAILS& record) {
+        if (slot >= 0 && slot < kLists)
+            lists[size_t(slot)].push_back(record);
+    });
     if (result == CacheDamaged) {
         QFile::remove(DamagedCachePath());
         QFile::rename(CachePath(), DamagedCachePath());
+        m_cacheFile = ContentFingerprint{};
     }
+    // The files on disk name these, whatever is dropped below.
+    SwapFileLedger::Instance().ReplaceNamed(NamedSwapFiles());
+    SwapFileLedger::Instance().RemoveStrays(QString::fromUtf16(GetTempFilesFolder()));
+    QFile::remove(CachePath() + QStringLiteral(".tmp"));
     DropUncached(accountList);
     int highest = -1;
     for (int slot = 0; slot < kLists; ++slot)
@@ -174,6 +249,12 @@ EMAILDATA::LoadResult EMAILDATA::Load()
     if (highest >= accounts)
         for (auto& list : lists)
             list.clear();
+    // The journal's records go into the cache now (the save removes the journal); a
+    // journal written for another cache holds nothing that cache lacks.
+    if (replayed > 0)
+        Save(FALSE);
+    else
+        m_journal.Remove(JournalPath());
     return result;
 }
 

@@ -15,8 +15,9 @@ public:
     const QString& DisplayName() const { return m_displayName; }
     bool IsEmpty() const { return m_address.isEmpty() && m_displayName.isEmpty(); }
 
-    // "name <address>" with the name as RFC 2047 words in the charset, or "<address>" when
-    // there is no name or it cannot be encoded. Line breaks of either part become blanks.
+    // "name <address>" with an ASCII name as a quoted string and any other as RFC 2047 words
+    // in the charset, or "<address>" when there is no name or it cannot be encoded. Control
+    // characters of the name and line breaks of the address become blanks.
     QString FormatHeader(const QString& charset) const;
 
 private:

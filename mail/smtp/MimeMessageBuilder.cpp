@@ -14,8 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QUrl>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -79,12 +82,94 @@ bool AppendEncodedFile(QFile& file, QString& message)
     return true;
 }
 
-QString EncodedWordsOrAddress(const QString& name, const QString& address, const QString& charset)
+// The display name as the phrase of an address: ASCII as a quoted string, other text as
+// RFC 2047 words (Base64, so nothing inside them can end the phrase or the field). Empty
+// when the name cannot be encoded.
+QString DisplayNamePhrase(const QString& name, const QString& charset)
 {
-    QString encoded = WithoutLineBreaks(name);
-    if (EncodeMimeHeaderText(encoded, charset))
-        return QStringLiteral("%1 <%2>").arg(encoded, address);
-    return QStringLiteral("<%1>").arg(address);
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        // "=?" inside quotes would be taken for the start of an encoded word by some
+        // readers; "=\?" is the same text to all of them.
+        QString quoted = QuotedString(name);
+        quoted.replace(QStringLiteral("=?"), QStringLiteral("=\\?"));
+        return quoted;
+    }
+    QString encoded = WithoutControlCharacters(name);
+    return EncodeMimeHeaderText(encoded, charset) ? encoded : QString();
+}
+
+// The subject as header text: RFC 2047 words in the charset when it is not ASCII. An ASCII
+// subject that holds "=?" would be read as encoded words in part; as Base64 words of its
+// own it reads as written.
+QString SubjectText(const QString& subject, const QString& charset)
+{
+    QString text = WithoutControlCharacters(subject);
+    if (!text.contains(u"=?") || !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        EncodeMimeHeaderText(text, charset);
+        return text;
+    }
+    // 45 bytes make 60 Base64 characters: each word stays within 75 characters.
+    const QByteArray bytes = text.toLatin1();
+    QStringList words;
+    for (qsizetype at = 0; at < bytes.size(); at += 45)
+        words << QStringLiteral("=?us-ascii?B?%1?=").arg(QString::fromLatin1(bytes.mid(at, 45).toBase64()));
+    return words.join(QStringLiteral("\r\n\t"));
+}
+
+QString NameAndAddress(const QString& name, const QString& address, const QString& charset)
+{
+    const QString phrase = DisplayNamePhrase(name, charset);
+    return phrase.isEmpty() ? QStringLiteral("<%1>").arg(address) : QStringLiteral("%1 <%2>").arg(phrase, address);
+}
+
+// The text as the bytes that go out, one character per byte (the session sends the message
+// through the system code page, which carries every byte value), and the charset of those
+// bytes: the system code page when it holds every character, else UTF-8, so that no
+// character is lost to "?".
+QString OutgoingTextBytes(const QString& text, QString& charset)
+{
+    charset = CMultiLanguage::CharsetOfCodePage(int(GetACP()));
+    if (!charset.isEmpty() && FromSystemCodePage(ToSystemCodePage(text)) == text)
+        return text;
+    charset = QStringLiteral("utf-8");
+    const QByteArray utf8 = text.toUtf8();
+    return FromSystemCodePage(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+// Every address the message names, for the check that each can stand in its field.
+QStringList AddressesOf(const QStringList& list)
+{
+    if (list.size() == 1)
+        return list;
+    QStringList addresses;
+    if (list.size() % 2 == 0)
+        for (qsizetype i = 1; i < list.size(); i += 2)
+            addresses << list[i];
+    return addresses;
+}
+
+// Content-IDs in addr-spec form (RFC 2392), unique to the message and the part.
+QString MakeContentId(int index, quint64 messageNonce)
+{
+    return QStringLiteral("cv_emoticon%1.%2@calvoro.invalid").arg(index).arg(messageNonce, 16, 16, QChar(u'0'));
+}
+
+// The HTML body refers to its pictures as "cid:cv_emoticon" + file name (as written, or
+// percent-encoded); those references now name the generated Content-IDs. Longer names
+// first, so that "a.gif" never takes the reference of "a.gif2".
+QString WithContentIds(QString html, const std::vector<std::pair<QString, QString>>& namesAndIds)
+{
+    std::vector<std::pair<QString, QString>> order = namesAndIds;
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    const QString prefix = QStringLiteral("cid:cv_emoticon");
+    for (const auto& [name, id] : order) {
+        html.replace(prefix + name, QStringLiteral("cid:") + id);
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(name));
+        if (encoded != name)
+            html.replace(prefix + encoded, QStringLiteral("cid:") + id);
+    }
+    return html;
 }
 
 } // namespace
@@ -94,7 +179,7 @@ QString EmailAddressPair::FormatHeader(const QString& charset) const
     const QString address = WithoutLineBreaks(m_address);
     if (m_displayName.isEmpty())
         return QStringLiteral("<%1>").arg(address);
-    return EncodedWordsOrAddress(m_displayName, address, charset);
+    return NameAndAddress(m_displayName, address, charset);
 }
 
 void FormatAddressList(QString& value, const QStringList& list, QStringList* recipients, const QString& charset)
@@ -115,7 +200,7 @@ void FormatAddressList(QString& value, const QStringList& list, QStringList* rec
         const QString& name = list[i];
         const QString address = WithoutLineBreaks(list[i + 1]);
         items << (name == list[i + 1] ? QStringLiteral("<%1>").arg(address)
-                                      : EncodedWordsOrAddress(name, address, charset));
+                                      : NameAndAddress(name, address, charset));
         if (recipients)
             *recipients << list[i + 1];
     }
@@ -202,6 +287,17 @@ BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringLi
     std::vector<FilePart> inlined;
     const QString attachedFailure = QStringLiteral("Can't open attachment file:\n");
     const QString inlinedFailure = QStringLiteral("Can't open inline file:\n");
+    // An address that cannot stand in its field as it is would add an address or a field of
+    // its own: the message is not built.
+    QStringList addresses = AddressesOf(to) + AddressesOf(cc) + AddressesOf(bcc);
+    addresses << (from.IsEmpty() ? sender : from).Address() << (replyTo.IsEmpty() ? sender : replyTo).Address();
+    if (!notificationAddress.isEmpty())
+        addresses << notificationAddress;
+    for (const QString& address : addresses)
+        if (!address.isEmpty() && !IsPlainAddress(address)) {
+            DialogService::MessageBox(QStringLiteral("Invalid e-mail address:\n") + address, QString(), MB_OK);
+            return FALSE;
+        }
     if (!OpenFiles(attachments, attachedFailure, attached) || !OpenFiles(inlineFiles, inlinedFailure, inlined))
         return FALSE;
 
@@ -209,7 +305,6 @@ BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringLi
     FormatAddressList(toValue, to, &recipients, charset);
     FormatAddressList(ccValue, cc, &recipients, charset);
     FormatAddressList(bccValue, bcc, &recipients, charset);
-    const QString safeCharset = WithoutLineBreaks(charset);
     const QString ccLine = ccValue.isEmpty() ? QString() : QStringLiteral("Cc: %1\r\n").arg(ccValue);
     const QString bccLine =
         bccValue.isEmpty() || leaveOutBcc ? QString() : QStringLiteral("Bcc: %1\r\n").arg(bccValue);
@@ -217,8 +312,7 @@ BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringLi
         notificationAddress.isEmpty()
             ? QString()
             : QStringLiteral("\r\nDisposition-Notification-To: <%1>").arg(WithoutLineBreaks(notificationAddress));
-    QString encodedSubject = WithoutLineBreaks(subject);
-    EncodeMimeHeaderText(encodedSubject, charset);
+    const QString encodedSubject = SubjectText(subject, charset);
     const QString fromValue = (from.IsEmpty() ? sender : from).FormatHeader(charset);
     const QString replyToValue = (replyTo.IsEmpty() ? sender : replyTo).FormatHeader(charset);
     const QString mailer = QStringLiteral("X-mailer: %1 (%2)\r\n").arg(GetMailerVersionText(), QStringLiteral(CALVORO_WEB_SITE));
@@ -226,23 +320,35 @@ BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringLi
                                  bccLine + QStringLiteral("From: %1\r\nReply-To: %2\r\n").arg(fromValue, replyToValue);
 
     message.clear();
+    // Texts are labelled with the charset of the bytes that go out, whatever the caller
+    // named: that one is for the header's encoded words.
+    QString textCharset;
     if (plainTextOnly) {
+        const QString bytes = OutgoingTextBytes(body, textCharset);
         message = FormatDateHeader() + notification + QStringLiteral("\r\n") + addressLines + QStringLiteral("MIME-Version: 1.0\r\n") +
-                  QStringLiteral("Content-Type: text/plain; charset=%1\r\n").arg(safeCharset) +
-                  QStringLiteral("Content-Transfer-Encoding: 8bit\r\n") + FormatPriorityHeader(priority) + mailer + QStringLiteral("\r\n") + body;
+                  QStringLiteral("Content-Type: text/plain; charset=%1\r\n").arg(textCharset) +
+                  QStringLiteral("Content-Transfer-Encoding: 8bit\r\n") + FormatPriorityHeader(priority) + mailer + QStringLiteral("\r\n") + bytes;
         return TRUE;
     }
 
+    const quint64 nonce = QRandomGenerator::system()->generate64();
+    std::vector<std::pair<QString, QString>> contentIds;
+    for (const FilePart& part : inlined)
+        contentIds.emplace_back(part.name, MakeContentId(int(contentIds.size()) + 1, nonce));
+
     QString textPart;
     QString htmlPart;
+    QString htmlCharset;
     if (html) {
-        htmlPart = Latin1(Base64Codec::Encode(ToSystemCodePage(body)));
+        const QString htmlBody = WithContentIds(body, contentIds);
+        htmlPart = Latin1(Base64Codec::Encode(ToSystemCodePage(OutgoingTextBytes(htmlBody, htmlCharset))));
         QString flat = body;
         flat.remove(u'\r').remove(u'\n');
         textPart = StripHtmlTags(flat, TRUE);
     } else {
         textPart = body;
     }
+    textPart = OutgoingTextBytes(textPart, textCharset);
     QString encoding;
     ChooseTransferEncoding(textPart, encoding);
 
@@ -280,11 +386,11 @@ BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringLi
     }
     const QString textHeader =
         QStringLiteral("--%1\r\nContent-Type: text/plain;\r\n\tcharset=\"%2\"\r\nContent-Transfer-Encoding: %3")
-            .arg(textBoundary, safeCharset, encoding);
+            .arg(textBoundary, textCharset, encoding);
     const QString htmlHeader =
         html ? QStringLiteral("\r\n\r\n--%1\r\nContent-Type: text/html;\r\n\tcharset=\"%2\"\r\n"
                               "Content-Transfer-Encoding: base64\r\n\r\n")
-                   .arg(textBoundary, safeCharset)
+                   .arg(textBoundary, htmlCharset)
              : QString();
 
     // Room for everything at once, so that large files are not copied while the text grows.
@@ -304,16 +410,17 @@ BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringLi
     // A file that cannot be read fails the build, as one that cannot be opened does: the
     // message never goes without a part the user attached.
     const auto appendFiles = [&](std::vector<FilePart>& parts, const QString& container, bool isInline) {
-        for (FilePart& part : parts) {
+        for (size_t i = 0; i < parts.size(); ++i) {
+            FilePart& part = parts[i];
             QString name = WithoutLineBreaks(part.name);
             EncodeMimeHeaderText(name, charset);
             const QString contentId =
-                isInline ? QStringLiteral("\r\nContent-ID: <cv_emoticon%1>").arg(WithoutLineBreaks(part.name)) : QString();
+                isInline ? QStringLiteral("\r\nContent-ID: <%1>").arg(contentIds[i].second) : QString();
             const QString disposition = isInline ? QStringLiteral("\r\nContent-Disposition: inline;")
                                                  : QStringLiteral("\r\nContent-Disposition: attachment;");
-            message += QStringLiteral("\r\nContent-Type: %1;\r\n\tname=\"%2\"\r\nContent-Transfer-Encoding: base64%3%4"
-                                      "\r\n\tfilename=\"%2\"\r\n\r\n")
-                           .arg(GetContentTypeForFile(part.name), name, contentId, disposition);
+            message += QStringLiteral("\r\nContent-Type: %1;\r\n\tname=%2\r\nContent-Transfer-Encoding: base64%3%4"
+                                      "\r\n\tfilename=%2\r\n\r\n")
+                           .arg(GetContentTypeForFile(part.name), QuotedString(name), contentId, disposition);
             if (!AppendEncodedFile(*part.file, message)) {
                 DialogService::MessageBox((isInline ? inlinedFailure : attachedFailure) + part.file->fileName(),
                                           QString(), MB_OK);

@@ -12,8 +12,13 @@
 
 // message and recipients (appended To, Cc, Bcc) are the results. To, Cc and Bcc are
 // name/address lists (names and addresses alternate; one element is a bare address).
-// priority: -1 low, 1 high, else normal. FALSE, after telling the user, when a file cannot
-// be opened; the message is then not built.
+// priority: -1 low, 1 high, else normal. Display names go out as quoted strings or RFC 2047
+// words; charset is the one for those words and the subject, while each text is labelled
+// with the charset of its bytes (the system code page, or UTF-8 for what the page cannot
+// hold). Inline pictures get generated Content-IDs, and the HTML body's
+// "cid:cv_emoticon<file name>" references are changed to name them. FALSE, after telling
+// the user, when a file cannot be opened or an address cannot stand in its field as it is
+// (a blank, a control character or one of <>,;:"()\); the message is then not built.
 BOOL BuildMimeMessage(QString& message, QStringList& recipients, const QStringList* attachments,
                       const QStringList* inlineFiles, const EmailAddressPair& sender, const QString& subject,
                       const QString& body, const QStringList& to, const QStringList& cc, const QStringList& bcc,

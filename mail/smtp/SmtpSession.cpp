@@ -28,6 +28,12 @@ namespace {
 // Bytes handed to the socket at once in the data phase.
 constexpr size_t kWriteSize = 64 * 1024;
 
+bool IsCertificateFailure(int status)
+{
+    return status == SEC_E_UNTRUSTED_ROOT || status == SEC_E_WRONG_PRINCIPAL || status == SEC_E_CERT_EXPIRED ||
+           status == SEC_E_CERT_UNKNOWN;
+}
+
 bool StartsWith(const std::string& reply, char code)
 {
     return !reply.empty() && reply[0] == code;
@@ -244,6 +250,12 @@ int SmtpSession::Deliver(const QString& message, const QStringList& recipients, 
         if (tls) {
             auto& secure = static_cast<CSslSocket&>(*socket);
             if (!secure.StartTls(Wide(server))) {
+                // A server that spoke TLS but showed a certificate that does not hold is
+                // not asked again in the clear: the certificate is the answer.
+                if (IsCertificateFailure(WSAGetLastError())) {
+                    FailSocket(QStringLiteral("TLS"));
+                    return false;
+                }
                 // No TLS from the first byte: connect again and ask for STARTTLS.
                 needStartTls = true;
                 secure.Close();

@@ -1,8 +1,10 @@
 #pragma once
 // Sends one outgoing message to an SMTP server: builds its text (MimeMessageBuilder.h) or
 // takes a ready one, and runs the dialogue on the caller's thread over plain TCP, STARTTLS
-// or TLS from the first byte, with AUTH LOGIN or CRAM-MD5. A message counts as sent only
-// when the server accepted its data.
+// or TLS from the first byte, with AUTH LOGIN or CRAM-MD5. With TLS asked for, a server that
+// does not speak TLS at once is asked for STARTTLS; one whose certificate fails the check
+// ends the send with the certificate's reason ("TLS"), never retried in the clear. A message
+// counts as sent only when the server accepted its data.
 #include "mail/smtp/EmailAddressPair.h"
 #include "platform/WinTypes.h"
 
@@ -53,7 +55,7 @@ public:
     const QString& GetErrorText() const { return m_errorText; }
     // The reply that was refused, or the refused greeting.
     const QString& GetLastServerReply() const { return m_lastServerReply; }
-    // The step of the dialogue that failed ("connect", "greeting", "EHLO", "STARTTLS",
+    // The step of the dialogue that failed ("connect", "TLS", "greeting", "EHLO", "STARTTLS",
     // "AUTH", "MAIL FROM", "RCPT TO", "DATA", "end of data"...); empty after a success.
     const QString& GetFailedStep() const { return m_failedStep; }
     // The message text as handed to DATA, in the system code page.

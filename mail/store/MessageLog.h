@@ -5,6 +5,7 @@
 #include "platform/WinTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 class MAILDETAILS;
 
@@ -19,11 +20,15 @@ enum MessageLogOperation {
 QString MakeMessageLogKey(const QString& messageId, const QString& from, const QString& date,
                           const QString& subject);
 
-// Test: whether the key occurs in the log. Add: puts the key first unless it occurs
+// Keys are compared whole, line by line, with case; CR and LF are taken out of the key.
+// Test: whether the key is in the log. Add: puts the key first unless it is there
 // already, keeping the log within maxLength characters (TRUE either way). Remove: takes
-// out every occurrence. FALSE when the log cannot be read and written, for an empty key
+// out every line that is the key. FALSE when the log cannot be read and written, for an empty key
 // (which names no message) and for any other operation. The log is rewritten whole
 // through a temporary file, under one lock for all logs of the process.
 BOOL UpdateMessageLog(const QString& key, int operation, const QString& logName, int maxLength);
+// Adds several keys in one rewrite of the log, as many Add calls in their order would
+// (the last key ends up first); TRUE when the log holds them all afterwards.
+BOOL AddToMessageLog(const QStringList& keys, const QString& logName, int maxLength);
 // The same for a server message, keyed by its Message-ID, else its From, date and Subject.
 BOOL UpdateMessageLog(const MAILDETAILS& details, int operation, const QString& logName, int maxLength);

@@ -440,8 +440,6 @@ TEST_F(FolderStore, ActionLogsTestAddAndRemoveKeys)
     EXPECT_TRUE(UpdateMessageLog(details, MessageLogAdd, log, 50000));
     EXPECT_TRUE(UpdateMessageLog(u"fromsubject"_qs, MessageLogTest, log, 50000));
     EXPECT_TRUE(UpdateMessageLog(details, MessageLogRemove, log, 50000));
-    // A key inside another logged key counts as present.
-    EXPECT_TRUE(UpdateMessageLog(u"ne@x"_qs, MessageLogTest, log, 50000));
     EXPECT_FALSE(UpdateMessageLog(u""_qs, MessageLogTest, log, 50000));
     EXPECT_FALSE(UpdateMessageLog(u"one@x"_qs, 3, log, 50000));
     EXPECT_TRUE(UpdateMessageLog(u"one@x"_qs, MessageLogRemove, log, 50000));
@@ -458,6 +456,64 @@ TEST_F(FolderStore, ActionLogsTestAddAndRemoveKeys)
     EXPECT_TRUE(text.startsWith("key-0699@long.example\r\n"));
     EXPECT_TRUE(text.endsWith("@long.example\r\n"));
 
+    // Several keys in one rewrite: as single adds in their order, logged keys and repeats
+    // skipped, the log still cut to its maximum.
+    QFile::remove(path);
+    ASSERT_TRUE(UpdateMessageLog(u"b@x"_qs, MessageLogAdd, log, 50000));
+    EXPECT_TRUE(AddToMessageLog({u"a@x"_qs, u"b@x"_qs, u"c@x\r\n"_qs, u"a@x"_qs}, log, 50000));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("c@x\r\na@x\r\nb@x\r\n"));
+    file.close();
+    EXPECT_FALSE(AddToMessageLog({u"d@x"_qs, QString()}, log, 50000));
+    EXPECT_FALSE(UpdateMessageLog(u"d@x"_qs, MessageLogTest, log, 50000));
+    QStringList many;
+    for (int i = 0; i < 700; ++i)
+        many << QString::asprintf("key-%04d@long.example", i);
+    ASSERT_TRUE(AddToMessageLog(many, log, 15000));
+    EXPECT_LE(QFileInfo(path).size(), 15000);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("key-0699@long.example\r\n"));
+    file.close();
+}
+
+// Keys match whole: a key that is the start, the end or the middle of a logged key is
+// not that key, and removing it leaves the longer key alone.
+TEST_F(FolderStore, ActionLogsMatchWholeKeysOnly)
+{
+    const QString log = u"__forwarded_messages.log"_qs;
+    const QString path = QString::fromUtf16(GetTempFilesFolder()) + u'/' + log;
+    struct Case {
+        const char* name;
+        const char* logged;
+        const char* other;
+    } cases[] = {
+        {"prefix", "123@x", "123@x.example"},
+        {"suffix", "123@x", "23@x"},
+        {"substring", "a123@x.example", "123@x"},
+        {"equal but for case", "abc@x", "ABC@x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        const QString logged = QString::fromLatin1(c.logged);
+        const QString other = QString::fromLatin1(c.other);
+        ASSERT_TRUE(UpdateMessageLog(logged, MessageLogAdd, log, 50000));
+        EXPECT_FALSE(UpdateMessageLog(other, MessageLogTest, log, 50000));
+        EXPECT_TRUE(UpdateMessageLog(other, MessageLogRemove, log, 50000));
+        EXPECT_TRUE(UpdateMessageLog(logged, MessageLogTest, log, 50000));
+        // Added, the other key is a line of its own; removed, the logged key stays whole.
+        ASSERT_TRUE(UpdateMessageLog(other, MessageLogAdd, log, 50000));
+        EXPECT_TRUE(UpdateMessageLog(other, MessageLogTest, log, 50000));
+        ASSERT_TRUE(UpdateMessageLog(other, MessageLogRemove, log, 50000));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray(c.logged) + "\r\n");
+    }
+    // A key with a line break in it is one key, not two.
+    QFile::remove(path);
+    ASSERT_TRUE(UpdateMessageLog(u"from\r\nsubject"_qs, MessageLogAdd, log, 50000));
+    EXPECT_FALSE(UpdateMessageLog(u"from"_qs, MessageLogTest, log, 50000));
+    EXPECT_TRUE(UpdateMessageLog(u"from\r\nsubject"_qs, MessageLogTest, log, 50000));
 }
 
 TEST_F(FolderStore, TwoThreadsWritingKeepEveryRowAndKey)

@@ -2,6 +2,7 @@
 
 #include "foundation/BalloonQueue.h"
 #include "foundation/CLang.h"
+#include "foundation/controls/CMessageBox.h"
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
 #include "mail/filters/CSpamFilterCollection.h"
@@ -10,6 +11,7 @@
 #include "mail/worker/IMailCheckHost.h"
 #include "mail/store/MailFolders.h"
 #include "mail/tests/StoreTestInstall.h"
+#include "platform/Clock.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
 #include "platform/WindowHandle.h"
@@ -25,9 +27,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -153,10 +157,8 @@ int ServerCount()
     return count;
 }
 
-void SaveAccount()
+EmailAccountSettings AliceAccount()
 {
-    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, CALVORO_MAIN_KEY));
-    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY));
     EmailAccountSettings account;
     account.sEmail = "alice@example.org";
     account.sShortName = "Alice";
@@ -168,8 +170,31 @@ void SaveAccount()
     account.iSMTPPort = g_smtp->Port();
     account.iCoIleSekund = 3600;
     account.sTypeOfCustomSoundNotification = 1; // no sound in the test
-    ASSERT_TRUE(account.SaveAccountSettings(0));
-    ASSERT_EQ(TheAccountList().Reload(), 1);
+    return account;
+}
+
+// The accounts in this order; the list holds exactly them.
+void SaveAccounts(std::vector<EmailAccountSettings> accounts)
+{
+    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, CALVORO_MAIN_KEY));
+    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY));
+    for (int i = int(accounts.size()); i < 4; ++i)
+        EmailAccountSettings().DeleteAccountSettings(i);
+    for (size_t i = 0; i < accounts.size(); ++i)
+        ASSERT_TRUE(accounts[i].SaveAccountSettings(int(i)));
+    ASSERT_EQ(TheAccountList().Reload(), int(accounts.size()));
+    // Due at once, whatever an earlier test's checks left.
+    for (size_t i = 0; i < accounts.size(); ++i)
+        TheAccountList().SetLastCheck(int(i), 0.0);
+    EMAILDATA& data = TheEmailData();
+    std::lock_guard lock(data.Lock());
+    for (size_t i = 0; i < accounts.size(); ++i)
+        data.lists[i].clear();
+}
+
+void SaveAccount()
+{
+    SaveAccounts({AliceAccount()});
 }
 
 // The worker with the main window, e-mail page, tray and dialogs it reports to.
@@ -311,6 +336,104 @@ TEST(MailCheckWorker, DeleteQuestionCarriesItsInvertedCheckBox)
             << asked[0].toStdString();
     }
     EXPECT_EQ(presenter.Unscripted(), 0);
+}
+
+// Shows each box as the suite's message box, with its countdown, and runs whileOpen inside
+// the box's own loop once it is up.
+class CountdownBoxPresenter : public ScriptedDialogPresenter {
+public:
+    explicit CountdownBoxPresenter(std::function<void()> whileOpen) : m_whileOpen(std::move(whileOpen)) {}
+    int ShowMessageBox(const MessageBoxRequest& request) override
+    {
+        autoCloseSeconds = request.autoCloseSeconds;
+        CMessageBox box;
+        box.SetMessage(request.text, request.caption, CMessageBox::KIND_ERROR, CMessageBox::BUTTONS_OK, QString());
+        box.SetAutoClose(request.autoCloseSeconds, TRUE);
+        ++shown;
+        // A zero timer fires inside the box's own loop, once it is up.
+        QTimer::singleShot(0, [this] { m_whileOpen(); });
+        return box.DoModal();
+    }
+    std::atomic<int> shown{0};
+    std::atomic<int> autoCloseSeconds{0};
+
+private:
+    std::function<void()> m_whileOpen;
+};
+
+EmailAccountSettings FailingAccount(const char* email, const char* host, int security, const char* password)
+{
+    EmailAccountSettings account = AliceAccount();
+    account.sEmail = email;
+    account.sPOP3server = host;
+    account.bUseSslForPop3 = security;
+    account.POP3_passwd = password;
+    return account;
+}
+
+// A server that refuses the login holds up the other accounts only until its box closes
+// itself, a minute later on the program's clock.
+TEST(MailCheckWorker, AFailingServersBoxClosesItselfAfterAMinute)
+{
+    g_dovecot->ClearMailbox("alice");
+    SaveAccounts({FailingAccount("wrong@example.org", "localhost", POP3_SECURITY_NONE, "wrong"), AliceAccount()});
+    SetProduct(u"_Setup_Email_BOX_notify_show", "0");
+    Clock::SetNow(Clock::NowMs());
+    {
+        int checksWhileOpen = -1;
+        WorkerRun* running = nullptr;
+        // While the box is up no other account is checked; then a minute passes.
+        CountdownBoxPresenter presenter([&] {
+            checksWhileOpen = running->posts.checksDone;
+            Clock::Advance(60'000);
+        });
+        WorkerRun run(presenter);
+        running = &run;
+        // The countdown sees the time at its next tick; the worker goes on to the next account.
+        ASSERT_TRUE(RunEventsUntil([&] { return run.posts.checksDone >= 2; }, 60000));
+        EXPECT_EQ(checksWhileOpen, 0);
+        EXPECT_EQ(presenter.autoCloseSeconds.load(), 60);
+        EXPECT_EQ(presenter.shown.load(), 1);
+    }
+    Clock::UseSystemTime();
+    SaveAccount();
+}
+
+// The error boxes name the real reason (a refused login, a certificate after STLS), close
+// themselves, offer "don't show again" while the e-mail page is hidden, and once that is
+// chosen the checks go on without them.
+TEST(MailCheckWorker, ErrorBoxesNameTheReasonAndHonourDontShow)
+{
+    SaveAccounts({FailingAccount("wrong@example.org", "localhost", POP3_SECURITY_NONE, "wrong"),
+                  FailingAccount("stls@example.org", "127.1", POP3_SECURITY_STLS, "pop-secret")});
+    ScriptedDialogPresenter presenter;
+    presenter.AnswerNextBox(IDOK);
+    presenter.AnswerNextBox(IDOK);
+    {
+        WorkerRun run(presenter);
+        ASSERT_TRUE(RunEventsUntil([&] { return run.posts.checksDone >= 2; }, 60000));
+        const QStringList boxes = presenter.Shown().filter(u"box|"_qs);
+        ASSERT_EQ(boxes.size(), 2) << presenter.Shown().join("\n").toStdString();
+        const QString tail = QStringLiteral("|16|dontshow=%1\\_Setup_Email_Network_DONOT_ShowErrors|autoclose=60")
+                                 .arg(QString::fromUtf16(CALVORO_MAIN_KEY));
+        EXPECT_TRUE(boxes[0].startsWith(u"box|ERROR!|Error connecting to: wrong@example.org\n\nLast response from "
+                                        u"server:\n-ERR"_qs))
+            << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].endsWith(u"\n\n------\nError code: 1316\nPossibly invalid user name, password or port is "
+                                      u"in use."_qs + tail))
+            << boxes[0].toStdString();
+        EXPECT_EQ(boxes[1], u"box|ERROR!|Error connecting to: stls@example.org\n\n------\nThe server's certificate is "
+                            u"for another host name."_qs + tail);
+
+        WriteRegString(u"_Setup_Email_Network_DONOT_ShowErrors", QStringLiteral("1"), CALVORO_MAIN_KEY,
+                       HKEY_CURRENT_USER);
+        TheEmailData().nCheckRequest = 2;
+        ASSERT_TRUE(RunEventsUntil([&] { return run.posts.checksDone >= 3; }, 60000));
+        EXPECT_EQ(presenter.Shown().filter(u"box|"_qs).size(), 2);
+        EXPECT_EQ(presenter.Unscripted(), 0);
+    }
+    WriteRegString(u"_Setup_Email_Network_DONOT_ShowErrors", QStringLiteral("0"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    SaveAccount();
 }
 
 } // namespace

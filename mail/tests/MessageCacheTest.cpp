@@ -78,6 +78,7 @@ protected:
             list.clear();
         QFile::remove(EMAILDATA::CachePath());
         QFile::remove(EMAILDATA::DamagedCachePath());
+        QFile::remove(EMAILDATA::JournalPath());
     }
     void TearDown() override { Clock::UseSystemTime(); }
     static MAILDETAILS Record(const char* uid, const char* body)
@@ -214,6 +215,108 @@ TEST_F(MessageCache, UnusualAndDamagedFiles)
     ASSERT_TRUE(data.Save(FALSE));
     ASSERT_EQ(data.Load(), EMAILDATA::CacheLoaded);
     EXPECT_EQ(data.GetTotalCount(), 0);
+}
+
+// Each Load below is the next start after a kill: what the files hold is all there is.
+TEST_F(MessageCache, RecordsOfACheckAreReplayedOnceFromTheJournal)
+{
+    auto uids = [this] {
+        std::vector<QString> listed;
+        for (const MAILDETAILS& record : data.lists[0])
+            listed.push_back(record.sUid);
+        return listed;
+    };
+    data.lists[0].push_back(Record("a", "1"));
+    ASSERT_TRUE(data.Save(FALSE));
+    const std::string cacheBefore = ReadFile(EMAILDATA::CachePath());
+    MAILDETAILS small = Record("b", "2");
+    MAILDETAILS large = Record("c", std::string(20000, 'c').c_str());
+    ASSERT_TRUE(data.AppendRecord(0, small));
+    ASSERT_TRUE(data.AppendRecord(0, large));
+    EXPECT_EQ(ReadFile(EMAILDATA::CachePath()), cacheBefore) << "appending leaves the cache alone";
+    EXPECT_FALSE(data.lists[0][2].Body.IsInMemory()) << "a large body goes to its swap file at once";
+    ASSERT_EQ(data.Load(), EMAILDATA::CacheLoaded);
+    EXPECT_EQ(uids(), (std::vector<QString>{"a", "b", "c"}));
+    EXPECT_EQ(data.lists[0][2].Body.GetText(), std::string(20000, 'c'));
+    EXPECT_FALSE(QFileInfo::exists(EMAILDATA::JournalPath())) << "the load writes the records into the cache";
+
+    // A torn last entry: the records before it count, it does not.
+    MAILDETAILS d = Record("d", "4"), e = Record("e", "5");
+    ASSERT_TRUE(data.AppendRecord(0, d));
+    ASSERT_TRUE(data.AppendRecord(0, e));
+    const std::string journal = ReadFile(EMAILDATA::JournalPath());
+    WriteFile(EMAILDATA::JournalPath(), journal.substr(0, journal.size() - 3));
+    ASSERT_EQ(data.Load(), EMAILDATA::CacheLoaded);
+    EXPECT_EQ(uids(), (std::vector<QString>{"a", "b", "c", "d"}));
+
+    // Killed after the new cache replaced the old one but before the journal went: the
+    // journal belongs to the old cache and adds nothing twice.
+    MAILDETAILS f = Record("f", "6");
+    ASSERT_TRUE(data.AppendRecord(0, f));
+    const std::string staleJournal = ReadFile(EMAILDATA::JournalPath());
+    ASSERT_TRUE(data.Save(FALSE));
+    WriteFile(EMAILDATA::JournalPath(), staleJournal);
+    ASSERT_EQ(data.Load(), EMAILDATA::CacheLoaded);
+    EXPECT_EQ(uids(), (std::vector<QString>{"a", "b", "c", "d", "f"}));
+    EXPECT_FALSE(QFileInfo::exists(EMAILDATA::JournalPath()));
+}
+
+TEST_F(MessageCache, SwapFilesLiveWhileASavedFileNamesThem)
+{
+    const QString temp = QString::fromUtf16(GetTempFilesFolder());
+    MAILDETAILS big = Record("big", std::string(20000, 'b').c_str());
+    ASSERT_TRUE(big.Body.SwapOut(TRUE));
+    const QString file = big.Body.GetSwapPath();
+    data.lists[0].push_back(big);
+    big = MAILDETAILS();
+    ASSERT_TRUE(data.Save(FALSE));
+
+    // Dropped, or its body replaced, and killed before the next save: the old cache still
+    // names the file, and the next start reads the body from it.
+    data.lists[0][0].SetBody("replaced");
+    EXPECT_TRUE(QFileInfo::exists(file));
+    data.lists[0].clear();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    ASSERT_EQ(data.Load(), EMAILDATA::CacheLoaded);
+    ASSERT_EQ(data.lists[0].size(), 1u);
+    EXPECT_EQ(data.lists[0][0].Body.GetText(), std::string(20000, 'b'));
+
+    // A save that no longer names it lets it go.
+    data.lists[0][0].SetBody("replaced");
+    ASSERT_TRUE(data.Save(FALSE));
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    // A swap file that nothing names (left by a kill) goes at the next start.
+    QFile stray(temp + QStringLiteral("/T##Stray1.tmp"));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    ASSERT_EQ(data.Load(), EMAILDATA::CacheLoaded);
+    EXPECT_FALSE(stray.exists());
+    EXPECT_EQ(data.lists[0][0].Body.GetText(), "replaced");
+}
+
+TEST_F(MessageCache, SwapOutAndSaveSavesWheneverAnythingChanged)
+{
+    data.lists[0].push_back(Record("a", std::string(20000, 'a').c_str()));
+    ASSERT_TRUE(data.Save(FALSE));
+    EXPECT_FALSE(data.HasChanged());
+    const std::string saved = ReadFile(EMAILDATA::CachePath());
+
+    // The same number of records, one flag changed.
+    data.lists[0][0].bRead = 1;
+    EXPECT_TRUE(data.HasChanged());
+    data.bCheckRunning = 1;
+    EXPECT_FALSE(data.SwapOutAndSave(TRUE));
+    EXPECT_EQ(ReadFile(EMAILDATA::CachePath()), saved) << "nothing while a check runs";
+    data.bCheckRunning = 0;
+    ASSERT_TRUE(data.SwapOutAndSave(TRUE));
+    EXPECT_FALSE(data.HasChanged());
+    EXPECT_FALSE(data.lists[0][0].Body.IsInMemory());
+    ASSERT_EQ(data.Load(), EMAILDATA::CacheLoaded);
+    EXPECT_EQ(data.lists[0][0].bRead, 1);
+    EXPECT_FALSE(data.lists[0][0].Body.IsInMemory()) << "the cache names the swap file";
+    EXPECT_EQ(data.lists[0][0].Body.GetText(), std::string(20000, 'a'));
+    EXPECT_FALSE(data.HasChanged());
 }
 
 TEST_F(MessageCache, BodiesSwapAfterIdleTimeAndShareTheirFile)

@@ -1,5 +1,6 @@
 #include "mail/smtp/MimeMessageBuilder.h"
 #include "mail/smtp/MimeBoundarySet.h"
+#include "foundation/CMultiLanguage.h"
 #include "platform/CodePage.h"
 
 #include "PythonMimeParser.h"
@@ -101,10 +102,19 @@ TEST(MimeMessageBuilder, StructuresParseToTheSameParts)
         ASSERT_EQ(parts.size(), c.types.size());
         for (size_t i = 0; i < parts.size(); ++i)
             EXPECT_EQ(parts[i].contentType, c.types[i]);
-        EXPECT_NE(headers.find("To: Anna <anna@example.org>,"), std::string::npos) << headers;
-        EXPECT_NE(headers.find("From: Sender <sender@example.org>"), std::string::npos);
+        EXPECT_NE(headers.find("To: \"Anna\" <anna@example.org>,"), std::string::npos) << headers;
+        EXPECT_NE(headers.find("From: \"Sender\" <sender@example.org>"), std::string::npos);
+        // The picture's reference names the Content-ID the builder gave it.
+        std::string contentId;
+        for (const ParsedPart& part : parts)
+            if (part.fileName == "photo.gif")
+                contentId = part.contentId;
         if (c.html) {
-            EXPECT_EQ(parts[1].payload, ToSystemCodePage(htmlBody));
+            QString sentHtml = htmlBody;
+            if (!contentId.empty())
+                sentHtml.replace(u"cid:cv_emoticonphoto.gif"_qs,
+                                 QStringLiteral("cid:") + QString::fromStdString(contentId.substr(1, contentId.size() - 2)));
+            EXPECT_EQ(parts[1].payload, ToSystemCodePage(sentHtml));
             // Tags and entities gone; the source's line breaks too.
             std::string text = WithoutTrailingBreaks(parts[0].payload);
             text.erase(0, text.find_first_not_of("\r\n"));
@@ -119,18 +129,49 @@ TEST(MimeMessageBuilder, StructuresParseToTheSameParts)
             }
             if (part.fileName == "photo.gif") {
                 EXPECT_EQ(part.payload, picture.toStdString());
-                EXPECT_EQ(part.contentId, "<cv_emoticonphoto.gif>");
+                EXPECT_TRUE(QRegularExpression(u"^<cv_emoticon1\\.[0-9a-f]{16}@calvoro\\.invalid>$"_qs)
+                                .match(QString::fromStdString(part.contentId))
+                                .hasMatch())
+                    << part.contentId;
             }
         }
     }
+}
+
+// Each inline picture gets a Content-ID of its own in addr-spec form, and the HTML body's
+// references (the file name as written, or percent-encoded) name it.
+TEST(MimeMessageBuilder, InlinePicturesGetTheirOwnContentIds)
+{
+    const QString first = WriteFile(QStringLiteral("my photo\u00e9.gif"), BinaryContent(50));
+    const QString second = WriteFile(QStringLiteral("a.gif"), BinaryContent(60));
+    const QString html = QStringLiteral("<p><img src=\"cid:cv_emoticonmy photo\u00e9.gif\"><img src=\"cid:cv_emoticona.gif\">"
+                                        "<img src=\"cid:cv_emoticonmy%20photo%C3%A9.gif\"></p>");
+    const Built built = Build({}, {first, second}, html, true);
+    std::vector<ParsedPart> parts;
+    std::string defects, headers;
+    ASSERT_TRUE(ParseWithPython(ToSystemCodePage(built.message), parts, defects, headers));
+    ASSERT_EQ(parts.size(), 4u);
+    const QRegularExpression addrSpec(u"^<([^<>@\\s]+@[^<>@\\s]+)>$"_qs);
+    const QRegularExpressionMatch a = addrSpec.match(QString::fromStdString(parts[2].contentId));
+    const QRegularExpressionMatch b = addrSpec.match(QString::fromStdString(parts[3].contentId));
+    ASSERT_TRUE(a.hasMatch()) << parts[2].contentId;
+    ASSERT_TRUE(b.hasMatch()) << parts[3].contentId;
+    EXPECT_NE(a.captured(1), b.captured(1));
+    const QString sentHtml = QString::fromStdString(parts[1].payload);
+    EXPECT_EQ(sentHtml, QStringLiteral("<p><img src=\"cid:%1\"><img src=\"cid:%2\"><img src=\"cid:%1\"></p>")
+                            .arg(a.captured(1), b.captured(1)));
+    // Another message, other identifiers.
+    const Built again = Build({}, {first, second}, html, true);
+    EXPECT_FALSE(again.message.contains(a.captured(1)));
 }
 
 TEST(MimeMessageBuilder, PlainTextOnlyCarriesMimeVersionAndNoStructure)
 {
     const QString path = WriteFile(QStringLiteral("a.txt"), "abc");
     const Built built = Build({path}, {}, QStringLiteral("Just text\r\n"), false, true);
-    EXPECT_TRUE(built.message.contains(u"\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"
-                                       u"Content-Transfer-Encoding: 8bit\r\n"));
+    EXPECT_TRUE(built.message.contains(u"\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset="_qs +
+                                       CMultiLanguage::CharsetOfCodePage(int(GetACP())) +
+                                       u"\r\nContent-Transfer-Encoding: 8bit\r\n"_qs));
     EXPECT_TRUE(built.message.endsWith(u"\r\n\r\nJust text\r\n"));
     EXPECT_FALSE(built.message.contains(u"NextPart"));
     EXPECT_FALSE(built.message.contains(u"a.txt"));
@@ -155,19 +196,77 @@ TEST(MimeMessageBuilder, MissingOrUnreadableFileStopsTheBuild)
     }
 }
 
-// Line breaks in any header input stay inside their field.
+// Line breaks in a name or subject stay inside their field; an address that cannot stand
+// between angle brackets as it is stops the build, whichever field it is for.
 TEST(MimeMessageBuilder, LineBreaksNeverLeaveAHeaderField)
 {
     QString message;
     QStringList recipients;
     ASSERT_TRUE(BuildMimeMessage(message, recipients, nullptr, nullptr,
                                  EmailAddressPair("a@b.c", "Name\r\nBcc: evil@x.y"), "Hi\r\nBcc: evil@x.y", "body",
-                                 {"x@y.z\r\nBcc: evil@x.y"}, {"Carl\nX-Evil: 1", "carl@y.z"}, {}, {}, {},
-                                 FALSE, FALSE, "us-ascii", 0, "n@b.c\r\nX-Evil: 1", TRUE));
+                                 {"x@y.z"}, {"Carl\nX-Evil: 1", "carl@y.z"}, {}, {}, {},
+                                 FALSE, FALSE, "us-ascii", 0, "n@b.c", TRUE));
     const QString header = message.left(message.indexOf(u"\r\n\r\n"));
     for (const QString& line : header.split(QStringLiteral("\r\n")))
         EXPECT_FALSE(line.startsWith(u"Bcc:") || line.startsWith(u"X-Evil:")) << line.toStdString();
     EXPECT_FALSE(header.contains(u'\n' + QStringLiteral("Bcc")));
+
+    const QString hostile = QStringLiteral("x@y.z>,\r\nBcc: <evil@x.y");
+    struct Case {
+        const char* name;
+        EmailAddressPair from;
+        QStringList to;
+        QString notification;
+    } cases[] = {
+        {"single To", {"a@b.c"}, {hostile}, {}},
+        {"paired To", {"a@b.c"}, {"Name", hostile}, {}},
+        {"From", {hostile, "Name"}, {"x@y.z"}, {}},
+        {"notification", {"a@b.c"}, {"x@y.z"}, hostile},
+        {"comma", {"a@b.c"}, {"x@y.z,evil@x.y"}, {}},
+        {"quote", {"a@b.c"}, {"\"x\"@y.z"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        message.clear();
+        recipients.clear();
+        EXPECT_FALSE(BuildMimeMessage(message, recipients, nullptr, nullptr, c.from, "Hi", "body", c.to, {}, {}, {}, {},
+                                      FALSE, FALSE, "us-ascii", 0, c.notification, TRUE));
+        EXPECT_TRUE(message.isEmpty());
+    }
+}
+
+// Texts go out labelled with the charset of their bytes: the system code page when it holds
+// every character, UTF-8 when it does not; the charset the caller names is for the header.
+TEST(MimeMessageBuilder, TextsAreLabelledWithTheCharsetOfTheirBytes)
+{
+    const UINT page = GetACP();
+    ASSERT_TRUE(SetSystemCodePage(1251));
+    struct Case {
+        const char* name;
+        QString body;
+        const char* charset;
+    } cases[] = {
+        {"fits the code page", QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440\r\n"), "windows-1251"},
+        {"beyond the code page", QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442 \u4f60\u597d \u00e9\r\n"), "utf-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool plainOnly : {true, false}) {
+            const Built built = Build({}, {}, c.body, false, plainOnly);
+            EXPECT_TRUE(built.message.contains(QStringLiteral("charset=") + (plainOnly ? "" : "\"") + c.charset))
+                << built.message.toStdString();
+            std::vector<ParsedPart> parts;
+            std::string defects, headers;
+            ASSERT_TRUE(ParseWithPython(ToSystemCodePage(built.message), parts, defects, headers));
+            ASSERT_EQ(parts.size(), 1u);
+            const std::string payload = WithoutTrailingBreaks(parts[0].payload);
+            const QString decoded = std::string(c.charset) == "utf-8"
+                                        ? QString::fromUtf8(payload.data(), qsizetype(payload.size()))
+                                        : FromSystemCodePage(payload);
+            EXPECT_EQ(decoded, c.body.trimmed());
+        }
+    }
+    SetSystemCodePage(page);
 }
 
 TEST(MimeMessageBuilder, EachMessageGetsItsOwnBoundaries)

@@ -1,5 +1,6 @@
 #include "mail/accounts/CPop3Connection.h"
 
+#include "platform/SecurityStatus.h"
 #include "platform/WinSock.h"
 #include "testsupport/MailTestServers.h"
 #include "testsupport/DovecotServer.h"
@@ -154,12 +155,22 @@ INSTANTIATE_TEST_SUITE_P(Modes, Pop3Dovecot,
                                          Mode{"ImplicitTls", POP3_SECURITY_TLS, &DovecotServer::Pop3sPort}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Pop3DovecotTls, ACertificateForAnotherNameIsRefused)
+// The server's certificate names localhost and 127.0.0.1, not this spelling of the address:
+// refused from the first byte and after STLS, with the certificate as the reason and no
+// reply that the server never gave.
+TEST(Pop3DovecotTls, ACertificateForAnotherNameIsRefusedWithItsReason)
 {
-    // The server's certificate names localhost and 127.0.0.1, not this spelling of the address.
+    {
+        CPop3Connection pop(10000);
+        EXPECT_FALSE(pop.Connect(u"127.1", g_dovecot->Pop3sPort(), POP3_SECURITY_TLS));
+        EXPECT_EQ(WSAGetLastError(), SEC_E_WRONG_PRINCIPAL);
+        EXPECT_FALSE(pop.IsConnected());
+    }
     CPop3Connection pop(10000);
-    EXPECT_FALSE(pop.Connect(u"127.1", g_dovecot->Pop3sPort(), POP3_SECURITY_TLS));
-    EXPECT_NE(WSAGetLastError(), WSAECONNREFUSED);
+    ASSERT_TRUE(pop.Connect(u"127.1", g_dovecot->Pop3Port(), POP3_SECURITY_STLS));
+    EXPECT_FALSE(pop.Login("alice", "pop-secret"));
+    EXPECT_EQ(WSAGetLastError(), SEC_E_WRONG_PRINCIPAL);
+    EXPECT_EQ(pop.GetServerReply(), QString());
     EXPECT_FALSE(pop.IsConnected());
 }
 

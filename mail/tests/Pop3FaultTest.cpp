@@ -196,6 +196,27 @@ TEST_F(Pop3Faults, ListedSizesNeitherSizeTheBufferNorLimitTheMessage)
     EXPECT_TRUE(pop.GetServerReply().endsWith("half of it"));
 }
 
+// A LIST that never ends fails at the list limit; what is kept of it for the user is its
+// start, a few kilobytes.
+TEST_F(Pop3Faults, AnEndlessListFailsAndKeepsOnlyTheStartOfTheReply)
+{
+    ASSERT_TRUE(Start([](ScriptedPop3Peer& p) {
+        LogIn(p);
+        p.ReadLine();
+        p.Send("+OK endless\r\n");
+        std::string lines;
+        for (int i = 0; i < 4096; ++i)
+            lines += "1 100\r\n";
+        p.SendEndlessly(lines);
+    }));
+    EXPECT_FALSE(pop.List());
+    EXPECT_EQ(WSAGetLastError(), WSAEMSGSIZE);
+    EXPECT_FALSE(pop.IsConnected());
+    const QString reply = pop.GetServerReply();
+    EXPECT_TRUE(reply.startsWith(u"+OK endless\r\n1 100\r\n")) << reply.left(40).toStdString();
+    EXPECT_LE(size_t(reply.size()), CPop3Connection::kMaxKeptReplyBytes);
+}
+
 TEST_F(Pop3Faults, RepliesInOneByteSegmentsAndStuffedDots)
 {
     ASSERT_TRUE(Start([](ScriptedPop3Peer& p) {
@@ -242,6 +263,41 @@ TEST(Pop3Message, HeaderFieldsUnfoldAndFallBack)
     ASSERT_TRUE(message.SetText(nullptr));
     EXPECT_EQ(message.GetLength(), -1);
     EXPECT_EQ(message.GetSubject(), "");
+
+    // A body is taken by its length: a NUL byte inside it ends nothing.
+    const std::string withNul("Subject: nul\r\n\r\nbefore\0after\r\n", 30);
+    message.Attach(withNul);
+    EXPECT_EQ(message.GetBody(), std::string("before\0after\r\n", 14));
+}
+
+// Lines ending in a lone LF or CR, or mixed, split and unfold as CR LF lines do.
+TEST(Pop3Message, AnyLineEndsSplitHeaderAndBody)
+{
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"CR LF", "From: f@x\r\nSubject: one\r\n two\r\n\r\nbody\r\n"},
+        {"LF", "From: f@x\nSubject: one\n two\n\nbody\r\n"},
+        {"CR", "From: f@x\rSubject: one\r two\r\rbody\r\n"},
+        {"mixed", "From: f@x\r\nSubject: one\n two\r\n\nbody\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEmailRawMessage message;
+        ASSERT_TRUE(message.SetText(c.text));
+        EXPECT_EQ(message.GetSubject(), "one two");
+        EXPECT_EQ(message.GetFrom(), "f@x");
+        EXPECT_EQ(message.GetBody(), "body\r\n");
+        EXPECT_EQ(std::string(message.GetBodyStart()), "body\r\n");
+    }
+    CEmailRawMessage headerOnly;
+    ASSERT_TRUE(headerOnly.SetText("Subject: only\n"));
+    EXPECT_EQ(headerOnly.GetSubject(), "only");
+    EXPECT_EQ(headerOnly.GetBody(), "");
+    // A name that is only the start of another field's name is not that field.
+    ASSERT_TRUE(headerOnly.SetText("Subjects: no\nSubject:yes\n\n"));
+    EXPECT_EQ(headerOnly.GetSubject(), "yes");
 }
 
 } // namespace

@@ -40,14 +40,21 @@ void ScriptedPop3Peer::Join()
         m_thread.join();
 }
 
-void ScriptedPop3Peer::Send(const std::string& bytes)
+bool ScriptedPop3Peer::Send(const std::string& bytes)
 {
     size_t sent = 0;
     while (m_connection >= 0 && sent < bytes.size()) {
         const ssize_t n = send(m_connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
-            return;
+            return false;
         sent += size_t(n);
+    }
+    return m_connection >= 0;
+}
+
+void ScriptedPop3Peer::SendEndlessly(const std::string& text)
+{
+    while (Send(text)) {
     }
 }
 

@@ -18,7 +18,10 @@ public:
     void Serve(std::function<void(ScriptedPop3Peer&)> script);
     void Join();
 
-    void Send(const std::string& bytes);
+    // false when the client is gone.
+    bool Send(const std::string& bytes);
+    // Sends the text again and again until the client is gone: a reply without an end.
+    void SendEndlessly(const std::string& text);
     // The next line the client sent, without CR LF; "" when it closed.
     std::string ReadLine();
     void Close();

@@ -2,6 +2,7 @@
 #include "mail/smtp/SmtpSession.h"
 
 #include "PythonMimeParser.h"
+#include "platform/SecurityStatus.h"
 #include "testsupport/MailTestServers.h"
 #include "testsupport/SmtpTestServer.h"
 #include "testsupport/TestCertificates.h"
@@ -10,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -119,6 +125,166 @@ TEST(SmtpSession, LineBreakInEnvelopeIsRefusedBeforeConnecting)
                               FALSE, FALSE),
               0);
     EXPECT_EQ(session.GetFailedStep(), "envelope");
+}
+
+namespace {
+
+// The hostile name as it must arrive: every control character a blank.
+std::string Arrived(const QString& name)
+{
+    QString text = name;
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u' ';
+    return text.toStdString();
+}
+
+// Without blanks: inside a display name Python's reader folds runs of blanks of a decoded
+// encoded word into one, and keeps a blank for the folding between two adjacent words
+// (which RFC 2047 says to drop). Addresses and the rest of each name still compare exactly.
+std::string Folded(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != ' ')
+            out += c;
+    return out;
+}
+
+// The field's addresses, display names with their blanks folded.
+std::vector<std::pair<std::string, std::string>> AddressesOf(const std::vector<ParsedField>& fields,
+                                                             const std::string& name)
+{
+    for (const ParsedField& field : fields)
+        if (field.name == name) {
+            std::vector<std::pair<std::string, std::string>> addresses = field.addresses;
+            for (auto& address : addresses)
+                address.first = Folded(address.first);
+            return addresses;
+        }
+    return {};
+}
+
+} // namespace
+
+// Names and a file name made to break out of their fields, sent through exim: Python's
+// email package (default policy) reads exactly the fields and addresses that were meant,
+// each name whole, no defect, and the message went to exactly its recipients.
+TEST(SmtpSession, HostileNamesStayInsideTheirFields)
+{
+    const QString hostileNames[] = {
+        QStringLiteral("Hi\r\nBcc: victim@example.com"),
+        QStringLiteral("Doe, John"),
+        QStringLiteral("\"quoted\" <victim@example.com>, other@example.com"),
+        QStringLiteral("back\\slash\\"),
+        QStringLiteral("=?utf-8?q?victim@example.com?="),
+        QStringLiteral("tab\there (comment) ; group: x@y;"),
+        QStringLiteral("Zo\u00eb, <victim@example.com>\r\nBcc: victim@example.com"),
+        QStringLiteral("\u0141\u00f3d\u017a \"x\" \r\nX-Evil: 1"),
+    };
+    const std::vector<std::string> expectedFields = {"MIME-Version", "Content-Type", "Date",
+                                                     "Disposition-Notification-To", "Subject", "To", "Cc", "From",
+                                                     "Reply-To", "X-Priority", "X-mailer"};
+    size_t delivered = g_smtp->DeliveredMessages().size();
+    int round = 0;
+    for (const QString& name : hostileNames) {
+        SCOPED_TRACE(name.toStdString());
+        const std::string intended = Folded(Arrived(name));
+        // An ASCII name also names an attached file: it goes into two quoted parameters.
+        // (Other names go there as encoded words, which cannot break out either.)
+        const bool asFile = !name.contains(u"=?") && std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+            return c.unicode() < 0x80;
+        });
+        const QString fileName = QString(name).replace(u'/', u'_').remove(u'\r').remove(u'\n');
+        QStringList attachments;
+        if (asFile) {
+            const QString folder = QString::fromStdString(TestHome::Root()) + QStringLiteral("/hostile%1").arg(++round);
+            ASSERT_TRUE(QDir().mkpath(folder));
+            QFile file(folder + u'/' + fileName);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("attached");
+            file.close();
+            attachments << file.fileName();
+        }
+        SmtpSession session;
+        ASSERT_EQ(session.SendMailToAddresses(asFile ? &attachments : nullptr, nullptr, EmailAddressPair("sender@localhost", name),
+                                              {name, "anna@localhost"}, {name, "bob@localhost"},
+                                              {name, "carol@localhost"}, name, QStringLiteral("Body\r\n"),
+                                              "localhost", 0, FALSE, "", "", EmailAddressPair("reply@localhost", name),
+                                              EmailAddressPair("from@localhost", name), FALSE, FALSE, "iso-8859-2",
+                                              g_smtp->Port(), 0, FALSE, FALSE, "notify@localhost"),
+                  1)
+            << session.GetFailedStep().toStdString() << " " << session.GetErrorText().toStdString();
+        const std::vector<std::string> messages = g_smtp->DeliveredMessages(delivered + 3, 30000);
+        ASSERT_EQ(messages.size(), delivered + 3);
+        std::multiset<std::string> envelope;
+        for (size_t i = delivered; i < messages.size(); ++i) {
+            const size_t at = messages[i].find("Envelope-to: ");
+            ASSERT_NE(at, std::string::npos);
+            envelope.insert(messages[i].substr(at + 13, messages[i].find('\n', at) - at - 13));
+        }
+        delivered = messages.size();
+        EXPECT_EQ(envelope, (std::multiset<std::string>{"anna@localhost", "bob@localhost", "carol@localhost"}));
+
+        std::vector<ParsedField> fields;
+        std::string defects;
+        ASSERT_TRUE(ReadFieldsWithPython(DeliveredBody(messages.back()), fields, defects));
+        EXPECT_EQ(defects, "");
+        std::vector<std::string> names;
+        for (const ParsedField& field : fields)
+            names.push_back(field.name);
+        EXPECT_EQ(names, expectedFields);
+        using Addresses = std::vector<std::pair<std::string, std::string>>;
+        EXPECT_EQ(AddressesOf(fields, "To"), (Addresses{{intended, "anna@localhost"}}));
+        EXPECT_EQ(AddressesOf(fields, "Cc"), (Addresses{{intended, "bob@localhost"}}));
+        EXPECT_EQ(AddressesOf(fields, "From"), (Addresses{{intended, "from@localhost"}}));
+        EXPECT_EQ(AddressesOf(fields, "Reply-To"), (Addresses{{intended, "reply@localhost"}}));
+        EXPECT_EQ(AddressesOf(fields, "Disposition-Notification-To"), (Addresses{{"", "notify@localhost"}}));
+        for (const ParsedField& field : fields) {
+            if (field.name == "Subject") {
+                EXPECT_EQ(Folded(field.text), intended);
+            }
+        }
+
+        std::vector<ParsedPart> parts;
+        std::string headers;
+        ASSERT_TRUE(ParseWithPython(DeliveredBody(messages.back()), parts, defects, headers));
+        EXPECT_EQ(defects, "");
+        ASSERT_EQ(parts.size(), asFile ? 2u : 1u);
+        if (asFile) {
+            EXPECT_EQ(parts[1].fileName, Arrived(fileName));
+            EXPECT_EQ(parts[1].payload, "attached");
+        }
+    }
+}
+
+// A server on the TLS port whose certificate does not hold: the send ends at the handshake
+// with the certificate's reason, and nothing is tried in the clear.
+TEST(SmtpSession, ABadCertificateOnTheTlsPortEndsTheSendWithItsReason)
+{
+    struct Case {
+        const char* name;
+        const char* host;
+        std::string trusted; // the trust store for the case; empty: the test authority
+        int status;
+    } cases[] = {
+        {"another host name", "127.1", "", SEC_E_WRONG_PRINCIPAL},
+        {"untrusted authority", "localhost", g_certificates.UntrustedCert(), SEC_E_UNTRUSTED_ROOT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.trusted.empty())
+            setenv("SSL_CERT_FILE", c.trusted.c_str(), 1);
+        SmtpSession session;
+        EXPECT_EQ(session.SendMail(nullptr, nullptr, EmailAddressPair("sender@localhost"), "anna@localhost", "", "",
+                                   "Subject", "Body", c.host, 0, FALSE, "", "", {}, {}, FALSE, FALSE, "us-ascii",
+                                   g_smtp->TlsPort(), 0, FALSE, TRUE, QString()),
+                  0);
+        setenv("SSL_CERT_FILE", g_certificates.CaFile().c_str(), 1);
+        EXPECT_EQ(session.GetFailedStep(), "TLS");
+        EXPECT_EQ(session.GetErrorText(), GetSystemErrorText(c.status));
+        EXPECT_TRUE(session.GetLastServerReply().isEmpty());
+    }
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "mail/worker/IMailCheckHost.h"
 #include "mail/store/MessageLog.h"
 #include "mail/worker/NewMailNotification.h"
+#include "mail/worker/ShowNetworkError.h"
 #include "mail/smtp/SmtpSession.h"
 #include "mail/filters/WhiteList.h"
 #include "platform/COleDateTime.h"
@@ -251,6 +252,13 @@ void CMailCheckWorker::PostStatus(int account, LPARAM what)
 
 void CMailCheckWorker::EndCheck(int account)
 {
+    // The records the check journaled, and what else it changed, go into the cache once.
+    {
+        EMAILDATA& data = TheEmailData();
+        std::lock_guard lock(data.Lock());
+        if (data.HasChanged())
+            SaveListsLocked();
+    }
     TheAccountList().SetLastCheck(account, COleDateTime::GetCurrentTime());
     NotifyMailProgress(0);
     PostMessage(m_mainWindow, WM_MAILCHECK_PROGRESS, WPARAM(-1), 0);
@@ -389,9 +397,8 @@ bool CMailCheckWorker::ConnectAccountForCheck(const EmailAccountSettings& settin
         QString text = QStringLiteral("%1 %2").arg(LangLine(441), settings.sEmail);
         if (!reply.isEmpty())
             text = QStringLiteral("%1\n%2").arg(text, LangLine(440) + reply);
-        else
-            text += QStringLiteral("\n") + GetSystemErrorText(error);
-        DialogService::MessageBox(text, LangLine(45), MB_OK | MB_ICONERROR);
+        // A refused login names itself even when the server's reply says little.
+        ShowNetworkError(text, error, reply.isEmpty() || error == ERROR_USER_EXISTS, true);
     }
     return false;
 }
@@ -411,8 +418,7 @@ void CMailCheckWorker::ReportCheckError(int account, const EmailAccountSettings&
         QString text = QStringLiteral("%1 %2").arg(LangLine(442), settings.sEmail);
         if (!reply.isEmpty())
             text = QStringLiteral("%1\n%2").arg(text, LangLine(440) + reply);
-        text += QStringLiteral("\n") + GetSystemErrorText(error);
-        DialogService::MessageBox(text, LangLine(45), MB_OK | MB_ICONERROR);
+        ShowNetworkError(text, error, true, true);
     }
 }
 
@@ -688,10 +694,8 @@ void CMailCheckWorker::ApplyLogFlagsAndAppend(MAILDETAILS& record, int account)
     record.bBounceFailed = inLog("__bounced_err_messages.log");
     record.bNotified = record.bSpam ? 1 : inLog("__notified_messages.log");
     record.dtDate = m_helper->ParseDate(record.sDateText);
-    EMAILDATA& data = TheEmailData();
-    std::lock_guard lock(data.Lock());
-    data.lists[size_t(account)].push_back(record);
-    SaveListsLocked();
+    // Listed and journaled in one step: a check killed after this fetches it no more.
+    TheEmailData().AppendRecord(account, record);
 }
 
 void CMailCheckWorker::SaveListsLocked()

@@ -57,8 +57,9 @@ private:
     int ApplyFilterActions(MAILDETAILS& record, const QString& whiteList, int account,
                            const EmailAccountSettings& settings, const QString& label);
     void ApplyLogFlagsAndAppend(MAILDETAILS& record, int account);
-    // Writes the message lists to the cache after each change, so that a check killed
-    // midway neither loses nor fetches again what it has listed. Caller holds the lock.
+    // Writes the message lists to the cache after a change to records already listed, so
+    // that a check killed midway neither loses nor repeats it (new records go to the
+    // cache's journal instead). Caller holds the lock.
     void SaveListsLocked();
     // Closes the session (committing deletions), asks, and opens it again; the server's
     // message numbers are found again by identifier afterwards.

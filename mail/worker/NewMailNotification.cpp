@@ -66,19 +66,19 @@ int MarkNotified(int account)
     EMAILDATA& data = TheEmailData();
     if (account < 0 || account >= EMAILDATA::kLists)
         return 0;
-    std::vector<QString> keys;
+    QStringList keys;
     {
         std::lock_guard lock(data.Lock());
         for (MAILDETAILS& record : data.lists[size_t(account)]) {
             if (record.bNotified)
                 continue;
             record.bNotified = 1;
-            keys.push_back(MessageLogKeyOf(record));
+            keys << MessageLogKeyOf(record);
         }
     }
-    // The log is written outside the list lock.
-    for (const QString& key : keys)
-        UpdateMessageLog(key, MessageLogAdd, QStringLiteral("__notified_messages.log"), kLogLimit);
+    // The log is written outside the list lock, once for all of the check's new messages.
+    if (!keys.isEmpty())
+        AddToMessageLog(keys, QStringLiteral("__notified_messages.log"), kLogLimit);
     return int(keys.size());
 }
 

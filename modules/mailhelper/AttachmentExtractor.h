@@ -1,6 +1,8 @@
 #pragma once
 // Lists the attachments of a raw MIME message and, when asked, saves each one as a file in
-// a folder. Parts are found by searching for their header fields, like the body decoding.
+// a folder. An attachment is a part other than the message's own texts that has a file
+// name (RFC 2183 and 2231 parameters included) or a Content-ID; a forwarded message
+// (message/rfc822) is one too, saved whole as ".eml", and its own attachments follow it.
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,9 +11,6 @@
 
 class AttachmentExtractor {
 public:
-    static constexpr int kMaxParts = 200;
-    static constexpr int kMaxSkippedBlocks = 200;
-
     struct Record {
         std::string fileName;
         // Not set for a message that is one single attachment.
@@ -20,13 +19,13 @@ public:
         bool isInline = false;                // the part has a Content-ID
     };
 
-    // Decodes the encoded words of a name (RFC 2047).
-    using NameDecoder = std::function<std::string(std::string_view)>;
+    // Turns a decoded name (UTF-8) into the module's 8-bit text.
+    using NameConverter = std::function<std::string(std::string_view)>;
 
     struct Request {
         std::string folder;       // where files go; nothing is counted or written without one
         bool writeFiles = false;
-        NameDecoder decodeName;
+        NameConverter convertName; // ToSystemCodePage when not set
     };
 
     // The records in the order found. `count` grows by the number of named attachments
@@ -34,7 +33,7 @@ public:
     static std::vector<Record> Extract(std::string_view header, std::string_view body, const Request& request,
                                        int& count);
 
-    // Decodes one attachment's text by its transfer-encoding kind (as the header scanner
-    // reports it): base64, raw bytes for 7bit, 8bit and binary, quoted-printable otherwise.
-    static std::string DecodeContent(std::string_view text, int kind);
+    // A UTF-8 name in the system code page; kept as UTF-8 bytes when the page cannot hold
+    // every character of it (a name of question marks would say nothing).
+    static std::string ToSystemCodePage(std::string_view utf8);
 };

@@ -1,6 +1,15 @@
 #include "modules/mailhelper/EmailAddressParser.h"
 
+#include "modules/mailhelper/GmimeLibrary.h"
 #include "modules/mailhelper/HeaderText.h"
+
+// Qt's "signals" keyword would rename a member of the GLib headers.
+#pragma push_macro("signals")
+#undef signals
+#include <gmime/gmime.h>
+#pragma pop_macro("signals")
+
+#include <vector>
 
 namespace {
 
@@ -33,6 +42,35 @@ WideString Unescape(const WideString& text)
     return out;
 }
 
+// The address of the first mailbox (RFC 5322: quoted strings, comments and groups) that
+// has a local part and a domain; empty when the text holds none.
+WideString FirstMailboxAddress(const WideString& text)
+{
+    GmimeLibrary::Init();
+    InternetAddressList* list = internet_address_list_parse(nullptr, WideToUtf8(text).c_str());
+    if (!list)
+        return {};
+    WideString found;
+    std::vector<InternetAddressList*> pending{list};
+    for (size_t n = 0; n < pending.size() && found.empty(); ++n) {
+        InternetAddressList* addresses = pending[n];
+        for (int i = 0; i < internet_address_list_length(addresses) && found.empty(); ++i) {
+            InternetAddress* address = internet_address_list_get_address(addresses, i);
+            if (INTERNET_ADDRESS_IS_GROUP(address)) {
+                pending.push_back(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)));
+                continue;
+            }
+            const char* spec = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+            const std::string_view addr = spec ? spec : "";
+            const size_t at = addr.rfind('@');
+            if (at != std::string_view::npos && at > 0 && at + 1 < addr.size())
+                found = Utf8ToWide(addr);
+        }
+    }
+    g_object_unref(list);
+    return found;
+}
+
 } // namespace
 
 WideString EmailAddressParser::TrimLeadingBlanks(WideStringView text)
@@ -55,6 +93,9 @@ WideString EmailAddressParser::TrimBlanks(WideStringView text)
 WideString EmailAddressParser::ExtractRawAddress(WideStringView input)
 {
     WideString text = HeaderText::Unfold(UpToNul(input));
+    if (WideString address = FirstMailboxAddress(text); !address.empty())
+        return address;
+    // Text that holds no address as RFC 5322 writes one is taken apart as far as it goes.
     size_t open = 0;
     size_t close = 0;
     if (FindAngleBrackets(text, open, close))

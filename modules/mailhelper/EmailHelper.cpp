@@ -15,7 +15,9 @@
 #include "modules/mailhelper/MimeBodyDecoder.h"
 #include "modules/mailhelper/MimeDateParser.h"
 #include "foundation/QuotedPrintableCodec.h"
-#include "modules/mailhelper/MimeMessageText.h"
+#include "modules/mailhelper/MimeDocument.h"
+#include "modules/mailhelper/MxLookup.h"
+#include "platform/VariantStringList.h"
 #include "platform/COleDateTime.h"
 #include "platform/CodePage.h"
 
@@ -85,22 +87,17 @@ HRESULT StoreConversion(BSTR* body, BSTR* charset, const MimeBodyDecoder::Result
     return Store(body, StdStringToBstr(result.text));
 }
 
-// An attachment name with encoded words: decoded, then moved from its charset into the
-// mail charset of the program's language when that loses no more characters.
-std::string DecodeHeaderWordsInName(std::string_view name)
+// A decoded attachment name (UTF-8) in the mail charset of the program's language, when
+// that holds all of it; else as the system code page holds it.
+std::string AttachmentNameText(std::string_view utf8)
 {
-    const HeaderWordDecoder::PlainText plain = HeaderWordDecoder::ToPlainText(name);
-    std::string decoded = plain.isWide ? WideToCodePage(plain.wide) : plain.bytes;
-    decoded.resize(std::min(decoded.size(), decoded.find('\0')));
-    if (plain.charset.empty())
-        return decoded;
-    std::string converted = decoded;
+    const QString mailCharset = HostLanguageText::Get(kMailCharsetLine);
+    std::string converted(utf8);
     CMultiLanguage languages;
-    if (languages.ConvertBetweenCharsets(QString::fromStdString(plain.charset), HostLanguageText::Get(kMailCharsetLine),
-                                         converted)
-        && std::count(converted.begin(), converted.end(), '?') <= std::count(decoded.begin(), decoded.end(), '?'))
+    if (!mailCharset.isEmpty() && languages.ConvertBetweenCharsets(QStringLiteral("utf-8"), mailCharset, converted)
+        && std::count(converted.begin(), converted.end(), '?') <= std::count(utf8.begin(), utf8.end(), '?'))
         return converted;
-    return decoded;
+    return AttachmentExtractor::ToSystemCodePage(utf8);
 }
 
 // The ATTACHMENT_INFO records as the array holds them: the BSTR fields are the array's.
@@ -282,7 +279,7 @@ HRESULT EmailHelper::ExtractAttachmentsFromMINEMessage(INT* a_piNoOfMessages, BS
     AttachmentExtractor::Request request;
     request.folder = TakeAnsi(a_bstrPathToSaveFiles);
     request.writeFiles = a_bWriteAttachmentsToDisk != 0;
-    request.decodeName = DecodeHeaderWordsInName;
+    request.convertName = AttachmentNameText;
     const std::string body = TakeAnsi(a_bstrBodyOfMessage);
     const std::string header = TakeAnsi(a_bstrHeaderOfMessage);
 
@@ -317,11 +314,17 @@ HRESULT EmailHelper::AddHREFsToURLs(BSTR* a_bstrText)
     return Store(a_bstrText, StdStringToBstr(HtmlTextMarkup::AddHrefsToUrls(text)));
 }
 
-HRESULT EmailHelper::GetMXRecordsFromDnsForServer(BSTR a_bstrServer, VARIANT*, INT)
+HRESULT EmailHelper::GetMXRecordsFromDnsForServer(BSTR a_bstrServer, VARIANT* a_vaMxServers, INT)
 {
-    // The MX lookup comes with the DNS client; until then it takes its text and says so.
-    SysFreeString(a_bstrServer);
-    return E_NOTIMPL;
+    // Host names come back whatever the last argument asks for.
+    std::vector<std::string> names;
+    MxLookup lookup;
+    if (FAILED(lookup.GetMXRecordsFromDnsForServer(TakeAnsi(a_bstrServer), names)))
+        return E_FAIL;
+    QStringList list;
+    for (const std::string& name : names)
+        list.append(QString::fromStdString(name));
+    return StringArrayToVariant(a_vaMxServers, list) ? S_OK : E_FAIL;
 }
 
 HRESULT EmailHelper::ExtractDocumentEncodingFromMineHeader(BSTR a_bstrHeader, BSTR* a_pbstrCharset)
@@ -330,7 +333,7 @@ HRESULT EmailHelper::ExtractDocumentEncodingFromMineHeader(BSTR a_bstrHeader, BS
         SysFreeString(a_bstrHeader);
         return E_INVALIDARG;
     }
-    return Store(a_pbstrCharset, StdStringToBstr(MimeMessageText::ExtractCharsetFromHeader(TakeAnsi(a_bstrHeader))));
+    return Store(a_pbstrCharset, StdStringToBstr(MimeDocument::CharsetOfHeader(TakeAnsi(a_bstrHeader))));
 }
 
 HRESULT EmailHelper::ConvertPlainTextToHTML(BSTR* a_bstrText, LONG a_lGenerateFullHTML, BSTR a_bstrEncoding)

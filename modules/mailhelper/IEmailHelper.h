@@ -75,6 +75,9 @@ public:
                                               BSTR* a_pbstrResponse) = 0;
     virtual HRESULT AddHREFsToURLs(BSTR* a_bstrText) = 0;
     virtual HRESULT AnsiToQuotedPrintable(BSTR* a_bstrText) = 0;
+    // The mail exchangers of a domain (lowest preference first, then as the server listed
+    // them, no repeats) as host names in a_vaMxServers (VT_ARRAY | VT_BSTR), whatever
+    // a_bNamesInsteadIPs asks; E_FAIL with a_vaMxServers untouched when none were found.
     virtual HRESULT GetMXRecordsFromDnsForServer(BSTR a_bstrServer, VARIANT* a_vaMxServers,
                                                  INT a_bNamesInsteadIPs) = 0;
     // RFC 2047 words decoded. The charset output (may be NULL) is written only when the

@@ -1,8 +1,8 @@
 #pragma once
 // The text a person reads in a raw MIME message: its HTML for the viewer, or plain text
-// for previews, quoting, filters and the index. The first part of the wanted type is found
-// by searching for its Content-Type, cut at the next boundary and decoded by its transfer
-// encoding; charsets are reported, not converted.
+// for previews, quoting, filters and the index. The message's own text part is chosen as
+// a reader chooses it (never one of an attachment or a forwarded message) and decoded by
+// its transfer encoding; charsets are reported, not converted. Texts end at their first NUL.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +23,4 @@ public:
 
     static Result ConvertToHtml(std::string_view body, std::string_view header, bool cutWhenLong);
     static Result ConvertToPlainText(std::string_view body, std::string_view header, bool cutWhenLong);
-
-    // The transfer decodings as the conversions apply them: the result ends at its first NUL.
-    static std::string DecodeQuotedPrintable(std::string_view text);
-    static std::string DecodeBase64(std::string_view text);
 };

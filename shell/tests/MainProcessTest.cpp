@@ -5,6 +5,8 @@
 #include "foundation/RegistryAccess.h"
 #include "shell/CQuillonApp.h"
 #include "shell/SingleInstanceLock.h"
+#include "shell/tests/ProgramRun.h"
+#include "testsupport/EventLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -25,64 +27,6 @@ char g_name[] = "main-process-test";
 char* g_argv[] = {g_name, nullptr};
 constexpr int kStartMs = 30000;
 
-QString MainValue(LPCWSTR name)
-{
-    return GetRegString(name, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-}
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-class Program {
-public:
-    explicit Program(const QStringList& arguments, const QString& program = QStringLiteral(CALVORO_PROGRAM))
-    {
-        m_process.setProgram(program);
-        m_process.setArguments(arguments);
-        m_process.start();
-    }
-    ~Program()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    QProcess& Process() { return m_process; }
-    // Everything the program wrote to stderr so far.
-    QString Errors()
-    {
-        m_errors += QString::fromLocal8Bit(m_process.readAllStandardError());
-        return m_errors;
-    }
-    bool WaitForError(const QString& text, int timeoutMs)
-    {
-        return WaitFor([&] {
-            m_process.waitForReadyRead(50);
-            return Errors().contains(text);
-        }, timeoutMs);
-    }
-
-private:
-    QProcess m_process;
-    QString m_errors;
-};
-
-bool Published()
-{
-    const QString hwnd = MainValue(u"HWND");
-    return !hwnd.isEmpty() && hwnd != QStringLiteral("0");
-}
-
 class MainProcess : public testing::Test {
 protected:
     static void SetUpTestSuite() { s_app = std::make_unique<QCoreApplication>(g_argc, g_argv); }
@@ -94,13 +38,13 @@ std::unique_ptr<QCoreApplication> MainProcess::s_app;
 
 TEST_F(MainProcess, SecondCopyWakesTheFirstAndEnds)
 {
-    Program first({QStringLiteral("--start2")});
-    ASSERT_TRUE(WaitFor(Published, kStartMs)) << first.Errors().toStdString();
+    ProgramRun first({QStringLiteral("--start2")}, QStringLiteral(CALVORO_PROGRAM));
+    ASSERT_TRUE(RunEventsUntil(MainWindowPublished, kStartMs)) << first.Errors().toStdString();
     const QString handle = MainValue(u"HWND");
     EXPECT_EQ(MainValue(u"Application_closed_properly"), QString()) << "empty while the program runs";
     EXPECT_FALSE(MainValue(u"szLanguagePath").isEmpty()) << "the installed English file";
 
-    Program second({QStringLiteral("--start2")});
+    ProgramRun second({QStringLiteral("--start2")}, QStringLiteral(CALVORO_PROGRAM));
     ASSERT_TRUE(second.Process().waitForFinished(kStartMs));
     EXPECT_EQ(second.Process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.Process().exitCode(), 0);
@@ -110,10 +54,10 @@ TEST_F(MainProcess, SecondCopyWakesTheFirstAndEnds)
     EXPECT_EQ(first.Process().state(), QProcess::Running);
 
     // The suite's start-up program reaches the running copy the same way.
-    Program launch({}, QStringLiteral(LAUNCH_PROGRAM));
+    ProgramRun launch({}, QStringLiteral(LAUNCH_PROGRAM));
     ASSERT_TRUE(launch.Process().waitForFinished(kStartMs));
     EXPECT_EQ(launch.Process().exitCode(), 0);
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(RunEventsUntil([&] {
         first.Process().waitForReadyRead(50);
         return first.Errors().count(QStringLiteral("shown at the request of another start")) == 2;
     }, kStartMs)) << first.Errors().toStdString();
@@ -147,11 +91,11 @@ TEST_F(MainProcess, WrongCommandLineIsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        Program refused(c.arguments);
+        ProgramRun refused(c.arguments, QStringLiteral(CALVORO_PROGRAM));
         // The refusal is a box for the user (it waits for OK) and a line on stderr.
         EXPECT_TRUE(refused.WaitForError(c.message, kStartMs)) << refused.Errors().toStdString();
         EXPECT_EQ(refused.Process().state(), QProcess::Running) << "the box waits for the user";
-        EXPECT_FALSE(Published()) << "no window for a refused start";
+        EXPECT_FALSE(MainWindowPublished()) << "no window for a refused start";
     }
 }
 
@@ -160,19 +104,19 @@ TEST_F(MainProcess, UnreachableFirstCopyIsNotJoinedBySecond)
     // A copy holds the lock but has no window (it is still starting, or hangs).
     SingleInstanceLock held(QString::fromLatin1(CQuillonApp::INSTANCE_LOCK_NAME));
     ASSERT_TRUE(held.Acquire());
-    Program second({QStringLiteral("--start2")});
+    ProgramRun second({QStringLiteral("--start2")}, QStringLiteral(CALVORO_PROGRAM));
     ASSERT_TRUE(second.Process().waitForFinished(kStartMs));
     EXPECT_EQ(second.Process().exitCode(), 0);
     EXPECT_TRUE(second.Errors().contains(QStringLiteral("not starting a second one"))) << second.Errors().toStdString();
-    EXPECT_FALSE(Published());
+    EXPECT_FALSE(MainWindowPublished());
 }
 
 TEST_F(MainProcess, FatalSignalLeavesTheCrashFile)
 {
     const QString crashFile = CQuillonApp::CrashFilePath();
     QFile::remove(crashFile);
-    Program running({QStringLiteral("--start2")});
-    ASSERT_TRUE(WaitFor(Published, kStartMs)) << running.Errors().toStdString();
+    ProgramRun running({QStringLiteral("--start2")}, QStringLiteral(CALVORO_PROGRAM));
+    ASSERT_TRUE(RunEventsUntil(MainWindowPublished, kStartMs)) << running.Errors().toStdString();
     ASSERT_EQ(::kill(static_cast<pid_t>(running.Process().processId()), SIGSEGV), 0);
     ASSERT_TRUE(running.Process().waitForFinished(kStartMs));
     EXPECT_EQ(running.Process().exitStatus(), QProcess::CrashExit);

@@ -93,6 +93,11 @@ public:
         }).join();
         m_recorder.events.push_back(otherThreadGotIn ? "save-unlocked" : "save-locked");
     }
+    BOOL SwapOutAndSave(BOOL bForce) override
+    {
+        m_recorder.events.push_back(bForce ? "swap-out-forced" : "swap-out");
+        return TRUE;
+    }
 
 private:
     Recorder& m_recorder;
@@ -186,8 +191,12 @@ TEST_F(MainWindow, PublishesHandleAndStaysHiddenUnlessAsked)
 {
     WriteRegInt(u"APPLICATION_DONT_HIDE", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     HWND handle = 0;
+    Recorder recorder;
+    RecordingLists lists(recorder);
     {
         CPropertyAPPLICATION sheet(CQuillonApp::WindowTitle());
+        sheet.SetTrayAvailable(true);
+        sheet.SetMessageListStore(&lists);
         sheet.OnInitDialog();
         handle = sheet.GetSafeHwnd();
         ASSERT_NE(handle, 0u);
@@ -199,6 +208,8 @@ TEST_F(MainWindow, PublishesHandleAndStaysHiddenUnlessAsked)
         EXPECT_TRUE(sheet.isVisible());
         sheet.OnOK();
         EXPECT_FALSE(sheet.isVisible());
+        // Hiding moves every large body out of memory at once.
+        EXPECT_EQ(recorder.events, std::vector<std::string>{"swap-out-forced"});
     }
     EXPECT_EQ(MainValue(u"HWND"), QStringLiteral("0"));
     EXPECT_EQ(CPropertyAPPLICATION::MainWindowHandle(), 0u);

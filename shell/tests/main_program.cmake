@@ -9,7 +9,7 @@ target_compile_definitions(main_window_test PRIVATE CALVORO_ENGLISH_LAN="${CMAKE
 # Real copies of the program: single copy and wake-up, refused command lines, the published
 # window handle, the last-run date and the crash file.
 calvoro_add_test(main_process_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainProcessTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainProcessTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgramRun.cpp
   LIBS shellcore foundation platform Qt6::Core
   LABELS main)
 target_compile_definitions(main_process_test PRIVATE CALVORO_PROGRAM="$<TARGET_FILE:calvoro>"

@@ -7,6 +7,7 @@
 #include "foundation/RegistryAccess.h"
 #include "foundation/RegistryKey.h"
 #include "testsupport/DialogTestSupport.h"
+#include "platform/Clock.h"
 #include "platform/WideText.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,8 @@ TEST_F(MessageBoxTest, CountdownShowsSecondsOnTheButtonAndPressesItAtZero)
         box.SetMessage(QStringLiteral("This box closes by itself."), QString(), CMessageBox::KIND_QUESTION,
                        c.buttons, QString());
         box.SetAutoClose(5, c.okAtZero);
+        // The countdown reads the program's clock: each step moves it by a second.
+        Clock::SetNow(1'800'000'000'000);
         const int result = DialogTest::WhileModal([&] { return box.DoModal(); }, [&](QWidget* dialog) {
             EXPECT_EQ(dialog, &box);
             auto* timer = Child<QTimer>(dialog, "countdown");
@@ -91,18 +94,44 @@ TEST_F(MessageBoxTest, CountdownShowsSecondsOnTheButtonAndPressesItAtZero)
             auto* button = Child<QPushButton>(dialog, c.button);
             EXPECT_EQ(button->text(), QString::fromLatin1(c.label));
             for (int left = 4; left >= 1; --left) {
+                Clock::Advance(1000);
                 box.OnTimer();
                 EXPECT_EQ(button->text(), QStringLiteral("%1  (%2)").arg(QString::fromLatin1(c.label)).arg(left));
                 if (left == 4)
                     DialogTest::SaveScreenshot(dialog, QString::fromLatin1(c.name));
                 EXPECT_TRUE(box.isVisible());
             }
+            Clock::Advance(1000);
             box.OnTimer();
             EXPECT_FALSE(timer->isActive());
         });
+        Clock::UseSystemTime();
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(box.windowTitle(), QStringLiteral("Calvoro 5.2"));
     }
+}
+
+TEST_F(MessageBoxTest, CountdownEndsWhenTheClockSaysSoWhateverTheTicks)
+{
+    SteppedBox box;
+    box.SetMessage(QStringLiteral("Server failed"), QString(), CMessageBox::KIND_ERROR, CMessageBox::BUTTONS_OK,
+                   QString());
+    box.SetAutoClose(60, TRUE);
+    Clock::SetNow(1'800'000'000'000);
+    const int result = DialogTest::WhileModal([&] { return box.DoModal(); }, [&](QWidget* dialog) {
+        // Many ticks on a stopped clock: still open.
+        for (int i = 0; i < 100; ++i)
+            box.OnTimer();
+        EXPECT_TRUE(box.isVisible());
+        Clock::Advance(59'500);
+        box.OnTimer();
+        EXPECT_TRUE(box.isVisible());
+        EXPECT_EQ(Child<QPushButton>(dialog, "1")->text(), QStringLiteral("OK  (1)"));
+        Clock::Advance(500);
+        box.OnTimer();
+    });
+    Clock::UseSystemTime();
+    EXPECT_EQ(result, IDOK);
 }
 
 TEST_F(MessageBoxTest, CountdownRunsOnItsOwnTimer)

@@ -24,14 +24,18 @@ TEST(EmailAddressParser, RawAddressOfRealWorldForms)
         {u"Undisclosed recipients", u"Undisclosed recipients"},
         {u"", u""},
         // Broken forms: unbalanced or reversed brackets, empty brackets.
-        {u"Name <john@example.com", u"<john@example.com"},
+        {u"Name <john@example.com", u"john@example.com"},
         {u"Name john@example.com>", u"john@example.com>"},
         {u">x< john@example.com", u"john@example.com"},
         {u"Name <>", u""},
         {u"Name john@example.com extra", u"Name john@example.com extra"},
         // Folded values unfold; a line break never reaches the result.
         {u"John Doe\r\n <john@example.com>", u"john@example.com"},
-        {u"john@example.com\r\nBcc: other@example.com", u"john@example.comBcc:"},
+        {u"john@example.com\r\nBcc: other@example.com", u"john@example.comBcc"},
+        // A display name that holds an address is no address (RFC 5322 quoted string).
+        {u"\"Name <someone@fake.example>\" <real@example.com>", u"real@example.com"},
+        {u"\"a@fake.example\" (x@fake.example) <real@example.com>", u"real@example.com"},
+        {u"Team: Lee <lee@example.org>, kim@example.org;", u"lee@example.org"},
         {WideString(u"a@b\0 <c@d>", 10), u"a@b"},
     };
     for (const Case& c : cases)

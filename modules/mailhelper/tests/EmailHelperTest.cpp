@@ -288,13 +288,6 @@ TEST_F(EmailHelperModule, BodyConversionsGiveTextCharsetAndResult)
     EXPECT_EQ(m_object->ExtractDocumentEncodingFromMineHeader(SysAllocString(u"h"), nullptr), E_INVALIDARG);
 }
 
-TEST_F(EmailHelperModule, MxLookupIsNotThereYet)
-{
-    VARIANT hosts;
-    VariantInit(&hosts);
-    EXPECT_EQ(m_object->GetMXRecordsFromDnsForServer(SysAllocString(u"example.com"), &hosts, 0), E_NOTIMPL);
-}
-
 // The attachments of one message, listed and saved through the module.
 class EmailHelperAttachments : public EmailHelperModule {
 protected:
@@ -372,15 +365,15 @@ TEST_F(EmailHelperAttachments, RecordsCountAndFiles)
     EXPECT_EQ(listed.items[1].m_eAttachmentType, InlineAttachment);
     EXPECT_EQ(listed.items[1].m_bstrBoundaryName, nullptr);
     EXPECT_EQ(listed.items[1].m_bstrReserved, nullptr);
-    // Without a main window there is no mail charset to move the name into: it keeps the
-    // bytes of its own charset.
-    EXPECT_EQ(Text(listed.items[2].m_bstrFileName), u"caf\u00c3\u00a9.bin");
+    // Without a main window there is no mail charset to move the name into: the system
+    // code page holds it.
+    EXPECT_EQ(Text(listed.items[2].m_bstrFileName), u"caf\u00e9.bin");
     Free(listed.items);
 
     QFile note(QDir(folder.path()).filePath(u"note.txt"_qs));
     ASSERT_TRUE(note.open(QIODevice::ReadOnly));
     EXPECT_EQ(note.readAll(), QByteArray("caf\xE9"));
-    QFile binary(QDir(folder.path()).filePath(u"caf\u00c3\u00a9.bin"_qs));
+    QFile binary(QDir(folder.path()).filePath(u"caf\u00e9.bin"_qs));
     ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
     EXPECT_EQ(binary.readAll(), QByteArray("\x00\x01\x02", 3));
 
@@ -408,7 +401,7 @@ TEST_F(EmailHelperAttachments, SingleAttachmentHasNoTypeOrContentId)
     Listed listed = Extract(u"Subject: r\r\nContent-Type: application/pdf; name=\"Report.PDF\"\r\nContent-Transfer-Encoding: base64\r\n",
                             u"JVBERg==", u"/nonexistent-folder"_qs, false, count);
     ASSERT_EQ(listed.items.size(), 1u);
-    EXPECT_EQ(Text(listed.items[0].m_bstrFileName), u"report.pdf");
+    EXPECT_EQ(Text(listed.items[0].m_bstrFileName), u"Report.PDF");
     EXPECT_EQ(listed.items[0].m_bstrFileType, nullptr);
     EXPECT_EQ(listed.items[0].m_bstrContentID, nullptr);
     EXPECT_EQ(count, 1);

@@ -2,7 +2,7 @@
 // attachments that a reader must get from it.
 #include "modules/mailhelper/AttachmentExtractor.h"
 #include "modules/mailhelper/MimeBodyDecoder.h"
-#include "modules/mailhelper/MimeMessageText.h"
+#include "modules/mailhelper/MimeDocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,18 +60,23 @@ const Message kCorpus[] = {
      "--out\nContent-Type: message/rfc822; name=\"fwd\"\nContent-Transfer-Encoding: 7bit\n\n"
      "Subject: inner\nContent-Type: text/plain; charset=\"KOI8-R\"\nContent-Transfer-Encoding: 8bit\n\n"
      "\xF0\xD2\xC9\xD7\xC5\xD4\n--out--\n",
-     "\xF0\xD2\xC9\xD7\xC5\xD4", nullptr, "koi8-r"},
+     "", nullptr, ""}, // the forwarded text is not the outer message's own
     {"transfer encoding before type, unquoted boundary",
      "Content-Type: multipart/alternative; boundary=b1\n",
      "MIME preamble\n--b1\nContent-Transfer-Encoding: quoted-printable\nContent-Type: text/plain; charset=utf-8\n\nA=3DB\n--b1--\n",
      "A=B", nullptr, "utf-8"},
     {"broken base64 and unknown encoding",
      "Content-Type: multipart/mixed; boundary=\"z\"\n",
-     "--z\nContent-Type: text/plain\nContent-Transfer-Encoding: x-uue\n\nhello=20world\n--z--\n", "hello world", nullptr, ""},
+     "--z\nContent-Type: text/plain\nContent-Transfer-Encoding: x-unknown\n\nhello=20world\n--z--\n", "hello=20world", nullptr,
+     ""},
     {"boundary that never ends",
      "Content-Type: multipart/mixed; boundary=\"never\"\n",
-     "--never\nContent-Type: text/html\n\n<i>cut</i> off", "--never\nContent-Type: text/html\n\n<i>cut</i> off",
-     "<i>cut</i> off", ""},
+     "--never\nContent-Type: text/html\n\n<i>cut</i> off", "cut off", "<i>cut</i> off", ""},
+    {"blanks before colons, several charsets parameters, a tab after the colon",
+     "Content-Type : multipart/alternative ; boundary = inner\n",
+     "--inner\nContent-Type:\t text/plain;charset = \"UTF-8\" ; format=flowed\nContent-Transfer-Encoding : base64\n\n"
+     "R3LDvMOfZQ==\n--inner--\n",
+     "Gr\xC3\xBC\xC3\x9F""e", nullptr, "utf-8"},
 };
 
 } // namespace
@@ -94,14 +99,16 @@ TEST(MimeCorpus, PlainTextHtmlAndCharset)
 TEST(MimeBodyDecoder, CharsetOfHeader)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Content-Type: text/plain; charset=UTF-8", ""},
+        {"Content-Type: text/plain; charset=UTF-8", "utf-8"},
         {"Content-Type: text/plain; charset=UTF-8\r\n", "utf-8"},
+        {"Content-Type: text/plain; charset=UTF-8; format=flowed\r\n", "utf-8"},
         {"Content-Type: text/plain; charset=\"ISO-8859-2\"", "ISO-8859-2"},
-        {"Content-Type: text/plain; charset=\"open", ""},
+        {"Content-Type: text/plain;\r\n\tcharset*=us-ascii'en'KOI8-R\r\n", "koi8-r"},
+        {"Content-Type: text/plain; charset=\"open", "\"open"},
         {"Content-Type: text/plain", ""},
     };
     for (const auto& [header, charset] : cases)
-        EXPECT_EQ(MimeMessageText::ExtractCharsetFromHeader(header), charset) << header;
+        EXPECT_EQ(MimeDocument::CharsetOfHeader(header), charset) << header;
 }
 
 TEST(MimeBodyDecoder, CutsLongBodiesOnlyWhenAsked)
@@ -141,22 +148,29 @@ TEST(MimeBodyDecoder, HostileBodiesFinishWithTheRightResult)
 
     // How fast they finish is measured in bench/; here they must finish with the right result.
     const std::string header = "Content-Type: multipart/mixed\r\n";
-    const MimeBodyDecoder::Result far = MimeBodyDecoder::ConvertToHtml(farField, header, false);
-    EXPECT_TRUE(far.found);
-    EXPECT_EQ(far.text, "<p>x</p>");
-    for (const std::string* body : {&delimiters, &boundaries, &parts}) {
+    // A multipart without a boundary has no parts to read.
+    for (const std::string* body : {&farField, &delimiters, &boundaries, &parts}) {
         const MimeBodyDecoder::Result html = MimeBodyDecoder::ConvertToHtml(*body, header, false);
         EXPECT_FALSE(html.found);
         EXPECT_EQ(html.text.size(), body->size());
     }
-    for (const std::string* body : {&farField, &delimiters, &boundaries, &parts})
-        EXPECT_FALSE(MimeBodyDecoder::ConvertToPlainText(*body, header, false).text.empty());
 
     int count = 0;
     for (const std::string* body : {&farField, &delimiters, &boundaries})
         EXPECT_TRUE(AttachmentExtractor::Extract(header, *body, {"", false, {}}, count).empty());
-    const auto records = AttachmentExtractor::Extract(header, parts, {"", false, {}}, count);
-    EXPECT_EQ(records.size(), size_t(AttachmentExtractor::kMaxParts));
+
+    // Multiparts nested far deeper than any mail program writes them.
+    std::string nested;
+    for (int i = 0; i < 20'000; ++i)
+        nested += "--n" + std::to_string(i) + "\r\nContent-Type: multipart/mixed; boundary=n" + std::to_string(i + 1) + "\r\n\r\n";
+    nested += "--n20000\r\nContent-Type: text/plain; name=deep.txt\r\n\r\ndeep\r\n";
+    const std::string nestedHeader = "Content-Type: multipart/mixed; boundary=n0\r\n";
+    EXPECT_TRUE(AttachmentExtractor::Extract(nestedHeader, nested, {"", false, {}}, count).empty());
+    EXPECT_EQ(MimeBodyDecoder::ConvertToPlainText(nested, nestedHeader, false).text, "");
+
+    const auto records = AttachmentExtractor::Extract("Content-Type: multipart/mixed; boundary=q\r\n", parts,
+                                                      {"", false, {}}, count);
+    EXPECT_EQ(records.size(), MimeDocument::kMaxParts);
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.front().fileName, "n");
     EXPECT_EQ(records.back().fileName, "n (200)") << "equal names are made unique";
@@ -194,13 +208,10 @@ TEST(AttachmentExtractor, ListsAndSavesEveryAttachmentInsideTheFolder)
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.path() + "/in";
     ASSERT_TRUE(QDir().mkpath(folder));
-    // Stands in for the header-word decoder: the test only needs a name that decodes to a path.
-    auto decode = [](std::string_view name) { return name == "=?utf-8?q?=2E=2E=2Fx?=" ? std::string("../x") : std::string(name); };
-
     int count = 3;
     const auto records = AttachmentExtractor::Extract(
         Crlf("Content-Type: multipart/mixed; boundary=\"mix\"\n"), Crlf(kAttachmentBody),
-        {folder.toStdString(), true, decode}, count);
+        {folder.toStdString(), true, {}}, count);
 
     struct Expected {
         const char* name;
@@ -215,7 +226,7 @@ TEST(AttachmentExtractor, ListsAndSavesEveryAttachmentInsideTheFolder)
         {"mail.eml", "message/rfc822", "", "Subject: hi\r\n\r\nx"},
         {"_.._.bashrc", "application/octet-stream", "", "evil"},
         {"report (2).pdf", "application/pdf", "", "second"},
-        {"a_b__c_d.bin", "application/octet-stream", "", "raw"},
+        {"a_b_c_d.bin", "application/octet-stream", "", "raw"}, // the quoted "\\" is one backslash
         {"_x", "application/octet-stream", "", "enc"},
     };
     ASSERT_EQ(records.size(), std::size(expected));
@@ -239,22 +250,22 @@ TEST(AttachmentExtractor, CountsWithoutWritingAndSinglePartMessages)
     int count = 0;
     const std::string header = Crlf("Content-Type: multipart/mixed; boundary=\"mix\"\n");
     AttachmentExtractor::Extract(header, Crlf(kAttachmentBody), {dir.path().toStdString(), false, {}}, count);
-    EXPECT_EQ(count, 7); // the encoded name stays undecoded and gives no record
+    EXPECT_EQ(count, 8);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     AttachmentExtractor::Extract(header, Crlf(kAttachmentBody), {"", false, {}}, count);
-    EXPECT_EQ(count, 7);
+    EXPECT_EQ(count, 8);
     // Files that cannot be written are not counted.
     const auto unwritten =
         AttachmentExtractor::Extract(header, Crlf(kAttachmentBody), {dir.filePath("missing").toStdString(), true, {}}, count);
-    EXPECT_EQ(unwritten.size(), 7u);
-    EXPECT_EQ(count, 7);
+    EXPECT_EQ(unwritten.size(), 8u);
+    EXPECT_EQ(count, 8);
 
     const auto single = AttachmentExtractor::Extract(
         Crlf("Subject: s\nContent-Type: application/PDF; name=\"Big.PDF\"\nContent-Transfer-Encoding: base64\n"), "JVBERg==",
         {dir.path().toStdString(), true, {}}, count);
     ASSERT_EQ(single.size(), 1u);
-    EXPECT_EQ(single[0].fileName, "big.pdf");
+    EXPECT_EQ(single[0].fileName, "Big.PDF");
     EXPECT_FALSE(single[0].fileType.has_value());
     EXPECT_FALSE(single[0].contentId.has_value());
-    EXPECT_EQ(ReadFile(dir.path() + "/big.pdf"), "%PDF");
+    EXPECT_EQ(ReadFile(dir.path() + "/Big.PDF"), "%PDF");
 }

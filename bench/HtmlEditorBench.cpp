@@ -1,0 +1,56 @@
+// Loads a 5 MB HTML message into the editor, switches it to design mode and reads the
+// whole document back, as the composer does with a large reply.
+#include "HtmlMessageMaker.h"
+
+#include "foundation/html/CHtmlEditCtrl2.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    // Run by hand or from bench/run.sh without a desktop; the engine's sandbox needs a
+    // user other than root.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("message.html"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    const QByteArray bytes = MakeHtmlMessage(5 * 1024 * 1024).toUtf8();
+    file.write(bytes);
+    file.close();
+    double best = 0;
+    for (int round = 0; round < 3; ++round) {
+        CHtmlEditCtrl2 editor;
+        editor.resize(800, 600);
+        editor.show();
+        QElapsedTimer timer;
+        timer.start();
+        editor.Navigate(path);
+        QString html;
+        if (!editor.WaitUntilComplete(60000) || !editor.SetDesignMode(TRUE) || FAILED(editor.GetDocumentHTML(html, TRUE))) {
+            std::fprintf(stderr, "the editor did not load the message\n");
+            return 1;
+        }
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (html.toUtf8().size() < bytes.size() * 9 / 10) {
+            std::fprintf(stderr, "the document came back short: %lld bytes\n", static_cast<long long>(html.size()));
+            return 1;
+        }
+        best = round == 0 ? ms : std::min(best, ms);
+    }
+    std::printf("bench html_editor_roundtrip_5mb: %.0f ms (target <= 3000)\n", best);
+    return 0;
+}

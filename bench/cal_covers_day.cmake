@@ -1,0 +1,2 @@
+add_executable(bench_cal_covers_day ${CMAKE_CURRENT_LIST_DIR}/CalCoversDayBench.cpp)
+target_link_libraries(bench_cal_covers_day PRIVATE calendar_model)

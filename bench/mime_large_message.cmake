@@ -1,0 +1,2 @@
+add_executable(bench_mime_large_message ${CMAKE_CURRENT_LIST_DIR}/MimeLargeMessage.cpp)
+target_link_libraries(bench_mime_large_message PRIVATE mailhelper_logic)

@@ -1,0 +1,23 @@
+#pragma once
+// The calendar's date and time texts, shared by the record and the views. Dates are
+// formatted in the user's locale (from the environment) without switching the process's
+// locale, so formatting is safe on any thread.
+#include "platform/COleDateTime.h"
+
+#include <QString>
+
+class CalendarDateText {
+public:
+    // strftime of the date in the user's time locale.
+    static QString FormatDateLocale(DATE date, const char* format);
+    // Month 1-12; full ("%B") or abbreviated ("%b").
+    static QString LocalMonthName(int month, bool abbreviated);
+    // Weekday 0 = Sunday ... 6; full ("%A") or abbreviated ("%a").
+    static QString LocalWeekdayName(int weekday, bool abbreviated);
+    // True unless the user's date order puts the day before the month.
+    static bool IsMonthFirst();
+    // "HH:MM[:SS]", or "II:MM[:SS] AM/PM" when the product key's "_12HOURS_TIME_FORMAT" is set.
+    static QString FormatClockTime(DATE time, bool seconds);
+    // "Week 12", or "12 Woche" when the host speaks the language whose Cancel is "&Abbrechen".
+    static QString FormatWeekLabel(int number);
+};

@@ -1,0 +1,319 @@
+// The real program on a real X desktop (Xvfb with openbox, and trayer as the notification
+// area), used as a new user would: "Exit application" chosen from the tray icon's menu
+// ends the program cleanly; without a notification area the window is on the desktop; a
+// killed copy's message socket is gone after the next start while live ones stay; a
+// stored message on the command line gets a plain answer. Screenshots of the desktop go
+// to screenshots/ in the test's build folder.
+#include "foundation/RegistryAccess.h"
+#include "mail/store/CEmailFile.h"
+#include "platform/RuntimeFolder.h"
+#include "platform/WindowHandle.h"
+#include "platform/WindowMessageServer.h"
+#include "platform/WindowTable.h"
+#include "shell/tests/ProgramRun.h"
+#include "testsupport/EventLoopWait.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+
+#include <cstring>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kStartMs = 30000;
+int g_argc = 1;
+char g_name[] = "desktop-test";
+char* g_argv[] = {g_name, nullptr};
+
+// Output of a desktop tool, trimmed; empty when it fails.
+QString Tool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+// The visible windows of the program, by X id.
+QStringList VisibleProgramWindows()
+{
+    return Tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--classname"), QStringLiteral("calvoro")})
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+QSize WindowSize(const QString& window)
+{
+    const QString shell = Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    QSize size;
+    for (const QString& line : shell.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("WIDTH=")))
+            size.setWidth(line.mid(6).toInt());
+        if (line.startsWith(QStringLiteral("HEIGHT=")))
+            size.setHeight(line.mid(7).toInt());
+    }
+    return size;
+}
+
+void SaveScreenshot(const QString& name)
+{
+    QDir().mkpath(QStringLiteral("screenshots"));
+    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0);
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(QStringLiteral("screenshots/%1.png").arg(name)));
+}
+
+// One copy of the program on the desktop, or offscreen.
+class Program : public ProgramRun {
+public:
+    explicit Program(const QStringList& arguments, const QString& platform = QStringLiteral("xcb"))
+        : ProgramRun(Unpublished(arguments), QStringLiteral(CALVORO_PROGRAM), Platform(platform))
+    {
+    }
+
+private:
+    // Clears "HWND" before the start, so that it tells when this copy's window exists.
+    static QStringList Unpublished(const QStringList& arguments)
+    {
+        WriteRegString(u"HWND", QStringLiteral("0"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+        return arguments;
+    }
+    static QProcessEnvironment Platform(const QString& platform)
+    {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        return environment;
+    }
+};
+
+// Xvfb with openbox for the whole program; trayer on demand. The test process shows
+// nothing itself: it only takes screenshots of the display.
+class Desktop : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        m_xvfb.setProgram(QStringLiteral("Xvfb"));
+        m_xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                             QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                             QStringLiteral("tcp")});
+        m_xvfb.start();
+        ASSERT_TRUE(m_xvfb.waitForReadyRead(kStartMs)) << "Xvfb did not start";
+        const QString display = QStringLiteral(":") + QString::fromLatin1(m_xvfb.readLine()).trimmed();
+        qputenv("DISPLAY", display.toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        m_openbox.start(QStringLiteral("openbox"), {});
+        ASSERT_TRUE(m_openbox.waitForStarted());
+        m_app = std::make_unique<QGuiApplication>(g_argc, g_argv);
+    }
+    void TearDown() override
+    {
+        StopTray();
+        m_app.reset();
+        for (QProcess* process : {&m_openbox, &m_xvfb}) {
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+
+    static Desktop* Instance() { return s_instance; }
+    Desktop() { s_instance = this; }
+
+    void StartTray()
+    {
+        if (m_trayer.state() == QProcess::Running)
+            return;
+        m_trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                                  QStringLiteral("left"), QStringLiteral("--widthtype"),
+                                                  QStringLiteral("request"), QStringLiteral("--height"),
+                                                  QStringLiteral("32"), QStringLiteral("--SetDockType"),
+                                                  QStringLiteral("true"), QStringLiteral("--expand"),
+                                                  QStringLiteral("true")});
+        ASSERT_TRUE(RunEventsUntil([] {
+            return !Tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--classname"),
+                                                     QStringLiteral("trayer")})
+                        .isEmpty();
+        }, kStartMs)) << "the notification area did not come up";
+    }
+    void StopTray()
+    {
+        if (m_trayer.state() == QProcess::NotRunning)
+            return;
+        m_trayer.terminate();
+        m_trayer.waitForFinished(5000);
+    }
+
+private:
+    static inline Desktop* s_instance = nullptr;
+    QProcess m_xvfb;
+    QProcess m_openbox;
+    QProcess m_trayer;
+    std::unique_ptr<QGuiApplication> m_app;
+};
+const auto* const g_desktop = testing::AddGlobalTestEnvironment(new Desktop);
+
+QStringList MessageSockets()
+{
+    return QDir(RuntimeFolder::Path()).entryList({QStringLiteral("windows-*.sock")}, QDir::System, QDir::Name);
+}
+} // namespace
+
+TEST(Desktop, ExitFromTheTrayMenuEndsCleanly)
+{
+    Desktop::Instance()->StartTray();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    WriteRegString(u"LAST_RUN", QString(), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    Program program({QStringLiteral("--start2")});
+    ASSERT_TRUE(RunEventsUntil(MainWindowPublished, kStartMs)) << program.Errors().toStdString();
+    // The main icon is the program's only visible window, embedded in the notification area.
+    QStringList windows;
+    ASSERT_TRUE(RunEventsUntil([&] { return (windows = VisibleProgramWindows()).size() == 1; }, kStartMs))
+        << windows.join(u' ').toStdString() << program.Errors().toStdString();
+    QString icon = windows.first();
+    EXPECT_LE(WindowSize(icon).width(), 64) << "the visible window is the tray icon, not the main window";
+    EXPECT_FALSE(program.Errors().contains(QStringLiteral("no notification area")));
+
+    // The icon is added again on the first tick of its timer (a new X window): the click is
+    // repeated on the icon of the moment until the menu is up.
+    bool menuShown = false;
+    for (int attempt = 0; attempt < 10 && !menuShown; ++attempt) {
+        if (const QStringList now = VisibleProgramWindows(); now.size() == 1)
+            icon = now.first();
+        Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), icon,
+                                         QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"),
+                                         QStringLiteral("3")});
+        menuShown = RunEventsUntil([] { return VisibleProgramWindows().size() == 2; }, 3000);
+    }
+    ASSERT_TRUE(menuShown) << "no tray menu";
+    QString menu;
+    for (const QString& window : VisibleProgramWindows())
+        if (window != icon)
+            menu = window;
+    EXPECT_GE(WindowSize(menu).height(), 150) << "every item of the menu is shown";
+    SaveScreenshot(QStringLiteral("tray_menu"));
+
+    // The last item is "Exit application"; the question that follows is answered Yes.
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up")});
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QString box;
+    ASSERT_TRUE(RunEventsUntil([&] {
+        for (const QString& window : VisibleProgramWindows())
+            if (window != icon && window != menu)
+                box = window;
+        return !box.isEmpty();
+    }, kStartMs)) << "no exit question";
+    SaveScreenshot(QStringLiteral("tray_exit_question"));
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+
+    ASSERT_TRUE(program.Process().waitForFinished(kStartMs)) << program.Errors().toStdString();
+    EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit) << program.Errors().toStdString();
+    EXPECT_EQ(program.Process().exitCode(), 0) << program.Errors().toStdString();
+    EXPECT_FALSE(MainValue(u"LAST_RUN").isEmpty());
+    EXPECT_EQ(MainValue(u"Application_closed_properly"), QStringLiteral("1"));
+}
+
+TEST(Desktop, WithoutANotificationAreaTheWindowIsOnTheDesktop)
+{
+    Desktop::Instance()->StopTray();
+    Program program({QStringLiteral("--start2")});
+    EXPECT_TRUE(program.WaitForError(QStringLiteral("the desktop has no notification area"), kStartMs))
+        << program.Errors().toStdString();
+    QString window;
+    ASSERT_TRUE(RunEventsUntil([&] {
+        for (const QString& candidate : VisibleProgramWindows())
+            if (WindowSize(candidate).width() >= 400)
+                window = candidate;
+        return !window.isEmpty();
+    }, kStartMs)) << program.Errors().toStdString();
+    EXPECT_EQ(Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}), QStringLiteral("Calvoro 5.2"));
+    SaveScreenshot(QStringLiteral("no_tray_window"));
+}
+
+TEST(Desktop, AKilledCopysSocketIsRemovedAtTheNextStartAndLiveOnesStay)
+{
+    // This process serves a socket of its own, alive for the whole test.
+    WindowHandle live([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    const QString liveSocket = QFileInfo(WindowMessageServer::SocketPath(WindowTable::TagOf(live.Handle()))).fileName();
+    ASSERT_TRUE(MessageSockets().contains(liveSocket));
+
+    // Another user's socket, left by a process that ended, is not ours to remove.
+    const QString foreign = QStringLiteral("windows-ffe.sock");
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(RuntimeFolder::FilePath(foreign));
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        close(fd);
+        ASSERT_EQ(chown(path.constData(), 65534, 65534), 0);
+    }
+
+    QStringList killedSockets;
+    {
+        const QStringList before = MessageSockets();
+        Program killed({QStringLiteral("--start2")}, QStringLiteral("offscreen"));
+        ASSERT_TRUE(RunEventsUntil(MainWindowPublished, kStartMs)) << killed.Errors().toStdString();
+        for (const QString& name : MessageSockets())
+            if (!before.contains(name))
+                killedSockets << name;
+        ASSERT_EQ(killedSockets.size(), 1);
+        killed.Process().kill();
+        ASSERT_TRUE(killed.Process().waitForFinished(kStartMs));
+    }
+    ASSERT_TRUE(MessageSockets().contains(killedSockets.first())) << "a killed process leaves its socket";
+
+    Program next({QStringLiteral("--start2")}, QStringLiteral("offscreen"));
+    ASSERT_TRUE(RunEventsUntil(MainWindowPublished, kStartMs)) << next.Errors().toStdString();
+    const QStringList after = MessageSockets();
+    EXPECT_FALSE(after.contains(killedSockets.first())) << after.join(u' ').toStdString();
+    EXPECT_TRUE(after.contains(liveSocket)) << after.join(u' ').toStdString();
+    if (asRoot) {
+        EXPECT_TRUE(after.contains(foreign));
+        QFile::remove(RuntimeFolder::FilePath(foreign));
+    }
+}
+
+TEST(Desktop, AStoredMessageArgumentIsAnsweredPlainly)
+{
+    const QString folder = QDir::homePath() + QStringLiteral("/stored");
+    QDir().mkpath(folder);
+    CEmailFile message;
+    message.m_sText = "From: Carol <carol@example.org>\r\nSubject: Lunch\r\n\r\nSee you at noon.\r\n";
+    const QString readable = folder + QStringLiteral("/lunch.cv_mail");
+    ASSERT_TRUE(message.WriteFile(readable));
+    QFile damaged(folder + QStringLiteral("/damaged.cv_mail"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a stored message");
+    damaged.close();
+
+    struct Case {
+        QString path;
+        QString text;
+    };
+    const Case cases[] = {
+        {readable, QStringLiteral("cannot show stored messages yet, so the message %1 was not opened")},
+        {damaged.fileName(), QStringLiteral("The stored message %1 could not be read")},
+        {folder + QStringLiteral("/missing.cv_mail"), QStringLiteral("The stored message %1 could not be read")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        Program program({c.path}, QStringLiteral("offscreen"));
+        EXPECT_TRUE(program.WaitForError(c.text.arg(c.path), kStartMs)) << program.Errors().toStdString();
+        EXPECT_FALSE(MainWindowPublished()) << "only the answer, never the main window";
+    }
+}
