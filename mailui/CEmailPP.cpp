@@ -12,7 +12,7 @@
 #include "mail/worker/IMailCheckWorker.h"
 #include "mailui/CEmailStat.h"
 #include "mailui/EmailColumns.h"
-#include "mailui/FormatMessageDate.h"
+#include "mail/store/FormatMessageDate.h"
 #include "mailui/MessageRowKey.h"
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
@@ -34,6 +34,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -51,6 +52,8 @@ constexpr ButtonInfo kButtons[] = {
 };
 
 constexpr int kCheckButton = 1050;
+
+std::atomic<int> g_shownPages{0};
 
 LONG MainInt(const QString& name, LONG fallback)
 {
@@ -201,6 +204,23 @@ QString CEmailPP::AccountCaptionValue(int which) const
 void CEmailPP::resizeEvent(QResizeEvent* event)
 {
     CResizablePage::resizeEvent(event);
+}
+
+void CEmailPP::showEvent(QShowEvent* event)
+{
+    ++g_shownPages;
+    CResizablePage::showEvent(event);
+}
+
+void CEmailPP::hideEvent(QHideEvent* event)
+{
+    --g_shownPages;
+    CResizablePage::hideEvent(event);
+}
+
+bool CEmailPP::IsShownOnScreen()
+{
+    return g_shownPages.load() > 0;
 }
 
 LRESULT CEmailPP::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)

@@ -117,9 +117,13 @@ public:
     int RefreshCount() const { return m_refreshCount; }
     QPushButton* Button(int id) const;
     QString AccountCaptionValue(int which) const;
+    // Whether an e-mail page is on screen; safe from any thread (the worker asks).
+    static bool IsShownOnScreen();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);

@@ -10,7 +10,7 @@
 #include "mailui/CEmailStat.h"
 #include "mailui/EmailColumns.h"
 #include "mailui/FolderChoice.h"
-#include "mailui/FormatMessageDate.h"
+#include "mail/store/FormatMessageDate.h"
 #include "mailui/MessageCellDelegate.h"
 #include "mailui/MessageRowKey.h"
 #include "mailui/tests/EmailPageFixture.h"

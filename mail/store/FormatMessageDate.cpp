@@ -1,4 +1,4 @@
-#include "mailui/FormatMessageDate.h"
+#include "mail/store/FormatMessageDate.h"
 
 #include "foundation/RegistryAccess.h"
 #include "platform/Clock.h"
