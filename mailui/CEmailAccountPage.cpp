@@ -149,7 +149,7 @@ void CEmailAccountPage::InsertColumns()
             compare = CompareItemsNumber;
             width = 20;
         }
-        m_list->InsertColumn(next, LangLine(EmailColumnTitleLine(column)), format, width, -1, compare, parameter);
+        m_list->InsertColumn(next, EmailColumnTitle(column), format, width, -1, compare, parameter);
         m_columnOf[size_t(column)] = next++;
     }
 }

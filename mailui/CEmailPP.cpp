@@ -39,17 +39,11 @@
 
 namespace {
 
-struct ButtonInfo {
-    int id;
-    int textLine;
-    int tooltipLine;
-};
-
-// The bottom row, in order; each button takes a tenth of the width.
-constexpr ButtonInfo kButtons[] = {
-    {1050, 1346, 1251}, {1051, 165, 0},  {1055, 1352, 144}, {1052, 1349, 142}, {1056, 1350, 355},
-    {1058, 1351, 1335}, {1054, 1353, 350}, {1459, 687, 688}, {1053, 1354, 349}, {1057, 1355, 1356},
-};
+// The bottom row, in order; each button takes a tenth of the width. More has no tooltip.
+constexpr int kButtonIds[] = {1050, 1051, 1055, 1052, 1056, 1058, 1054, 1459, 1053, 1057};
+constexpr int kButtonTextLines[] = {1346, 165, 1352, 1349, 1350, 1351, 1353, 687, 1354, 1355};
+constexpr int kTooltipButtonIds[] = {1050, 1055, 1052, 1056, 1058, 1054, 1459, 1053, 1057};
+constexpr int kTooltipLines[] = {1251, 144, 142, 355, 1335, 350, 688, 349, 1356};
 
 constexpr int kCheckButton = 1050;
 
@@ -166,14 +160,14 @@ void CEmailPP::BuildControls()
     layout->addWidget(m_progress);
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    for (const ButtonInfo& info : kButtons) {
-        auto* button = new QPushButton(LangLine(info.textLine), this);
-        button->setObjectName(QString::number(info.id));
-        if (info.tooltipLine != 0)
-            button->setToolTip(LangLine(info.tooltipLine));
+    for (size_t i = 0; i < std::size(kButtonIds); ++i) {
+        auto* button = new QPushButton(LangLine(kButtonTextLines[i]), this);
+        button->setObjectName(QString::number(kButtonIds[i]));
         row->addWidget(button, 1);
-        m_buttons[info.id] = button;
+        m_buttons[kButtonIds[i]] = button;
     }
+    for (size_t i = 0; i < std::size(kTooltipButtonIds); ++i)
+        m_buttons[kTooltipButtonIds[i]]->setToolTip(LangLine(kTooltipLines[i]));
     layout->addLayout(row);
     connect(m_buttons[1050], &QPushButton::clicked, this, &CEmailPP::OnCheckNow);
     connect(m_buttons[1051], &QPushButton::clicked, this, &CEmailPP::ShowMoreMenu);
@@ -357,6 +351,8 @@ BOOL CEmailPP::RebuildAccountTabs()
         DestroyTabs();
         m_sheet = new CResizableSheetNonModal(QString(), m_frame);
         m_sheet->setObjectName(QStringLiteral("AccountSheet"));
+        // Rows of tabs, as many as the accounts need, rather than scroll arrows.
+        m_sheet->SetMultilineTabs(true);
         m_frame->layout()->addWidget(m_sheet);
         const QSignalBlocker blocker(m_sheet->GetTabControl());
         auto addPage = [this](int account) {

@@ -34,16 +34,14 @@ CEmailStat::CEmailStat(EMAILDATA& messages, int accountCount, QWidget* parent)
     m_size = QString::asprintf("%.2f kb", TotalSizeKb(messages, accountCount));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    const struct {
-        int line;
-        const char* id;
-        const QString& value;
-    } rows[] = {{112, "1060", m_total}, {113, "1335", m_unread}, {118, "1038", m_spam}, {114, "1337", m_size}};
-    for (const auto& row : rows) {
-        auto* value = new QLabel(row.value, this);
-        value->setObjectName(QString::fromLatin1(row.id));
+    static constexpr int kLabelLines[] = {112, 113, 118, 114};
+    static constexpr const char* kValueIds[] = {"1060", "1335", "1038", "1337"};
+    const QString* values[] = {&m_total, &m_unread, &m_spam, &m_size};
+    for (size_t row = 0; row < 4; ++row) {
+        auto* value = new QLabel(*values[row], this);
+        value->setObjectName(QString::fromLatin1(kValueIds[row]));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        form->addRow(LangLine(row.line), value);
+        form->addRow(LangLine(kLabelLines[row]), value);
     }
     layout->addLayout(form);
     auto* ok = new CTrackLookButton(LangLine(50), this);

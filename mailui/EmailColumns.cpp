@@ -11,16 +11,10 @@
 
 namespace {
 
-struct ColumnInfo {
-    int titleLine;
-    int defaultWidth;
-    bool shownByDefault;
-};
-
-constexpr ColumnInfo kColumns[EMAIL_COLUMN_COUNT] = {
-    {327, 50, true},   {108, 120, true}, {234, 250, false}, {1419, 120, false}, {109, 225, true},
-    {117, 50, true},   {890, 30, true},  {110, 135, true},  {214, 30, true},
-};
+// By column index 0..8: the title's language line, the default width, shown by default.
+constexpr int kTitleLines[] = {327, 108, 234, 1419, 109, 117, 890, 110, 214};
+constexpr int kDefaultWidths[] = {50, 120, 250, 120, 225, 50, 30, 135, 30};
+constexpr bool kShownByDefault[] = {true, true, false, false, true, true, true, true, true};
 
 constexpr int kDefaultSettingsLine = 914;
 constexpr char kMenuIdProperty[] = "calvoroCommand";
@@ -32,14 +26,14 @@ QString ValueName(int index)
 
 } // namespace
 
-int EmailColumnTitleLine(int index)
+QString EmailColumnTitle(int index)
 {
-    return index >= 0 && index < EMAIL_COLUMN_COUNT ? kColumns[index].titleLine : 0;
+    return index >= 0 && index < EMAIL_COLUMN_COUNT ? LangLine(kTitleLines[index]) : QString();
 }
 
 int EmailColumnDefaultWidth(int index)
 {
-    return index >= 0 && index < EMAIL_COLUMN_COUNT ? kColumns[index].defaultWidth : 0;
+    return index >= 0 && index < EMAIL_COLUMN_COUNT ? kDefaultWidths[index] : 0;
 }
 
 bool IsEmailColumnShown(int index)
@@ -54,7 +48,7 @@ bool IsEmailColumnShown(int index)
         if (number)
             return value != 0;
     }
-    return kColumns[index].shownByDefault;
+    return kShownByDefault[index];
 }
 
 void ToggleEmailColumn(int index)
@@ -79,7 +73,7 @@ QMenu* BuildEmailColumnsMenu(QWidget* parent, int firstId)
 {
     auto* menu = new QMenu(parent);
     for (int column = 0; column < EMAIL_COLUMN_COUNT; ++column) {
-        QAction* action = menu->addAction(LangLine(kColumns[column].titleLine));
+        QAction* action = menu->addAction(EmailColumnTitle(column));
         action->setCheckable(true);
         action->setChecked(IsEmailColumnShown(column));
         action->setProperty(kMenuIdProperty, firstId + column);
@@ -140,13 +134,13 @@ std::vector<int> BuildDefaultEmailColumnWidths(bool sentFolder, bool draftsFolde
         if ((column == 2 || column == 3) && (sentFolder || draftsFolder))
             continue;
         if (IsEmailColumnShown(column))
-            widths.push_back(kColumns[column].defaultWidth);
+            widths.push_back(kDefaultWidths[column]);
     }
     if (sentFolder) {
         if (ReadRegDword(u"EmailFolder_CVOSent", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0)
             widths.insert(widths.end(), {135, 30, 135});
     } else if (!draftsFolder && IsEmailColumnShown(8)) {
-        widths.push_back(kColumns[8].defaultWidth);
+        widths.push_back(kDefaultWidths[8]);
     }
     return widths;
 }

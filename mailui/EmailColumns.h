@@ -19,8 +19,8 @@ constexpr int EMAIL_COLUMNS_RESET = 9;
 // The width of the state-image column in the default width arrays.
 constexpr int EMAIL_STATE_COLUMN_WIDTH = 22;
 
-// The language line of the column's title (index 0..8).
-int EmailColumnTitleLine(int index);
+// The column's title in the active language (index 0..8).
+QString EmailColumnTitle(int index);
 int EmailColumnDefaultWidth(int index);
 bool IsEmailColumnShown(int index);
 // 0..8 switch that column; 9 returns all nine to their defaults; anything else only beeps.

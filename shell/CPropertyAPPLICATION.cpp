@@ -19,7 +19,6 @@
 #include "shell/AgentMailAnnouncer.h"
 #include "shell/CQuillonApp.h"
 #include "mail/worker/IMailCheckWorker.h"
-#include "mail/accounts/EMAILDATA.h"
 #include "mailui/CEmailPP.h"
 #include "mail/accounts/IMessageListStore.h"
 #include "foundation/LangLine.h"
@@ -56,7 +55,6 @@ constexpr int kLangExitWarning = 27;
 constexpr int kLangDontShow = 427;
 constexpr int kLangCloseInfo = 452;
 constexpr int kLangInfo = 404;
-constexpr int kLangEmailPage = 23;
 constexpr int kCloseInfoSeconds = 30;
 
 std::atomic<HWND> g_mainWindow{0};
@@ -111,8 +109,6 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
     buttons->addStretch(1);
     buttons->addWidget(minimize);
     buttons->addWidget(exit);
-    m_emailPage = new CEmailPP(TheEmailData(), this);
-    AddPage(m_emailPage, LangLine(kLangEmailPage));
     SheetLayout()->setMenuBar(m_menuBar);
     SheetLayout()->addLayout(buttons);
     setMinimumSize(560, 420);
@@ -127,12 +123,6 @@ CPropertyAPPLICATION::~CPropertyAPPLICATION()
     SetLockTimer(nullptr);
     WriteRegString(u"HWND", QStringLiteral("0"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     g_mainWindow = 0;
-}
-
-void CPropertyAPPLICATION::SetMailCheckWorker(IMailCheckWorker* worker)
-{
-    m_worker = worker;
-    m_emailPage->SetMailCheckWorker(worker);
 }
 
 HWND CPropertyAPPLICATION::MainWindowHandle()
@@ -330,7 +320,7 @@ void CPropertyAPPLICATION::StopWorkerAndSaveLists()
         // A worker that does not end in time is left to end on its own; it has seen the
         // shutting-down flag and keeps off the lists.
         m_worker->WaitForEnd(WORKER_WAIT_MS);
-        SetMailCheckWorker(nullptr);
+        m_worker = nullptr;
     }
     if (!m_messageLists)
         return;

@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-class CEmailPP;
 class AgentMailAnnouncer;
 class CMainWindowTray;
 class CTrayArea;
@@ -35,7 +34,7 @@ public:
 
     // The parts that live elsewhere; set before OnInitDialog. The main window does not own
     // them.
-    void SetMailCheckWorker(IMailCheckWorker* worker);
+    void SetMailCheckWorker(IMailCheckWorker* worker) { m_worker = worker; }
     void SetMessageListStore(IMessageListStore* lists) { m_messageLists = lists; }
 
     // Whether the desktop has a notification area. Without one the window shows at start
@@ -90,7 +89,6 @@ private:
     QMenuBar* m_menuBar = nullptr;
     QPushButton* m_support = nullptr;
     IMailCheckWorker* m_worker = nullptr;
-    CEmailPP* m_emailPage = nullptr;
     IMessageListStore* m_messageLists = nullptr;
     std::unique_ptr<AgentMailAnnouncer> m_announcer;
     bool m_mayShow = true;
