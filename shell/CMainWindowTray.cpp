@@ -3,6 +3,7 @@
 #include "foundation/RegistryAccess.h"
 #include "mail/accounts/EMAILDATA.h"
 #include "mail/worker/CMailCheckWorker.h"
+#include "mailui/CEmailPP.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"
 #include "shell/CTrayArea.h"
@@ -77,6 +78,9 @@ void CMainWindowTray::OnTrayCommand(UINT id)
             m_window.ShowMainWindow();
             m_window.SetActivePage(kEmailPageIndex);
         }
+        break;
+    case CTrayArea::ID_EXTERNAL_READER:
+        LaunchExternalMailReader(nullptr, {});
         break;
     default:
         break;

@@ -19,6 +19,7 @@
 #include "shell/AgentMailAnnouncer.h"
 #include "shell/CQuillonApp.h"
 #include "mail/worker/IMailCheckWorker.h"
+#include "mailui/CEmailPP.h"
 #include "mail/accounts/IMessageListStore.h"
 #include "foundation/LangLine.h"
 #include "shell/SecurityLock.h"
@@ -446,8 +447,7 @@ LRESULT CPropertyAPPLICATION::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
 
 bool CPropertyAPPLICATION::IsEmailPageVisible()
 {
-    // No e-mail page yet: the announcements always go out.
-    return false;
+    return CEmailPP::IsShownOnScreen();
 }
 
 void CPropertyAPPLICATION::ShowNewMailIcon(const QString& tooltip, bool add)

@@ -85,6 +85,26 @@ int ListItemModel::InsertItem(int row, const QString& text, int image)
     return row;
 }
 
+void ListItemModel::AppendRows(std::vector<NewRow>&& rows)
+{
+    if (rows.empty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+    m_rows.reserve(m_rows.size() + rows.size());
+    const qsizetype columns = qsizetype(std::max<size_t>(1, m_columns.size()));
+    for (NewRow& row : rows) {
+        Row item;
+        item.texts.resize(columns);
+        for (qsizetype column = 0; column < columns && size_t(column) < row.texts.size(); ++column)
+            item.texts[column] = std::move(row.texts[size_t(column)]);
+        item.image = row.image;
+        item.data = row.data;
+        m_rows.push_back(std::move(item));
+    }
+    endInsertRows();
+}
+
 bool ListItemModel::SetItemText(int row, int column, const QString& text)
 {
     if (row < 0 || size_t(row) >= m_rows.size() || column < 0 || size_t(column) >= std::max<size_t>(1, m_columns.size()))
@@ -158,31 +178,61 @@ void ListItemModel::SetImages(const std::vector<QPixmap>& images)
         emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, 0), {Qt::DecorationRole});
 }
 
+namespace {
+
+// Bottom-up merge of order[first, last): every step reads each run once and only within
+// its bounds, so an inconsistent comparer can give a strange order but never leave the array.
+void MergeSortRange(std::vector<int>& order, size_t first, size_t last, const std::function<bool(int, int)>& keepOrder)
+{
+    std::vector<int> buffer(order.begin() + ptrdiff_t(first), order.begin() + ptrdiff_t(last));
+    std::vector<int> runs(buffer.size());
+    for (size_t width = 1; width < buffer.size(); width *= 2) {
+        for (size_t left = 0; left < buffer.size(); left += 2 * width) {
+            const size_t middle = std::min(left + width, buffer.size());
+            const size_t right = std::min(left + 2 * width, buffer.size());
+            size_t a = left;
+            size_t b = middle;
+            size_t out = left;
+            while (a < middle && b < right)
+                runs[out++] = keepOrder(buffer[a], buffer[b]) ? buffer[a++] : buffer[b++];
+            while (a < middle)
+                runs[out++] = buffer[a++];
+            while (b < right)
+                runs[out++] = buffer[b++];
+        }
+        buffer.swap(runs);
+    }
+    std::copy(buffer.begin(), buffer.end(), order.begin() + ptrdiff_t(first));
+}
+
+} // namespace
+
 std::vector<int> ListItemModel::MergeSortOrder(int count, const std::function<bool(int, int)>& keepOrder)
 {
     std::vector<int> order(size_t(std::max(count, 0)));
     for (int i = 0; i < count; ++i)
         order[size_t(i)] = i;
-    std::vector<int> buffer(order.size());
-    // Bottom-up merge: every step reads each run once and only within its bounds, so an
-    // inconsistent comparer can give a strange order but never leave the array.
-    for (size_t width = 1; width < order.size(); width *= 2) {
-        for (size_t left = 0; left < order.size(); left += 2 * width) {
-            const size_t middle = std::min(left + width, order.size());
-            const size_t right = std::min(left + 2 * width, order.size());
-            size_t a = left;
-            size_t b = middle;
-            size_t out = left;
-            while (a < middle && b < right)
-                buffer[out++] = keepOrder(order[a], order[b]) ? order[a++] : order[b++];
-            while (a < middle)
-                buffer[out++] = order[a++];
-            while (b < right)
-                buffer[out++] = order[b++];
-        }
-        order.swap(buffer);
+    // Rows already in order with a few appended (new mail in a sorted list): only the tail
+    // is sorted and then merged in, so the common case costs one pass.
+    size_t sorted = order.empty() ? 0 : 1;
+    while (sorted < order.size() && keepOrder(order[sorted - 1], order[sorted]))
+        ++sorted;
+    if (sorted >= order.size())
+        return order;
+    if (sorted < order.size() / 2) {
+        MergeSortRange(order, 0, order.size(), keepOrder);
+        return order;
     }
-    return order;
+    MergeSortRange(order, sorted, order.size(), keepOrder);
+    std::vector<int> merged;
+    merged.reserve(order.size());
+    size_t a = 0;
+    size_t b = sorted;
+    while (a < sorted && b < order.size())
+        merged.push_back(keepOrder(order[a], order[b]) ? order[a++] : order[b++]);
+    merged.insert(merged.end(), order.begin() + ptrdiff_t(a), order.begin() + ptrdiff_t(sorted));
+    merged.insert(merged.end(), order.begin() + ptrdiff_t(b), order.end());
+    return merged;
 }
 
 void ListItemModel::SortItems(int (*compare)(LPARAM, LPARAM, LPARAM), LPARAM sortParam)

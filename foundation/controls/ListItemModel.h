@@ -37,6 +37,13 @@ public:
     int GetItemImage(int row) const;
     bool DeleteItem(int row);
     void DeleteAllItems();
+    // Many rows at the end in one insertion, which views take in one step.
+    struct NewRow {
+        std::vector<QString> texts; // by column
+        int image = -1;
+        LPARAM data = 0;
+    };
+    void AppendRows(std::vector<NewRow>&& rows);
     void SetImages(const std::vector<QPixmap>& images);
     const std::vector<QPixmap>& Images() const { return m_images; }
 

@@ -1,5 +1,7 @@
 #include "mail/store/CEmailFolderCache.h"
 
+#include "mail/store/FormatMessageDate.h"
+
 #include "foundation/DataFolders.h"
 #include "foundation/CLang.h"
 #include "foundation/MessagePump.h"
@@ -300,8 +302,8 @@ BOOL CEmailFolderCache::AddMessageFile(const QString& path, const QString& fileN
     QString date = raw.GetDate();
     if (date.startsWith(u"Date: "_qs, Qt::CaseInsensitive))
         date.remove(0, 6);
-    row.m_sDateText = date.trimmed();
-    row.m_dtDate = helper->ParseDate(row.m_sDateText);
+    row.m_dtDate = helper->ParseDate(date.trimmed());
+    row.m_sDateText = FormatMessageDate(date.trimmed(), row.m_dtDate, -1);
     const bool withInline = ReadRegInt(u"Tweak_ShowInlineAttachments", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0;
     row.m_nAttachments = helper->CountAttachments(raw.GetHeader(), raw.GetBody(), withInline);
 

@@ -1,0 +1,173 @@
+#pragma once
+// The e-mail tab of the main window: one tab per account with a short name plus the
+// all-accounts tab, each with its message list, the row of command buttons, the account's
+// status captions, the activity log and the check progress. The mail-check worker drives it
+// with WM_ACCOUNT_STATUS posted to its window handle; bursts of list changes are merged by
+// the 300 ms rule on two single-shot timers.
+#include "foundation/CIcon.h"
+#include "foundation/controls/CResizablePage.h"
+#include "foundation/controls/ListItemModel.h"
+#include "mailui/CEmailAccountPage.h"
+#include "platform/WindowHandle.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CResizableSheetNonModal;
+class EMAILDATA;
+class IMailCheckWorker;
+class MAILDETAILS;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+// The operations of the page that other windows carry out (reader, composer, settings,
+// account selection, filter editor, address book, server operations, local folders). Each
+// gets what the page resolved; an unset one leaves its command without effect.
+struct EmailPageCommands {
+    std::function<void(int account)> compose;
+    // account, index in its list
+    std::function<void(int account, int index)> read;
+    std::function<void(int account, int index, bool replyAll)> reply;
+    std::function<void(int account, int index)> forward;
+    std::function<void(const MAILDETAILS* record)> newFilter;
+    std::function<void(const std::vector<LPARAM>& keys, bool keepCopy)> deleteOnServer;
+    std::function<void(const std::vector<LPARAM>& keys)> bounce;
+    std::function<void()> folders;
+    // IDOK, IDCANCEL or another result (open the account settings).
+    std::function<int(QWidget* anchor)> selectAccounts;
+    std::function<void(int category, int selection)> openSettings;
+    std::function<void(const MAILDETAILS& record)> addSenderToWhiteList;
+    std::function<void(const MAILDETAILS& record)> addSenderToAddressBook;
+};
+
+class CEmailPP : public CResizablePage {
+    Q_OBJECT
+public:
+    static constexpr int FULL_REFRESH_TIMER = 3;
+    static constexpr int NEW_ROWS_TIMER = 4;
+    static constexpr int DEBOUNCE_MS = 300;
+    static constexpr int CELL_LIMIT = 2000;
+    // WM_ACCOUNT_STATUS codes.
+    static constexpr int STATUS_REFRESH = 110;
+    static constexpr int STATUS_LIST_CHANGED = 111;
+    static constexpr int STATUS_MESSAGE_ADDED = 112;
+    static constexpr int STATUS_ACTIVITY_LOG = 200;
+    static constexpr int STATUS_CHECK_BUSY = 201;
+    static constexpr int STATUS_PROGRESS = 202;
+    static constexpr int STATUS_SETTINGS_CLOSED = 203;
+    // Messages of the page window beyond WM_ACCOUNT_STATUS.
+    static constexpr UINT WM_MESSAGE_LIST_EVENT = 0x402;
+    static constexpr UINT WM_SELECT_LAST_ACCOUNT = 0x403;
+    static constexpr UINT WM_UPDATE_MAIL_BUTTONS = 0x404;
+    static constexpr UINT WM_ADD_SENDER_TO_ADDRESS_BOOK = 0x415;
+    static constexpr UINT WM_ADD_SENDER_TO_WHITE_LIST = 0x416;
+
+    explicit CEmailPP(EMAILDATA& messages, QWidget* parent = nullptr);
+    ~CEmailPP() override;
+
+    HWND Handle() const { return m_window.Handle(); }
+    void SetCommands(EmailPageCommands commands) { m_commands = std::move(commands); }
+    void SetMailCheckWorker(IMailCheckWorker* worker) { m_worker = worker; }
+    // The shell's "accounts were reloaded": the next rebuild recreates the tabs.
+    void SetRebuildTabs() { m_rebuildTabs = true; }
+
+    BOOL OnSetActive() override;
+    LRESULT OnAccountStatus(WPARAM wParam, LPARAM code);
+    void OnTimer(int id);
+    bool IsTimerActive(int id) const;
+    BOOL RebuildAccountTabs();
+    void RefreshMessageList(BOOL full);
+    void UpdateAccountCaptions();
+    void UpdateCheckButton();
+    void OnUpdateMailButtons();
+    void OnCheckNow();
+    void StopMailCheck();
+    void OnSelectLastAccount();
+    void OnSelectAccounts();
+    void OnComposeMessage();
+    void OnReadMessage();
+    void ReplyToMessage(BOOL replyAll);
+    void OnForward();
+    void OnNewFilter();
+    void OnDeleteMessages();
+    void OnBounce();
+    void OnMessageListEvent(int event);
+    void ShowMoreMenu();
+    void ShowStatistics();
+
+    // The keys of the selected rows when all of them still name records; otherwise the
+    // list is refreshed in full and the answer is empty.
+    std::vector<LPARAM> SelectedKeys();
+    // Index of the first selected row's record, or -1 (then nothing is to be done).
+    bool FirstSelected(int& account, int& index);
+
+    int SelectedAccount() const { return m_selectedAccount; }
+    CListCtrlViewRich* CurrentList() const;
+    CResizableSheetNonModal* Sheet() const { return m_sheet; }
+    CEmailAccountPage* PageOfTab(int tab) const;
+    int RefreshCount() const { return m_refreshCount; }
+    QPushButton* Button(int id) const;
+    QString AccountCaptionValue(int which) const;
+    // Whether an e-mail page is on screen; safe from any thread (the worker asks).
+    static bool IsShownOnScreen();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void BuildControls();
+    void DestroyTabs();
+    void UpdateTabImagesAndTexts();
+    void DebouncedRefresh(WPARAM account, bool full);
+    ListItemModel::NewRow MessageRow(const CEmailAccountPage* page, const MAILDETAILS& record, int account, int index,
+                                     bool inlineAttachments, int dateType) const;
+    void OnAccountPageStatus(int code);
+    void StoreActiveTab();
+    QString ShortNameOf(int account) const;
+
+    EMAILDATA& m_messages;
+    EmailPageCommands m_commands;
+    IMailCheckWorker* m_worker = nullptr;
+    CResizableSheetNonModal* m_sheet = nullptr;
+    std::vector<CEmailAccountPage*> m_pages; // by tab
+    std::array<CIcon, 100> m_accountIcons;
+    std::map<int, QPushButton*> m_buttons;
+    QWidget* m_frame = nullptr;
+    std::array<QLabel*, 3> m_captionLabels{};
+    std::array<QLabel*, 3> m_captionValues{};
+    QPlainTextEdit* m_activity = nullptr;
+    QProgressBar* m_progress = nullptr;
+    int m_selectedAccount = -1;
+    QPointer<CEmailAccountPage> m_currentPage;
+    bool m_rebuildTabs = true;
+    bool m_buildingTabs = false;
+    int64_t m_lastImmediateRefreshMs = -1000000;
+    QTimer m_fullRefreshTimer;
+    QTimer m_newRowsTimer;
+    QStringList m_shortNames;
+    int m_refreshCount = 0;
+    int m_rowsPerPageAtLastRefresh = -1;
+    WindowHandle m_window{[this](UINT message, WPARAM w, LPARAM l) { return OnMessage(message, w, l); }};
+};
+
+// The state image of a message: bounced 6, bounce failed 7; read: forwarded 1, replied 2,
+// else 0; unread: forwarded 4, replied 5, else 3.
+int GetMessageStateImage(const MAILDETAILS& record);
+// "mailto:" with the bare address and the subject percent-encoded, so a received subject
+// cannot add fields of its own to the request.
+QString BuildReplyMailto(const QString& address, const QString& subject);
+// Runs the reader configured as "_Setup_Email_Sounds_readerPath" with its parameters
+// (no shell); without one asks whether to open the reading settings. FALSE when nothing ran.
+BOOL LaunchExternalMailReader(QWidget* parent, const std::function<void(int category, int selection)>& openSettings);

@@ -1,0 +1,34 @@
+#include "mailui/CListCtrlViewRich.h"
+
+#include "mail/accounts/EMAILDATA.h"
+#include "mailui/MessageCellDelegate.h"
+#include "mailui/MessageRowKey.h"
+
+#include <mutex>
+
+CListCtrlViewRich::CListCtrlViewRich(QWidget* parent)
+    : CListCtrlExtra(parent)
+    , m_heavyFont(font())
+{
+    m_heavyFont.setWeight(QFont::Black);
+    setItemDelegate(new MessageCellDelegate(this));
+}
+
+CListCtrlViewRich::RowState CListCtrlViewRich::StateOfRow(int row) const
+{
+    RowState state;
+    if (m_messages == nullptr || row < 0 || row >= GetItemCount())
+        return state;
+    const LPARAM key = GetItemData(row);
+    const int account = MessageRowAccount(key);
+    const int index = MessageRowIndex(key);
+    if (account >= EMAILDATA::kLists)
+        return state;
+    std::lock_guard<CCriticalSection> lock(m_messages->Lock());
+    const auto& list = m_messages->lists[size_t(account)];
+    if (index < 0 || size_t(index) >= list.size())
+        return state;
+    state.unread = list[size_t(index)].bRead == 0;
+    state.spam = list[size_t(index)].bSpam != 0;
+    return state;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The message list of the mail windows: a CListCtrlExtra whose cells after the first are
+// painted by MessageCellDelegate for the rows that need it: unread messages in a heavy
+// font, spam-marked ones in the warning colour, selected rows in the selection colours
+// even without the focus. A row's state is read from its record through the row key.
+#include "foundation/controls/CListCtrlExtra.h"
+
+class EMAILDATA;
+
+class CListCtrlViewRich : public CListCtrlExtra {
+    Q_OBJECT
+public:
+    static constexpr int LEFT_MARGIN = 1;
+    static constexpr int RIGHT_MARGIN = 6;
+    static constexpr int OFFSET_INDENT = 12;
+    static constexpr int CELL_TEXT_LIMIT = 800;
+
+    explicit CListCtrlViewRich(QWidget* parent = nullptr);
+
+    // The lists whose records the rows' keys name (none: no row is unread or spam-marked).
+    void SetMessageSource(EMAILDATA* source) { m_messages = source; }
+    // A column whose text starts 12 pixels further right (-1 for none).
+    void SetOffsetColumn(int column) { m_offsetColumn = column; }
+    int OffsetColumn() const { return m_offsetColumn; }
+    // Rows of selected messages keep the selection colours without the focus.
+    void SetShowSelectionAlways(bool always) { m_showSelectionAlways = always; }
+    bool ShowSelectionAlways() const { return m_showSelectionAlways; }
+
+    struct RowState {
+        bool unread = false;
+        bool spam = false;
+    };
+    RowState StateOfRow(int row) const;
+    const QFont& HeavyFont() const { return m_heavyFont; }
+
+private:
+    EMAILDATA* m_messages = nullptr;
+    int m_offsetColumn = -1;
+    bool m_showSelectionAlways = true;
+    QFont m_heavyFont;
+};

@@ -1,0 +1,55 @@
+#include "mailui/CUserDefMailFolders.h"
+
+#include "mail/store/MailFolders.h"
+
+#include <QDir>
+#include <QTreeWidgetItem>
+
+BOOL CUserDefMailFolders::Load()
+{
+    m_entries.clear();
+    const QString prefix = QString::fromLatin1(kUserFolderPrefix);
+    const QStringList folders =
+        QDir(GetMailRoot()).entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& folder : folders)
+        m_entries.push_back({nullptr, folder, folder.mid(prefix.size())});
+    return TRUE;
+}
+
+void CUserDefMailFolders::InsertIntoTree(QTreeWidgetItem* parent, const QIcon& icon, const QString& match,
+                                         QTreeWidgetItem** matched)
+{
+    for (Entry& entry : m_entries) {
+        entry.item = new QTreeWidgetItem(parent, {entry.name});
+        entry.item->setIcon(0, icon);
+        if (matched != nullptr && !match.isEmpty() && entry.name == match)
+            *matched = entry.item;
+    }
+}
+
+BOOL CUserDefMailFolders::IsUserFolderItem(const QTreeWidgetItem* item) const
+{
+    for (const Entry& entry : m_entries) {
+        if (entry.item == item)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+void CUserDefMailFolders::GetBuiltInFolderIds(QStringList& out)
+{
+    out << QString::fromLatin1(kDraftsFolder) << QString::fromLatin1(kSentFolder) << QString::fromLatin1(kTrashFolder)
+        << QString::fromLatin1(kSpamFolder);
+}
+
+void CUserDefMailFolders::GetUserFolderIds(QStringList& out) const
+{
+    for (const Entry& entry : m_entries)
+        out << entry.identifier;
+}
+
+void CUserDefMailFolders::GetAllFolderIds(QStringList& out) const
+{
+    GetBuiltInFolderIds(out);
+    GetUserFolderIds(out);
+}
