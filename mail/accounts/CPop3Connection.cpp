@@ -107,10 +107,18 @@ BOOL CPop3Connection::Connect(LPCWSTR host, UINT port, int security)
     if (!socket->Create())
         return FALSE;
     socket->SetTimeout(m_timeoutMs > 1000 ? m_timeoutMs / 1000 : -1);
+    {
+        // A cancel that came before this socket, or comes while it connects, ends it too.
+        std::lock_guard guard(m_socketLock);
+        m_connecting = socket.get();
+        if (m_cancelled)
+            socket->Cancel();
+    }
     const BOOL connected = m_stlsPending ? socket->ConnectHost(host, port, -1) : socket->Connect(host, port);
+    std::lock_guard guard(m_socketLock);
+    m_connecting = nullptr;
     if (!connected)
         return FALSE;
-    std::lock_guard guard(m_socketLock);
     m_socket = std::move(socket);
     return TRUE;
 }
@@ -559,6 +567,17 @@ void CPop3Connection::PostProgress(int bytes)
 void CPop3Connection::Cancel()
 {
     std::lock_guard guard(m_socketLock);
+    m_cancelled = true;
+    if (m_connecting)
+        m_connecting->Cancel();
     if (m_socket)
         m_socket->Cancel();
+}
+
+void CPop3Connection::ResetCancel()
+{
+    std::lock_guard guard(m_socketLock);
+    m_cancelled = false;
+    if (m_socket)
+        m_socket->ResetCancel();
 }

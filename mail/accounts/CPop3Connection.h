@@ -70,8 +70,10 @@ public:
     // The window receives (message, 0, bytes) for every receive of a RETR.
     void SetProgressWindow(HWND window, UINT message = WM_MAILCHECK_PROGRESS);
     void PostProgress(int bytes);
-    // Any thread: ends the running and every later wait of this connection with WSAEINTR.
+    // Any thread: ends the running and every later wait of this connection with WSAEINTR,
+    // also of a connection still being made or made later, until ResetCancel.
     void Cancel();
+    void ResetCancel();
     QString GetServerReply() const { return m_lastReply; }
     void SetTimeout(int timeoutMs) { m_timeoutMs = timeoutMs; }
     int GetMessageCount() const { return m_messageCount; }
@@ -104,7 +106,9 @@ private:
     HWND m_progressWindow = 0;
     UINT m_progressMessage = WM_MAILCHECK_PROGRESS;
     std::unique_ptr<CTimeOutSocket> m_socket;
-    mutable std::mutex m_socketLock; // guards the pointer against Cancel from another thread
+    mutable std::mutex m_socketLock; // guards the pointers and the flag against Cancel from another thread
+    CTimeOutSocket* m_connecting = nullptr; // the socket while Connect makes it
+    bool m_cancelled = false;
     QString m_host;
     bool m_stlsPending = false;
     int m_messageCount = 0;

@@ -56,6 +56,18 @@ TEST_F(Pop3Faults, RefusedGreetingEndsWithQuitAndKeepsTheGreeting)
     EXPECT_NE(WSAGetLastError(), ERROR_USER_EXISTS);
 }
 
+// A cancel that comes before the connection exists (the user cancels a check that has
+// only just begun) ends its connect; ResetCancel lets the next check connect.
+TEST_F(Pop3Faults, ACancelBeforeTheConnectionEndsItsConnect)
+{
+    ScriptedPop3Peer unanswered;
+    pop.Cancel();
+    EXPECT_FALSE(pop.Connect(u"127.0.0.1", unanswered.Port(), POP3_SECURITY_NONE));
+    EXPECT_EQ(WSAGetLastError(), WSAEINTR);
+    pop.ResetCancel();
+    EXPECT_TRUE(Start(LogIn));
+}
+
 TEST_F(Pop3Faults, UnusableCredentialsAreNeverSent)
 {
     for (const QString& password : {QStringLiteral("pw\r\nDELE 1"), QString(200, u'x')}) {

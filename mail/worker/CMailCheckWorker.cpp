@@ -305,6 +305,11 @@ bool CMailCheckWorker::CheckAccount(int account)
         m_helper = std::make_unique<CEmailHelperClient>();
     StatusLine(QString());
     TheAccountList().SetBusy(account, TRUE);
+    // A cancel of the last check ends there; one from now on (the user sees the check
+    // running) ends this one. A stop that came meanwhile stands.
+    m_connection->ResetCancel();
+    if (IsStopping())
+        m_connection->Cancel();
     m_checkRunning = 1;
     TheEmailData().bCheckRunning = 1;
     PostStatus(account, kBusyChanged);

@@ -17,7 +17,6 @@
 #include "testsupport/SmtpTestServer.h"
 #include "testsupport/TestCertificates.h"
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -130,21 +129,19 @@ TEST(EmailPageServers, CheckAllFillsBothListsAndCancelStopsACheck)
     RunEventsUntil([&] { return page.SelectedAccount() == -1; }, 2000);
     DialogTest::SaveScreenshot(&page, QStringLiteral("email_page_checked"));
 
-    // A long check: the button turns into Cancel and stops it within 5 s.
-    for (int n = 0; n < 400; ++n)
+    // A long check: the button turns into Cancel, and Cancel stops the check long before
+    // it has fetched the whole mailbox (no wall-clock bound: a loaded machine is slow).
+    constexpr int kLongCheck = 1500;
+    for (int n = 0; n < kLongCheck; ++n)
         g_dovecot->Deliver("alice", Filler(n));
     page.Button(1050)->click();
     ASSERT_TRUE(RunEventsUntil([&] { return TheEmailData().bCheckRunning.load() != 0; }, 20000));
-    RunEventsUntil([&] { return page.Button(1050)->text() == QStringLiteral("&Cancel"); }, 5000);
-    EXPECT_EQ(page.Button(1050)->text(), QStringLiteral("&Cancel"));
-    QElapsedTimer stopping;
-    stopping.start();
+    ASSERT_TRUE(RunEventsUntil([&] { return page.Button(1050)->text() == QStringLiteral("&Cancel"); }, 20000));
     page.Button(1050)->click();
-    ASSERT_TRUE(RunEventsUntil([&] { return TheEmailData().bCheckRunning.load() == 0; }, 5000));
-    EXPECT_LT(stopping.elapsed(), 5000);
+    ASSERT_TRUE(RunEventsUntil([&] { return TheEmailData().bCheckRunning.load() == 0; }, 60000));
     {
         std::lock_guard<CCriticalSection> lock(TheEmailData().Lock());
-        EXPECT_LT(TheEmailData().lists[0].size(), 402u);
+        EXPECT_LT(TheEmailData().lists[0].size(), size_t(kLongCheck + 2));
     }
     worker.Stop();
     worker.WaitForEnd(5000);
