@@ -264,3 +264,21 @@ TEST(LanguageLines, TheScanFollowsConstantsTablesAndForwardingFunctions)
         EXPECT_EQ(requests.unresolved.size(), c.unresolved) << requests.unresolved.join(u' ').toStdString();
     }
 }
+
+// Each line number appears once, in ascending order, so no merge of two changes leaves a
+// line whose text depends on which copy the reader meets first.
+TEST(LanguageLines, TheEnglishFileHoldsEachLineOnceInOrder)
+{
+    QFile english(QStringLiteral(CALVORO_ENGLISH_LAN));
+    ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+    int previous = -1;
+    for (const QByteArray& line : english.readAll().split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        bool ok = false;
+        const int number = line.left(4).toInt(&ok);
+        ASSERT_TRUE(ok && line.size() > 4 && line[4] == ':') << line.toStdString();
+        EXPECT_GT(number, previous) << "line " << number << " is repeated or out of order";
+        previous = number;
+    }
+}
