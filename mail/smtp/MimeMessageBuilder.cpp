@@ -148,7 +148,7 @@ QStringList AddressesOf(const QStringList& list)
     return addresses;
 }
 
-// Content-IDs in addr-spec form (RFC 2392), unique to the message and the part.
+// Content-IDs of the form local@domain (RFC 2392), unique to the message and the part.
 QString MakeContentId(int index, quint64 messageNonce)
 {
     return QStringLiteral("cv_emoticon%1.%2@calvoro.invalid").arg(index).arg(messageNonce, 16, 16, QChar(u'0'));

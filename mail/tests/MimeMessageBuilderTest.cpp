@@ -138,7 +138,7 @@ TEST(MimeMessageBuilder, StructuresParseToTheSameParts)
     }
 }
 
-// Each inline picture gets a Content-ID of its own in addr-spec form, and the HTML body's
+// Each inline picture gets a Content-ID of its own of the form local@domain, and the HTML body's
 // references (the file name as written, or percent-encoded) name it.
 TEST(MimeMessageBuilder, InlinePicturesGetTheirOwnContentIds)
 {
@@ -151,9 +151,9 @@ TEST(MimeMessageBuilder, InlinePicturesGetTheirOwnContentIds)
     std::string defects, headers;
     ASSERT_TRUE(ParseWithPython(ToSystemCodePage(built.message), parts, defects, headers));
     ASSERT_EQ(parts.size(), 4u);
-    const QRegularExpression addrSpec(u"^<([^<>@\\s]+@[^<>@\\s]+)>$"_qs);
-    const QRegularExpressionMatch a = addrSpec.match(QString::fromStdString(parts[2].contentId));
-    const QRegularExpressionMatch b = addrSpec.match(QString::fromStdString(parts[3].contentId));
+    const QRegularExpression bareAddress(u"^<([^<>@\\s]+@[^<>@\\s]+)>$"_qs);
+    const QRegularExpressionMatch a = bareAddress.match(QString::fromStdString(parts[2].contentId));
+    const QRegularExpressionMatch b = bareAddress.match(QString::fromStdString(parts[3].contentId));
     ASSERT_TRUE(a.hasMatch()) << parts[2].contentId;
     ASSERT_TRUE(b.hasMatch()) << parts[3].contentId;
     EXPECT_NE(a.captured(1), b.captured(1));

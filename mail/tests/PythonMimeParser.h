@@ -22,7 +22,7 @@ bool ParseWithPython(const std::string& message, std::vector<ParsedPart>& parts,
 struct ParsedField {
     std::string name;
     std::string text;
-    std::vector<std::pair<std::string, std::string>> addresses; // display name, addr-spec
+    std::vector<std::pair<std::string, std::string>> addresses; // display name, bare address
 };
 
 // false when the parser failed; defects lists what it complained about in the message and

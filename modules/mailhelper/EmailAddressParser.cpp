@@ -60,8 +60,8 @@ WideString FirstMailboxAddress(const WideString& text)
                 pending.push_back(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)));
                 continue;
             }
-            const char* spec = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
-            const std::string_view addr = spec ? spec : "";
+            const char* mailbox = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+            const std::string_view addr = mailbox ? mailbox : "";
             const size_t at = addr.rfind('@');
             if (at != std::string_view::npos && at > 0 && at + 1 < addr.size())
                 found = Utf8ToWide(addr);
