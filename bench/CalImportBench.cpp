@@ -8,6 +8,7 @@
 #include "foundation/DataFolders.h"
 #include "foundation/RegistryAccess.h"
 #include "platform/CArchive.h"
+#include "testsupport/TestHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -100,12 +100,7 @@ bool WriteReminderFolder(const QString& folder)
 
 int main()
 {
-    std::string home = (std::filesystem::temp_directory_path() / "calvoro-bench-XXXXXX").string();
-    if (!mkdtemp(home.data()))
-        return 1;
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    std::filesystem::create_directories(home + "/config");
+    TestHome::Enter();
     if (!CreateRegKey(HKEY_CURRENT_USER, CALVORO_MAIN_KEY) || !CreateRegKey(HKEY_CURRENT_USER, CALENDAR_KEY))
         return 1;
     const QString folder = QString::fromUtf16(GetCalendarFolder());
@@ -130,7 +125,7 @@ int main()
     const double remindersMs = Milliseconds(begin);
     std::fprintf(stderr, "ics: %lld bytes, %d events; reminders: %d records left\n", static_cast<long long>(ics.size()), events,
                  store.GetEventCount());
-    std::filesystem::remove_all(home);
+    TestHome::Leave();
     // The weekly series takes its 2,000 fired weeks back; the other 999 reminders stay.
     if (!icsOk || events != kEvents || !remindersOk || store.GetEventCount() != kReminders - kWeeklyOccurrences)
         return 1;

@@ -5,6 +5,7 @@
 
 #include "foundation/DataFolders.h"
 #include "foundation/RegistryAccess.h"
+#include "testsupport/TestHome.h"
 
 #include <QRandomGenerator>
 #include <QString>
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -52,12 +52,7 @@ void Fill(CAlarmEventHolder& store)
 
 int main()
 {
-    std::string home = (std::filesystem::temp_directory_path() / "calvoro-bench-XXXXXX").string();
-    if (!mkdtemp(home.data()))
-        return 1;
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    std::filesystem::create_directories(home + "/config");
+    TestHome::Enter();
     if (!CreateRegKey(HKEY_CURRENT_USER, CALVORO_MAIN_KEY) || !CreateRegKey(HKEY_CURRENT_USER, CALENDAR_KEY))
         return 1;
 
@@ -75,7 +70,7 @@ int main()
     store.LoadAtStartup();
     const double loadMs = Milliseconds(begin);
     std::fprintf(stderr, "saved %d, loaded %d records in %d layers\n", saved, store.GetEventCount(), store.GetLayerCount());
-    std::filesystem::remove_all(home);
+    TestHome::Leave();
     if (!saved || store.GetEventCount() != kRecords)
         return 1;
     std::printf("bench cal_store_load_10k: %.1f ms (target <= 1000)\n", loadMs);
