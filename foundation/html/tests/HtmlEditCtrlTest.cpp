@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -52,6 +53,7 @@ protected:
     void Type(const QString& text)
     {
         QWidget* input = Input();
+        const int lengthBefore = TextLength();
         for (const QChar c : text) {
             const int key = c.isLetter() ? c.toUpper().unicode() : c.unicode();
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
@@ -59,8 +61,17 @@ protected:
             QCoreApplication::sendEvent(input, &press);
             QCoreApplication::sendEvent(input, &release);
         }
-        QVariant done;
-        editor.RunScript(u"true"_qs, &done); // the engine has taken the keys in
+        // Keys and scripts reach the engine on different channels: wait until the text has
+        // taken every typed character in.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return TextLength() == lengthBefore + text.size(); }, 10000))
+            << "typed text did not arrive: " << text.toStdString();
+    }
+
+    int TextLength()
+    {
+        QVariant length;
+        editor.RunScript(u"document.body.textContent.length"_qs, &length);
+        return length.toInt();
     }
 
     QString Html()
