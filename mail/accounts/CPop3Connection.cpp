@@ -445,7 +445,7 @@ int CPop3Connection::AppendOrdinals(const std::unordered_set<std::string>& dupli
         int size = 0;
         GetMessageSize(number, &size);
         const int ordinal = ordinals[uid]++;
-        uid += "_" + std::to_string(ordinal) + "_" + std::to_string(size);
+        uid.append("_").append(std::to_string(ordinal)).append("_").append(std::to_string(size));
         ++changed;
     }
     IndexUids();

@@ -149,8 +149,10 @@ TEST_F(FolderStore, SavedMessagesAreListedWithDecodedHeaders)
 
 TEST_F(FolderStore, IndexIsRebuiltFromFilesWhenOutOfStep)
 {
-    for (int i = 0; i < 5; ++i)
-        Save(Message("s" + std::to_string(i) + "@x.example", "m" + std::to_string(i), "b"), u"USER_Work"_qs);
+    for (int i = 0; i < 5; ++i) {
+        const std::string n = std::to_string(i);
+        Save(Message("s" + n + "@x.example", "m" + n, "b"), u"USER_Work"_qs);
+    }
     const QString folder = u"USER_Work"_qs;
     const QString index = GetMailFolderPath(folder) + u"/CV_mail.access_cache"_qs;
     const auto rows = [&](BOOL validate) {
