@@ -14,6 +14,7 @@
 #include "settings/ToolbarImages.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -211,8 +212,7 @@ void CSetupPagePopUp::PauseMailChecks()
 {
     TheEmailData().bPauseChecks = 1;
     m_pausedChecks = true;
-    if (const std::function<void()> stop = GetSettingsStopMailCheck())
-        stop();
+    StopMailCheck();
 }
 
 void CSetupPagePopUp::ShowCategory()
@@ -386,4 +386,15 @@ void CSetupPagePopUp::OnOK()
     if (m_pHostedPage != nullptr && m_pHostedPage->ApplyOnOk())
         return;
     EndDialog(IDOK);
+}
+
+void CSetupPagePopUp::keyPressEvent(QKeyEvent* event)
+{
+    // Enter is the window's IDOK even without a default button.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        accept();
+        return;
+    }
+    CResizableDialog::keyPressEvent(event);
 }

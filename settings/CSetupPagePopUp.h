@@ -71,6 +71,7 @@ public:
 protected:
     void OnInitDialog() override;
     void OnOK() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildTaskPane();

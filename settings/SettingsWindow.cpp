@@ -1,12 +1,14 @@
 #include "settings/SettingsWindow.h"
 
+#include "mail/accounts/EMAILDATA.h"
+#include "mail/worker/IMailCheckWorker.h"
 #include "platform/Variant.h"
 #include "settings/CSetupPagePopUp.h"
 
 #include <memory>
 
 namespace {
-std::function<void()> g_stopMailCheck;
+IMailCheckWorker* g_worker = nullptr;
 IPluginConfigurationSource* g_pluginSource = nullptr;
 } // namespace
 
@@ -24,14 +26,15 @@ int OpenSettingsWindow(int category, QWidget* parent, int accountIndex)
     return window->DoModal();
 }
 
-void SetSettingsStopMailCheck(std::function<void()> stopMailCheck)
+void SetSettingsMailCheckWorker(IMailCheckWorker* worker)
 {
-    g_stopMailCheck = std::move(stopMailCheck);
+    g_worker = worker;
 }
 
-std::function<void()> GetSettingsStopMailCheck()
+void StopMailCheck()
 {
-    return g_stopMailCheck;
+    if (g_worker != nullptr && TheEmailData().bCheckRunning.load() != 0)
+        g_worker->Cancel();
 }
 
 void SetPluginConfigurationSource(IPluginConfigurationSource* source)

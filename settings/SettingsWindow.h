@@ -1,8 +1,7 @@
 #pragma once
 // The one way into the settings window for the rest of the program: the main menu, the
 // tray, the e-mail page, the About page and the first-run pages all open it here.
-#include <functional>
-
+class IMailCheckWorker;
 class QWidget;
 
 // Categories of the settings window.
@@ -30,10 +29,11 @@ enum SettingsCategory {
 // 0..13.
 int OpenSettingsWindow(int category, QWidget* parent = nullptr, int accountIndex = -1);
 
-// How the window stops a mail check that runs while the account or auto-responder pages
-// show; the program sets it once, when its mail check exists.
-void SetSettingsStopMailCheck(std::function<void()> stopMailCheck);
-std::function<void()> GetSettingsStopMailCheck();
+// The mail check that the window stops when it shows the account or auto-responder pages;
+// the program sets it while its worker exists.
+void SetSettingsMailCheckWorker(IMailCheckWorker* worker);
+// Cancels a check in progress; nothing when none runs.
+void StopMailCheck();
 
 class IPluginConfigurationSource;
 // The loaded plug-ins whose configuration dialogs the plug-in category shows; none until
