@@ -16,11 +16,13 @@
 #include "settings/tests/SettingsTestProgram.h"
 #include "testsupport/DialogTestSupport.h"
 #include "testsupport/ScriptedDialogPresenter.h"
+#include "platform/WindowHandle.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -85,7 +87,6 @@ TEST_F(SettingsWindow, TaskPaneListsTheCategoriesAndEachLinkOpensItsCategory)
         EXPECT_EQ(window.Category(), c.category);
         EXPECT_EQ(window.TabControl()->count(), c.tabs);
         EXPECT_EQ(window.TabControl()->isVisible(), c.tabs > 0);
-        DialogTest::SaveScreenshot(&window, QStringLiteral("settings_category_%1").arg(c.category));
     }
 
     // The link of the category shown recreates nothing.
@@ -101,6 +102,43 @@ TEST_F(SettingsWindow, TaskPaneListsTheCategoriesAndEachLinkOpensItsCategory)
     EXPECT_TRUE(proxy == nullptr || window.findChildren<CSetupProxy*>().isEmpty());
 }
 
+TEST_F(SettingsWindow, EveryCategoryOpensOnItsTab)
+{
+    struct Case {
+        int category;
+        int tabs;
+        int selected;
+        const char* selectedText;
+    };
+    const Case cases[] = {{0, 4, 0, "General settings"},
+                          {1, 3, 0, "Appearance of application"},
+                          {2, 3, 2, "Customize tray menu"},
+                          {3, 3, 0, "Default mobile device"},
+                          {4, 2, 0, "Basic settings"},
+                          {5, 0, -1, ""},
+                          {6, 4, 0, "Add new e-mail account"},
+                          {7, 2, 0, "Reading and sending mail"},
+                          {8, 0, -1, ""},
+                          {9, 4, 0, "Basic settings"},
+                          {10, 0, -1, ""},
+                          {11, 2, 0, "Basic settings"},
+                          {12, 0, -1, ""},
+                          {13, 4, 2, "Security and privacy"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        CSetupPagePopUp window(c.category);
+        window.show();
+        EXPECT_EQ(window.TabControl()->count(), c.tabs);
+        EXPECT_EQ(window.TabControl()->isVisible(), c.tabs > 0);
+        EXPECT_EQ(window.TabControl()->currentIndex(), c.selected);
+        EXPECT_EQ(window.TabControl()->tabText(c.selected), QString::fromUtf8(c.selectedText));
+        DialogTest::SaveScreenshot(&window, QStringLiteral("settings_category_%1").arg(c.category));
+    }
+    CSetupPagePopUp filters(9);
+    filters.show();
+    EXPECT_EQ(filters.TabControl()->tabText(2), QStringLiteral("\"White list\""));
+}
+
 TEST_F(SettingsWindow, SecurityCategoryOpensOnItsTabAndSharesTheGeneralPages)
 {
     CSetupPagePopUp window(13);
@@ -108,7 +146,6 @@ TEST_F(SettingsWindow, SecurityCategoryOpensOnItsTabAndSharesTheGeneralPages)
     EXPECT_EQ(TabTexts(window), QStringList({QStringLiteral("General settings"), QStringLiteral("Upgrade and backup"),
                                              QStringLiteral("Security and privacy"), QStringLiteral("Proxy server")}));
     EXPECT_EQ(window.TabControl()->currentIndex(), 2);
-    DialogTest::SaveScreenshot(&window, QStringLiteral("settings_category_13"));
     window.TabControl()->setCurrentIndex(3);
     EXPECT_NE(qobject_cast<CSetupProxy*>(window.HostedPage()), nullptr);
     EXPECT_TRUE(window.HostedPage()->isVisible());
@@ -339,6 +376,72 @@ TEST_F(SettingsWindow, ClosingAfterAnAccountReloadTellsTheEmailPage)
     SettingsTest::RunPosted();
     EXPECT_EQ(page.Sheet()->GetPageCount(), 3);
     ClearAccountListReloaded();
+}
+
+// A plug-in's configuration dialog as the plug-in category's page: a window of the test
+// plays the plug-in's dialog and records what its handle is sent.
+class TestPlugins : public IPluginConfigurationSource {
+public:
+    int count = 1;
+    bool withDialog = true;
+    QPointer<QWidget> dialog;
+    std::vector<std::pair<UINT, WPARAM>> received;
+    WindowHandle handle{[this](UINT message, WPARAM w, LPARAM) {
+        received.emplace_back(message, w);
+        return LRESULT(0);
+    }};
+
+    int GetCount() const override { return count; }
+    PluginConfigurationDialog GetConfigurationDialog(int index, QWidget* parent) override
+    {
+        EXPECT_EQ(index, 0);
+        if (!withDialog)
+            return {};
+        dialog = new QLineEdit(QStringLiteral("plug-in option"), parent);
+        return {dialog, handle.Handle()};
+    }
+};
+
+TEST_F(SettingsWindow, PluginCategoryShowsThePluginsDialogAndClosesIt)
+{
+    // No plug-ins: the page area stays empty, the pane works.
+    {
+        CSetupPagePopUp window(5);
+        window.show();
+        EXPECT_EQ(window.HostedPage(), nullptr);
+        SettingsTest::ClickLink(window.TaskPane(), 32996);
+        EXPECT_EQ(window.Category(), 0);
+    }
+    TestPlugins plugins;
+    SetPluginConfigurationSource(&plugins);
+    plugins.withDialog = false;
+    {
+        CSetupPagePopUp window(5);
+        window.show();
+        EXPECT_EQ(window.HostedPage(), nullptr);
+    }
+    plugins.withDialog = true;
+    {
+        CSetupPagePopUp window(5);
+        window.show();
+        ASSERT_NE(window.HostedPage(), nullptr);
+        EXPECT_TRUE(window.IsPluginPage());
+        ASSERT_FALSE(plugins.dialog.isNull());
+        EXPECT_TRUE(plugins.dialog->isVisible());
+        EXPECT_TRUE(window.isAncestorOf(plugins.dialog));
+        // Enter confirms the plug-in's dialog and keeps the window.
+        QTest::keyClick(&window, Qt::Key_Return);
+        EXPECT_TRUE(window.isVisible());
+        ASSERT_EQ(plugins.received.size(), 1u);
+        EXPECT_EQ(plugins.received[0], std::make_pair(WM_COMMAND, WPARAM(IDOK)));
+        // Another category closes and destroys it.
+        SettingsTest::ClickLink(window.TaskPane(), 32998);
+        ASSERT_EQ(plugins.received.size(), 2u);
+        EXPECT_EQ(plugins.received[1].first, WM_CLOSE);
+        EXPECT_TRUE(plugins.dialog.isNull());
+        EXPECT_EQ(window.HostedPage(), nullptr);
+    }
+    SetPluginConfigurationSource(nullptr);
 }
 
 } // namespace
