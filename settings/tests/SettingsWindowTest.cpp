@@ -378,6 +378,39 @@ TEST_F(SettingsWindow, ClosingAfterAnAccountReloadTellsTheEmailPage)
     ClearAccountListReloaded();
 }
 
+TEST_F(SettingsWindow, EmailPageCaptionsOpenTheirSettings)
+{
+    CEmailPP page(TheEmailData());
+    std::vector<std::pair<int, int>> asked;
+    EmailPageCommands commands;
+    commands.openSettings = [&](int category, int account) { asked.emplace_back(category, account); };
+    page.SetCommands(commands);
+    page.resize(700, 500);
+    page.show();
+    page.OnSetActive();
+    SettingsTest::RunPosted();
+    page.Sheet()->SetActivePage(2);
+    SettingsTest::RunPosted();
+    ASSERT_EQ(page.SelectedAccount(), 1);
+    for (const char* caption : {"1039", "1040", "1041", "1042", "1505", "1506"})
+        SettingsTest::Click(page.findChild<QWidget*>(QString::fromUtf8(caption)), QPoint(2, 2));
+    const std::vector<std::pair<int, int>> expected = {{9, -1}, {9, -1}, {11, -1}, {11, -1}, {6, 1}, {6, 1}};
+    EXPECT_EQ(asked, expected);
+
+    // Through the settings window: the accounts category opens on the shown account's tab.
+    int tab = -1;
+    commands.openSettings = [&](int category, int account) {
+        DialogTest::WhileModal([&] { return OpenSettingsWindow(category, &page, account); },
+                               [&](QWidget* dialog) {
+                                   tab = qobject_cast<CSetupPagePopUp*>(dialog)->TabControl()->currentIndex();
+                                   qobject_cast<QDialog*>(dialog)->reject();
+                               });
+    };
+    page.SetCommands(commands);
+    SettingsTest::Click(page.findChild<QWidget*>(QStringLiteral("1506")), QPoint(2, 2));
+    EXPECT_EQ(tab, 2);
+}
+
 // A plug-in's configuration dialog as the plug-in category's page: a window of the test
 // plays the plug-in's dialog and records what its handle is sent.
 class TestPlugins : public IPluginConfigurationSource {
