@@ -25,9 +25,9 @@
 namespace {
 using PageFactory = CSetupModalPage* (*)();
 
-struct TabSpec {
+struct CategoryTab {
     const char* caption; // a language-line reference; null for a category without tabs
-    PageFactory create;  // null while the page is not part of the program
+    PageFactory create;  // null leaves the page area empty
 };
 
 CSetupModalPage* CreateProxyPage()
@@ -35,33 +35,33 @@ CSetupModalPage* CreateProxyPage()
     return new CSetupProxy;
 }
 
-constexpr TabSpec kGeneralTabs[] = {{"$96 General settings", nullptr},
+constexpr CategoryTab kGeneralTabs[] = {{"$96 General settings", nullptr},
                                     {"$880 Upgrade and backup", nullptr},
                                     {"$286 Security and privacy", nullptr},
                                     {"$1127 Proxy server", CreateProxyPage}};
-constexpr TabSpec kAppearanceTabs[] = {
+constexpr CategoryTab kAppearanceTabs[] = {
     {"$1290 Appearance of application", nullptr}, {"$1180 Time and date", nullptr}, {"$905 Customize tray menu", nullptr}};
-constexpr TabSpec kMobileTabs[] = {{"$1204 Default mobile device", nullptr},
+constexpr CategoryTab kMobileTabs[] = {{"$1204 Default mobile device", nullptr},
                                    {"$1205 Extra mobile devices", nullptr},
                                    {"$570 Forward to mobile device", nullptr}};
-constexpr TabSpec kAgentTabs[] = {{"$546 Basic settings", nullptr}, {"$1326 Change what characters say", nullptr}};
-constexpr TabSpec kReadingTabs[] = {{"$128 Reading and sending mail", nullptr}, {"$505 More settings", nullptr}};
-constexpr TabSpec kFilterTabs[] = {{"$546 Basic settings", nullptr},
+constexpr CategoryTab kAgentTabs[] = {{"$546 Basic settings", nullptr}, {"$1326 Change what characters say", nullptr}};
+constexpr CategoryTab kReadingTabs[] = {{"$128 Reading and sending mail", nullptr}, {"$505 More settings", nullptr}};
+constexpr CategoryTab kFilterTabs[] = {{"$546 Basic settings", nullptr},
                                    {"$103 Additional settings", nullptr},
                                    {"$1433 \"White list\"", nullptr},
                                    {"$570 Forward to mobile device", nullptr}};
-constexpr TabSpec kAutoResponderTabs[] = {{"$546 Basic settings", nullptr}, {"$103 Additional settings", nullptr}};
+constexpr CategoryTab kAutoResponderTabs[] = {{"$546 Basic settings", nullptr}, {"$103 Additional settings", nullptr}};
 // The categories with one page and no tabs: the white list, signatures and plug-ins.
-constexpr TabSpec kSinglePage[] = {{nullptr, nullptr}};
+constexpr CategoryTab kSinglePage[] = {{nullptr, nullptr}};
 
 struct CategoryTabs {
-    const TabSpec* tabs;
+    const CategoryTab* tabs;
     int count;
     int selected;
 };
 
 template <size_t N>
-constexpr CategoryTabs Tabs(const TabSpec (&tabs)[N], int selected = 0)
+constexpr CategoryTabs Tabs(const CategoryTab (&tabs)[N], int selected = 0)
 {
     return {tabs, int(N), selected};
 }
