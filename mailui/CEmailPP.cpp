@@ -138,6 +138,11 @@ void CEmailPP::BuildControls()
         m_captionLabels[size_t(i)]->setObjectName(QString::number(captionIds[i][0]));
         m_captionValues[size_t(i)] = new QLabel(this);
         m_captionValues[size_t(i)]->setObjectName(QString::number(captionIds[i][1]));
+        // The captions open the settings they show.
+        for (QLabel* caption : {m_captionLabels[size_t(i)], m_captionValues[size_t(i)]}) {
+            caption->setCursor(Qt::PointingHandCursor);
+            caption->installEventFilter(this);
+        }
         captions->addWidget(m_captionLabels[size_t(i)], 0, i * 2);
         captions->addWidget(m_captionValues[size_t(i)], 0, i * 2 + 1);
     }
@@ -354,6 +359,8 @@ BOOL CEmailPP::RebuildAccountTabs()
         // Rows of tabs, as many as the accounts need, rather than scroll arrows.
         m_sheet->SetMultilineTabs(true);
         m_frame->layout()->addWidget(m_sheet);
+        connect(m_sheet->GetTabControl(), &QTabWidget::tabBarDoubleClicked, this,
+                [this] { OnSettingsCommand(1505); });
         const QSignalBlocker blocker(m_sheet->GetTabControl());
         auto addPage = [this](int account) {
             auto* page = new CEmailAccountPage(account, &m_messages, m_sheet);
@@ -661,6 +668,43 @@ void CEmailPP::StopMailCheck()
     }
     if (m_worker != nullptr)
         m_worker->Cancel();
+}
+
+bool CEmailPP::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        bool numbered = false;
+        const int id = watched->objectName().toInt(&numbered);
+        if (numbered)
+            OnSettingsCommand(id);
+    }
+    return CResizablePage::eventFilter(watched, event);
+}
+
+void CEmailPP::OnSettingsCommand(int id)
+{
+    if (!m_commands.openSettings)
+        return;
+    switch (id) {
+    case 1504:
+        m_commands.openSettings(7, -1);
+        break;
+    case 1039:
+    case 1040:
+        m_commands.openSettings(9, -1);
+        break;
+    case 1041:
+    case 1042:
+        m_commands.openSettings(11, -1);
+        break;
+    case 1505:
+    case 1506:
+        // The settings open on the tab of the account shown here.
+        m_commands.openSettings(6, m_selectedAccount);
+        break;
+    default:
+        break;
+    }
 }
 
 void CEmailPP::StoreActiveTab()

@@ -44,7 +44,9 @@ struct EmailPageCommands {
     std::function<void()> folders;
     // IDOK, IDCANCEL or another result (open the account settings).
     std::function<int(QWidget* anchor)> selectAccounts;
-    std::function<void(int category, int selection)> openSettings;
+    // The settings window at category; for the accounts category on the tab of account
+    // (-1: the add-account tab).
+    std::function<void(int category, int account)> openSettings;
     std::function<void(const MAILDETAILS& record)> addSenderToWhiteList;
     std::function<void(const MAILDETAILS& record)> addSenderToAddressBook;
 };
@@ -103,6 +105,9 @@ public:
     void OnMessageListEvent(int event);
     void ShowMoreMenu();
     void ShowStatistics();
+    // The settings shortcuts of the page: 1504 reading, 1039/1040 filters, 1041/1042
+    // auto-responder, 1505/1506 the shown account (also a double click on the tabs).
+    void OnSettingsCommand(int id);
 
     // The keys of the selected rows when all of them still name records; otherwise the
     // list is refreshed in full and the answer is empty.
@@ -121,6 +126,7 @@ public:
     static bool IsShownOnScreen();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -4,6 +4,7 @@
 #include "mail/accounts/EMAILDATA.h"
 #include "mail/worker/CMailCheckWorker.h"
 #include "mailui/CEmailPP.h"
+#include "settings/SettingsWindow.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"
 #include "shell/CTrayArea.h"
@@ -78,6 +79,10 @@ void CMainWindowTray::OnTrayCommand(UINT id)
             m_window.ShowMainWindow();
             m_window.SetActivePage(kEmailPageIndex);
         }
+        break;
+    case CTrayArea::ID_CUSTOMIZE:
+        if (AskSecurityPassword(nullptr))
+            OpenSettingsWindow(SETTINGS_TRAY_MENU);
         break;
     case CTrayArea::ID_EXTERNAL_READER:
         LaunchExternalMailReader(nullptr, {});

@@ -25,6 +25,8 @@
 #include "shell/SecurityLock.h"
 #include "mail/accounts/ApplicationServices.h"
 #include "platform/WideText.h"
+#include "settings/ConfigurationMenu.h"
+#include "settings/SettingsWindow.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -121,6 +123,7 @@ CPropertyAPPLICATION::~CPropertyAPPLICATION()
     if (!::IsShuttingDown())
         Shutdown();
     SetLockTimer(nullptr);
+    SetSettingsMailCheckWorker(nullptr);
     WriteRegString(u"HWND", QStringLiteral("0"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     g_mainWindow = 0;
 }
@@ -159,6 +162,7 @@ void CPropertyAPPLICATION::OnInitDialog()
 
     m_announcer = std::make_unique<AgentMailAnnouncer>(GetSafeHwnd());
     SetMailCheckHost(this);
+    SetSettingsMailCheckWorker(m_worker);
     if (m_worker)
         m_worker->Start(GetSafeHwnd());
     CResizableState(this).RestorePlacement(kPlacementValue, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
@@ -185,6 +189,13 @@ void CPropertyAPPLICATION::BuildMainMenu()
     file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("$22 Exit application"), this, &CPropertyAPPLICATION::OnExitCommand);
     exit->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    QMenu* configuration = CreateConfigurationMenu(m_menuBar);
+    m_menuBar->addMenu(configuration);
+    connect(configuration, &QMenu::triggered, this, [this](QAction* action) {
+        const int category = SettingsCategoryOfCommand(action->data().toUInt());
+        if (category >= 0)
+            OpenSettingsWindow(category, this);
+    });
     QMenu* help = m_menuBar->addMenu(QStringLiteral("$639 Help"));
     QAction* helpFile = help->addAction(QStringLiteral("$1506 Help file"),
                                         [] { OpenUrlViaCommonFun(LangLine(kLangHelpAddress)); });

@@ -40,10 +40,12 @@ TEST(LayerIncludes, NoLayerIncludesALayerAboveIt)
         std::vector<std::string> above;
     };
     const Layer layers[] = {
-        {"platform", {"foundation", "modules", "mail", "shell"}},
-        {"foundation", {"modules", "mail", "shell"}},
-        {"modules", {"mail", "shell"}},
-        {"mail", {"shell"}},
+        {"platform", {"foundation", "modules", "mail", "mailui", "settings", "shell"}},
+        {"foundation", {"modules", "mail", "mailui", "settings", "shell"}},
+        {"modules", {"mail", "mailui", "settings", "shell"}},
+        {"mail", {"mailui", "settings", "shell"}},
+        {"mailui", {"settings", "shell"}},
+        {"settings", {"shell"}},
     };
     for (const Layer& layer : layers) {
         SCOPED_TRACE(layer.folder);

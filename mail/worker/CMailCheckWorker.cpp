@@ -193,6 +193,15 @@ int CMailCheckWorker::PickNextAccountToCheck()
             break;
     }
     while (g_trayPause.load() || data.bPauseChecks.load()) {
+        if (data.bPauseChecks.load()) {
+            // The settings window's pause holds a check asked for meanwhile too, until the
+            // window closes; a pending request must not wake the wait at once, or the
+            // thread would spin.
+            WaitAnsweringSends([&] { return IsStopping() || data.bPauseChecks.load() == 0; }, kTickMs);
+            if (IsStopping())
+                return -1;
+            continue;
+        }
         const int wait = WaitOnCancelWindow();
         if (wait == -1)
             return -1;

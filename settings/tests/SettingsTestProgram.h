@@ -1,0 +1,23 @@
+#pragma once
+// What the settings tests share: the program with the English language file, accounts
+// in the settings store, and the mouse as a user moves and clicks it.
+#include <QPoint>
+#include <QStringList>
+
+class CWndDirectUI;
+class CDirectUIItem;
+class QWidget;
+
+namespace SettingsTest {
+void Prepare();
+// Replaces the account list with accounts of these short names.
+void SaveAccounts(const QStringList& shortNames);
+// Runs the events that are waiting, posted messages included.
+void RunPosted();
+void MoveMouse(QWidget* widget, QPoint at);
+void Click(QWidget* widget, QPoint at);
+// The link of the pane that sends command, or null.
+CDirectUIItem* FindLink(const CWndDirectUI* pane, int command);
+// Moves the mouse onto the link and clicks it.
+void ClickLink(CWndDirectUI* pane, int command);
+} // namespace SettingsTest
