@@ -19,6 +19,7 @@
 #include <QLibrary>
 #include <QLocale>
 #include <QPainter>
+#include <qdrawutil.h>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -148,17 +149,7 @@ void CAboutAppFreePP::DrawPicture(QPainter& painter, const QRect& rect, const QI
             y = 0;
         painter.drawImage(QRect(rect.x() + x + shift, rect.y() + y + shift, PICTURE_WIDTH, height), picture);
     }
-    const QPalette palette;
-    const QColor light = palette.color(QPalette::Light);
-    const QColor dark = palette.color(QPalette::Dark);
-    const QColor& topLeft = pressed ? dark : light;
-    const QColor& bottomRight = pressed ? light : dark;
-    painter.setPen(topLeft);
-    painter.drawLine(rect.topLeft(), rect.topRight());
-    painter.drawLine(rect.topLeft(), rect.bottomLeft());
-    painter.setPen(bottomRight);
-    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter.drawLine(rect.topRight(), rect.bottomRight());
+    qDrawShadePanel(&painter, rect, QPalette(), pressed, 1);
 }
 
 void CAboutAppFreePP::OnMailMaker()

@@ -21,6 +21,7 @@
 
 namespace {
 constexpr int kLangHeading = 841;
+constexpr int kLangFirstTip = 846;
 constexpr int kLangHeadingFace = 877;
 constexpr int kLangTextFace = 878;
 constexpr int kWidth = 440;
@@ -62,6 +63,7 @@ CTip::CTip(QWidget* parent)
     auto* background = new QLabel(this);
     background->setObjectName(QStringLiteral("1267"));
     background->setGeometry(10 + kPanelWidth, 10, kWidth - 20 - kPanelWidth, 170);
+    background->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Paint(background, kLight, Qt::black);
 
     m_heading = new QLabel(this);
@@ -150,7 +152,7 @@ void CTip::ResetTips()
 {
     m_available = 0;
     for (int i = 0; i < TIP_LINES; ++i) {
-        const bool empty = LangLine(FIRST_TIP_LINE + i).isEmpty();
+        const bool empty = LangLine(kLangFirstTip + i).isEmpty();
         m_used[size_t(i)] = empty;
         m_available += empty ? 0 : 1;
     }
@@ -179,7 +181,7 @@ void CTip::OnNextTip()
     while (m_used[size_t(index)]);
     m_used[size_t(index)] = true;
 
-    const QString text = LangLine(FIRST_TIP_LINE + index);
+    const QString text = LangLine(kLangFirstTip + index);
     const qsizetype bar = text.indexOf(u'|');
     if (bar >= 0) {
         m_tipText->setText(text.left(bar));

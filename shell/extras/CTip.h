@@ -20,7 +20,6 @@ class QPushButton;
 class CTip : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int FIRST_TIP_LINE = 846;
     static constexpr int TIP_LINES = 30;
     static constexpr int LINK_ROW_HEIGHT = 33;
     static constexpr int LINK_LIMIT = 999;

@@ -3,7 +3,7 @@
 # desktop go to screenshots/.
 calvoro_add_test(desktop_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DesktopTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgramRun.cpp
-  LIBS shellcore mail foundation platform Qt6::Gui
+  LIBS mail foundation platform Qt6::Gui
   LABELS newcomer-fixes engine-fixes)
 if(TARGET desktop_test)
   target_compile_definitions(desktop_test PRIVATE CALVORO_PROGRAM="$<TARGET_FILE:calvoro>")

@@ -16,6 +16,7 @@
 #include "shell/extras/CPluginInfoView.h"
 #include "shell/extras/CTip.h"
 #include "testsupport/DialogTestSupport.h"
+#include "testsupport/EventLoopWait.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,18 @@ namespace {
 QString MainValue(LPCWSTR name)
 {
     return GetRegString(name, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+}
+
+// True once the web view has painted text beyond x, after its page or size changed: the
+// engine paints on its own schedule.
+bool PaintedTextBeyond(QWidget* view, int x)
+{
+    const QImage image = view->grab().toImage();
+    for (int row = 0; row < image.height(); ++row)
+        for (int column = x; column < image.width() - 20; ++column)
+            if (qGray(image.pixel(column, row)) < 100)
+                return true;
+    return false;
 }
 
 template <class T = QWidget>
@@ -180,7 +193,7 @@ TEST_F(ExtrasWindows, TipLinksOpenThePageOrANewMessage)
 TEST_F(ExtrasWindows, TipWithoutOrWithOneTipLine)
 {
     std::map<int, QString> none = TipLines();
-    for (int line = CTip::FIRST_TIP_LINE; line < CTip::FIRST_TIP_LINE + CTip::TIP_LINES; ++line)
+    for (int line = 846; line < 846 + CTip::TIP_LINES; ++line)
         none.erase(line);
     ExtrasTest::LoadLanguage(none);
     {
@@ -406,7 +419,8 @@ TEST_F(ExtrasWindows, ViewerShowsTextAsTextAndKeepsItsPlacement)
     const QString path = folder.filePath(QStringLiteral("report.txt"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<b>not bold</b>\r\n<script>document.title = 'ran';</script>\x01\x02 end\r\n");
+    file.write("<b>not bold</b> and a line long enough to reach across the whole window of the viewer\r\n"
+               "<script>document.title = 'ran';</script>\x01\x02 end\r\n");
     file.close();
     QRect placed;
     {
@@ -423,6 +437,7 @@ TEST_F(ExtrasWindows, ViewerShowsTextAsTextAndKeepsItsPlacement)
         EXPECT_EQ(view.windowTitle(), QStringLiteral("INFO"));
         view.setGeometry(60, 70, 520, 330);
         placed = view.geometry();
+        EXPECT_TRUE(RunEventsUntil([&] { return PaintedTextBeyond(&view, 300); }, 10000));
         DialogTest::SaveScreenshot(&view, QStringLiteral("file_viewer"));
         view.close();
     }
@@ -502,6 +517,8 @@ TEST_F(ExtrasWindows, CrashDataShownAsItWillLeave)
                                QVariant text;
                                view->Browser()->RunScript(QStringLiteral("document.body.innerText"), &text);
                                shown = text.toString();
+                               EXPECT_TRUE(RunEventsUntil([&] { return PaintedTextBeyond(view, 100); }, 10000));
+                               DialogTest::SaveScreenshot(view, QStringLiteral("crash_report_viewer"));
                                view->reject();
                            });
     const QString expected = CCrashDlg::MessageBody(QStringLiteral("it crashed\r\nFU"), QString(),

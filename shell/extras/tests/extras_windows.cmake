@@ -3,7 +3,7 @@
 # this build folder.
 calvoro_add_test(shell_extras_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ExtrasWindowsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ExtrasTestSupport.cpp
-  LIBS shellextras foundation platform Qt6::Widgets calvoro_dialogtests
+  LIBS shellcore shellextras foundation platform Qt6::Widgets calvoro_dialogtests
   LABELS shell-extras)
 if(TARGET shell_extras_test)
   set_target_properties(shell_extras_test PROPERTIES AUTOMOC ON)
