@@ -9,6 +9,7 @@
 #include "foundation/html/CWebBrowser2.h"
 #include "platform/DialogService.h"
 #include "platform/WindowHandle.h"
+#include "shell/CPropertyAPPLICATION.h"
 #include "shell/extras/CAboutAppFreePP.h"
 #include "shell/extras/CConfWizard.h"
 #include "shell/extras/CConfWizardPage3.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,7 +102,12 @@ protected:
         DialogTest::Prepare();
         DialogService::SetPresenter(&m_presenter);
     }
-    void TearDown() override { DialogService::SetPresenter(nullptr); }
+    void TearDown() override
+    {
+        DialogService::SetPresenter(nullptr);
+        // A main window closed by a test has ended the dialog service's run.
+        DialogService::SetClosing(false);
+    }
 
     ScriptedDialogPresenter m_presenter;
     RecordingBrowser m_browser;
@@ -342,6 +349,58 @@ TEST_F(ExtrasWindows, AboutButtonsOpenTheirAddresses)
 }
 
 // ---- First-run wizard ----
+
+// Runs the main window's start-up dialogs and closes the one that comes up; gives its name
+// ("" when none came).
+QString StartupDialogOf(CPropertyAPPLICATION& sheet)
+{
+    QString name;
+    bool shown = false;
+    DialogTest::WhileModal([&] { sheet.OnShowStartupDialogs(); return 0; },
+                           [&](QWidget* modal) {
+                               name = modal->objectName();
+                               static_cast<QDialog*>(modal)->reject();
+                           },
+                           &shown);
+    return name;
+}
+
+TEST_F(ExtrasWindows, MainWindowRunsTheWizardOnceAndTheTipFromItsHelpMenu)
+{
+    ASSERT_TRUE(GetAppLang().Load(QStringLiteral(CALVORO_ENGLISH_LAN)));
+    WriteRegInt(u"_Setup_Security_AskForPassword", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    WriteRegInt(u"Show_cfg_wizard", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    WriteRegString(u"Dont_show_tips_on_startup", QStringLiteral("1"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    {
+        CPropertyAPPLICATION sheet(QStringLiteral("Calvoro 5.2"));
+        sheet.SetTrayAvailable(true);
+        sheet.OnInitDialog();
+        // Cancelled on its first page, the wizard still never comes again.
+        EXPECT_EQ(StartupDialogOf(sheet), QStringLiteral("CConfWizard"));
+        EXPECT_EQ(ReadRegInt(u"Show_cfg_wizard", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER), 0);
+        EXPECT_EQ(StartupDialogOf(sheet), QString());
+
+        QAction* tipItem = nullptr;
+        for (QAction* action : sheet.findChildren<QAction*>())
+            if (action->data().toInt() == 33017)
+                tipItem = action;
+        ASSERT_NE(tipItem, nullptr);
+        EXPECT_EQ(tipItem->text(), QStringLiteral("Tip of the Day"));
+        QString opened;
+        DialogTest::WhileModal([&] { tipItem->trigger(); return 0; },
+                               [&](QWidget* modal) {
+                                   opened = modal->objectName();
+                                   static_cast<QDialog*>(modal)->reject();
+                               });
+        EXPECT_EQ(opened, QStringLiteral("CTip"));
+    }
+    // The next run, with tips on: no wizard, the tip.
+    WriteRegString(u"Dont_show_tips_on_startup", QStringLiteral("0"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    CPropertyAPPLICATION sheet(QStringLiteral("Calvoro 5.2"));
+    sheet.SetTrayAvailable(true);
+    sheet.OnInitDialog();
+    EXPECT_EQ(StartupDialogOf(sheet), QStringLiteral("CTip"));
+}
 
 struct WizardButtons {
     bool back;
