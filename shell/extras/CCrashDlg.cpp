@@ -135,8 +135,17 @@ QString CCrashDlg::TaggedComment(const QString& comment)
 
 QString CCrashDlg::MessageBody(const QString& taggedComment, const QString& email, const QByteArray& report)
 {
-    return QStringLiteral("User comments:\r\n%1\r\n\r\nE-mail: %2\r\n\r\n%3")
-        .arg(taggedComment, email, FromSystemCodePage(std::string_view(report.constData(), size_t(report.size()))));
+    // A mail may carry no NUL and no other control byte: those of a binary crash file are
+    // written as "\xNN", so that they arrive and show as they were.
+    QString text;
+    for (const char byte : report) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value < 0x20 && byte != '\r' && byte != '\n' && byte != '\t')
+            text += QStringLiteral("\\x") + QString::number(value, 16).rightJustified(2, u'0').toUpper();
+        else
+            text += FromSystemCodePage(std::string_view(&byte, 1));
+    }
+    return QStringLiteral("User comments:\r\n%1\r\n\r\nE-mail: %2\r\n\r\n%3").arg(taggedComment, email, text);
 }
 
 BOOL CCrashDlg::ChooseSendingAccount(const QString& email, EmailAccountSettings& account)

@@ -126,6 +126,7 @@ void CTip::OnInitDialog()
     m_headingFont = FaceOr(LangLine(kLangHeadingFace), QStringLiteral("Times New Roman"));
     m_headingFont.setPixelSize(30);
     m_headingFont.setBold(true);
+    m_headingFont.setStyleStrategy(QFont::PreferAntialias);
     m_heading->setFont(m_headingFont);
     // 1.3 vertical dialog units of the window's own font, without antialiasing.
     m_textFont = FaceOr(LangLine(kLangTextFace), QStringLiteral("Arial"));

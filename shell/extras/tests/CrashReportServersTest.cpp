@@ -79,7 +79,7 @@ protected:
 
 TEST_F(CrashReportServers, OkMailsTheReportAndClearsTheStringError)
 {
-    const QString crashFile = ExtrasTest::WriteCrashFile("Signal: SIGSEGV\r\nCall stack:\r\n  main\r\n");
+    const QString crashFile = ExtrasTest::WriteCrashFile(QByteArray("Signal: SIGSEGV\r\nCall stack:\r\n  main\r\n\0\x07", 40));
     m_presenter.AnswerNextBox(IDOK);
     Run(crashFile, QStringLiteral("login@localhost"), QStringLiteral("c"), "1");
     const std::vector<std::string> messages = g_smtp->DeliveredMessages(m_delivered + 1);
@@ -91,6 +91,7 @@ TEST_F(CrashReportServers, OkMailsTheReportAndClearsTheStringError)
     EXPECT_NE(mail.find("login@localhost"), std::string::npos) << mail;
     EXPECT_NE(mail.find("Buffer Error: copy cut"), std::string::npos) << mail;
     EXPECT_NE(mail.find("Signal: SIGSEGV"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("main\n\\x00\\x07"), std::string::npos) << mail;
     EXPECT_NE(mail.find("User comments:\nc\nFU\n"), std::string::npos) << mail;
     EXPECT_EQ(MainValue(u"#Stat_LastStrOpError"), QString());
     EXPECT_EQ(MainValue(u"Crash_email"), QStringLiteral("login@localhost"));

@@ -524,6 +524,9 @@ TEST_F(ExtrasWindows, CrashReportTexts)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CCrashDlg::ComposeReport(c.file, c.lastError), c.report);
     }
+    // Control bytes of a binary file are written out; text and high bytes stay.
+    EXPECT_EQ(CCrashDlg::MessageBody(QStringLiteral("FU"), QStringLiteral("a@b"), QByteArray("x\0\x1b\ty\r\n\xe9", 8)),
+              QStringLiteral("User comments:\r\nFU\r\n\r\nE-mail: a@b\r\n\r\nx\\x00\\x1B\ty\r\n\u00e9"));
     EXPECT_EQ(CCrashDlg::TaggedComment(QString()), QStringLiteral("FU"));
     EXPECT_EQ(CCrashDlg::TaggedComment(QStringLiteral("c")), QStringLiteral("c\r\nFU"));
 }
