@@ -23,6 +23,8 @@
 #include "mail/accounts/IMessageListStore.h"
 #include "foundation/LangLine.h"
 #include "shell/SecurityLock.h"
+#include "shell/extras/CConfWizard.h"
+#include "shell/extras/CTip.h"
 #include "mail/accounts/ApplicationServices.h"
 #include "platform/WideText.h"
 #include "settings/ConfigurationMenu.h"
@@ -57,6 +59,7 @@ constexpr int kLangExitWarning = 27;
 constexpr int kLangDontShow = 427;
 constexpr int kLangCloseInfo = 452;
 constexpr int kLangInfo = 404;
+constexpr int kTipOfTheDayCommand = 33017;
 constexpr int kCloseInfoSeconds = 30;
 
 std::atomic<HWND> g_mainWindow{0};
@@ -200,6 +203,8 @@ void CPropertyAPPLICATION::BuildMainMenu()
     QAction* helpFile = help->addAction(QStringLiteral("$1506 Help file"),
                                         [] { OpenUrlViaCommonFun(LangLine(kLangHelpAddress)); });
     helpFile->setShortcut(Qt::Key_F1);
+    QAction* tip = help->addAction(QStringLiteral("$844 Tip of the Day"), this, &CPropertyAPPLICATION::ShowTipOfTheDay);
+    tip->setData(kTipOfTheDayCommand);
     help->addAction(QStringLiteral("$1508 Frequently asked qestions"),
                     [] { OpenUrlViaCommonFun(LangLine(kLangFaqAddress)); });
     GetAppLang().TranslateMenu(m_menuBar, TRUE);
@@ -378,6 +383,26 @@ void CPropertyAPPLICATION::RestoreAndShow()
     activateWindow();
 }
 
+void CPropertyAPPLICATION::ShowTipOfTheDay()
+{
+    CTip tip(isVisible() ? this : nullptr);
+    tip.DoModal();
+}
+
+void CPropertyAPPLICATION::OnShowStartupDialogs()
+{
+    if (m_startupDialogsShown)
+        return;
+    m_startupDialogsShown = true;
+    if (ReadRegInt(u"Show_cfg_wizard", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0) {
+        WriteRegInt(u"Show_cfg_wizard", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+        CConfWizard wizard;
+        wizard.DoModal();
+    }
+    if (ReadRegInt(u"Dont_show_tips_on_startup", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) == 0)
+        ShowTipOfTheDay();
+}
+
 void CPropertyAPPLICATION::OnAutoLockTimer()
 {
     if (!IsSecurityUnlocked() || !RearmLockTimer())
@@ -428,6 +453,9 @@ LRESULT CPropertyAPPLICATION::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
             delete record;
         return 0;
     }
+    case WM_SHOW_STARTUP_DIALOGS:
+        OnShowStartupDialogs();
+        return 0;
     case WM_AFTER_INIT: {
         const int page = CQuillonApp::Instance() ? CQuillonApp::Instance()->LastPageIndex() : 0;
         SetActivePage(page > GetPageCount() ? 0 : page);
@@ -444,6 +472,11 @@ LRESULT CPropertyAPPLICATION::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
         }
         return 0;
     }
+    case WM_OPEN_SETTINGS:
+        if (!IsWindow(static_cast<HWND>(wParam)) || lParam < 0 || lParam >= SETTINGS_CATEGORY_COUNT)
+            return -1;
+        OpenSettingsWindow(int(lParam), isVisible() ? this : nullptr);
+        return 0;
     case WM_ASK_APP_PASSWORD:
         return IsWindow(static_cast<HWND>(wParam)) && AskSecurityPassword(isVisible() ? this : nullptr) ? 1 : 0;
     case WM_QUERYENDSESSION:

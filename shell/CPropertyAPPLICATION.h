@@ -57,6 +57,12 @@ public:
     // The lock timer (11): in mode 3 the program locks again and the window hides (or
     // minimises, without a notification area).
     void OnAutoLockTimer();
+    // Help menu's "Tip of the Day" (33017): the tip window, modal.
+    void ShowTipOfTheDay();
+    // WM_SHOW_STARTUP_DIALOGS, acted on once per run: the first-run wizard while
+    // "Show_cfg_wizard" is set (cleared first, so it runs once), then the tip of the day
+    // unless switched off.
+    void OnShowStartupDialogs();
 
     HWND GetSafeHwnd() const { return m_window.Handle(); }
     // The notification-area icons, menus, balloons and timers; null before OnInitDialog.
@@ -95,6 +101,7 @@ private:
     bool m_restoredOnce = false;
     bool m_maximizedOnce = false;
     bool m_closing = false;
+    bool m_startupDialogsShown = false;
     std::optional<bool> m_trayAvailable;
     QTimer m_lockTimer;
     std::unique_ptr<CMainWindowTray> m_trayOwner;

@@ -13,6 +13,8 @@
 #include "shell/CPropertyAPPLICATION.h"
 #include "foundation/CrashHandler.h"
 #include "foundation/LangLine.h"
+#include "shell/extras/CAboutAppFreePP.h"
+#include "shell/extras/CCrashDlg.h"
 #include "shell/SecurityPassword.h"
 #include "mail/accounts/ApplicationServices.h"
 #include "mail/filters/GENERAL_RULE.h"
@@ -225,6 +227,7 @@ BOOL CQuillonApp::InitInstance()
     // Sockets that crashed or killed copies left behind would only slow the search for a
     // running copy.
     RemoveStaleMessageSockets();
+    ShowPendingCrashReport();
     LoadCrashHandler();
     if (!OpenStoredMessageArgument())
         return FALSE;
@@ -260,6 +263,8 @@ void CQuillonApp::RunMainSheet()
     auto sheet = std::make_unique<CPropertyAPPLICATION>(WindowTitle());
     m_mainSheet = sheet.get();
     m_aboutHidden = ReadMain(u"APPLICATION_HIDE_ABOUT_TAB").toInt() != 0;
+    if (!m_aboutHidden)
+        sheet->AddPage(new CAboutAppFreePP(m_titleFont, m_largeFont));
     LoadMessageCache();
     sheet->SetMessageListStore(&TheEmailData());
     sheet->SetMailCheckWorker(worker.get());
@@ -375,6 +380,15 @@ void CQuillonApp::ConvertOldSecurityValues()
 void CQuillonApp::BuildAppTitle()
 {
     QGuiApplication::setApplicationDisplayName(WindowTitle());
+}
+
+void CQuillonApp::ShowPendingCrashReport()
+{
+    const QString crashFile = CrashFilePath();
+    if (!QFileInfo(crashFile).isReadable())
+        return;
+    CCrashDlg dialog(crashFile);
+    dialog.DoModal();
 }
 
 void CQuillonApp::LoadCrashHandler()

@@ -71,6 +71,8 @@ private:
     void ConvertOldSecurityValues();
     void BuildAppTitle();
     void LoadCrashHandler();
+    // The crash report of the last run, when its file is there: the report dialog, modal.
+    void ShowPendingCrashReport();
     BOOL OpenStoredMessageArgument();
     BOOL WakeRunningCopy();
     // The language file to load: "szLanguagePath" when that file exists, else the English

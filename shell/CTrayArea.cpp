@@ -1,6 +1,7 @@
 #include "shell/CTrayArea.h"
 
 #include "foundation/BalloonQueue.h"
+#include "shell/extras/MakerAddresses.h"
 #include "foundation/BCTitleMenu.h"
 #include "foundation/CLang.h"
 #include "foundation/CountIcons.h"
@@ -18,7 +19,6 @@
 
 #include <QCursor>
 #include <QPixmap>
-#include <QUrl>
 
 namespace {
 constexpr LPARAM kLeftButtonDown = 513;
@@ -328,12 +328,7 @@ void CTrayArea::HandleTrayCommand(UINT id)
 
 void CTrayArea::TellFriends()
 {
-    // The subject and body are language texts: encoded, so that "&", "#" or "?" in a
-    // translation cannot cut the message short.
-    const QString url = QStringLiteral("mailto:%1?subject=%2&body=%3")
-                            .arg(LangLine(478), QString::fromLatin1(QUrl::toPercentEncoding(LangLine(477))),
-                                 QString::fromLatin1(QUrl::toPercentEncoding(LangLine(476))));
-    OpenUrl(Wide(url), m_owner.OwnerWindow(), 1);
+    OpenUrl(Wide(TellFriendMailto()), m_owner.OwnerWindow(), 1);
 }
 
 void CTrayArea::ShowNewMailIcon()

@@ -128,4 +128,7 @@ TEST_F(MainProcess, FatalSignalLeavesTheCrashFile)
     // The next start is told that the last run did not end properly.
     EXPECT_EQ(MainValue(u"Application_closed_properly"), QString());
     WriteRegString(u"HWND", QStringLiteral("0"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    // A later start would open the crash report for it.
+    file.close();
+    QFile::remove(crashFile);
 }

@@ -1,8 +1,11 @@
-// The main window opens the settings window from its Configuration menu, and the tray's
-// customise item opens it on the tray menu's tab once the access password is given.
+// The main window opens the settings window from its Configuration menu and on request by
+// message, and the tray's customise item opens it on the tray menu's tab once the access
+// password is given.
 #include "foundation/CLang.h"
+#include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
 #include "platform/DialogService.h"
+#include "platform/Messaging.h"
 #include "settings/CSetupPagePopUp.h"
 #include "shell/CAskForPasswordDlg.h"
 #include "shell/CPropertyAPPLICATION.h"
@@ -113,6 +116,23 @@ TEST_F(SettingsMenu, ConfigurationMenuOpensTheSettingsWindow)
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(OpenedSettings([action] { action->trigger(); }).first, c.category);
     }
+    sheet.OnOK();
+}
+
+TEST_F(SettingsMenu, MainWindowOpensTheSettingsOnRequest)
+{
+    CPropertyAPPLICATION sheet(CQuillonApp::WindowTitle());
+    sheet.SetTrayAvailable(true);
+    sheet.OnInitDialog();
+    const HWND main = CPropertyAPPLICATION::MainWindowHandle();
+    ASSERT_NE(main, HWND(0));
+    // An owner that is no window, or a category outside the fourteen, opens nothing.
+    EXPECT_EQ(SendMessage(main, WM_OPEN_SETTINGS, 0, 13), -1);
+    EXPECT_EQ(SendMessage(main, WM_OPEN_SETTINGS, static_cast<WPARAM>(main), 14), -1);
+    EXPECT_EQ(SendMessage(main, WM_OPEN_SETTINGS, static_cast<WPARAM>(main), -1), -1);
+    LRESULT answer = 1;
+    EXPECT_EQ(OpenedSettings([&] { answer = SendMessage(main, WM_OPEN_SETTINGS, static_cast<WPARAM>(main), 3); }).first, 3);
+    EXPECT_EQ(answer, 0);
     sheet.OnOK();
 }
 

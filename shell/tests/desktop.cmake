@@ -3,12 +3,13 @@
 # desktop go to screenshots/.
 calvoro_add_test(desktop_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DesktopTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgramRun.cpp
-  LIBS shellcore mail foundation platform Qt6::Gui
+  LIBS mail foundation platform Qt6::Gui
   LABELS newcomer-fixes engine-fixes)
 if(TARGET desktop_test)
   target_compile_definitions(desktop_test PRIVATE CALVORO_PROGRAM="$<TARGET_FILE:calvoro>")
   add_dependencies(desktop_test calvoro Falterix)
-  # The desktop's D-Bus library keeps a buffer for the life of the process.
+  # Libraries of the desktop keep some allocations for the life of the process; the full
+  # unwind lets the suppressions see which library made them.
   set_property(TEST desktop_test APPEND PROPERTY ENVIRONMENT
-    "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/desktop_leaks.supp")
+    "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/desktop_leaks.supp:fast_unwind_on_malloc=0")
 endif()
