@@ -20,9 +20,9 @@ namespace {
 constexpr int kLangTitle = 1993;
 constexpr int kLangOldReminders = 2100;
 constexpr int kLangChooseFolder = 2101;
-constexpr int kLangICalendar = 2102;
-constexpr int kLangNotImported = 2103;
-constexpr int kLangImportedInPart = 2104;
+constexpr int kLangICalendar = 9300;
+constexpr int kLangNotImported = 9301;
+constexpr int kLangImportedInPart = 9302;
 
 QString CalendarFolder()
 {
