@@ -4,7 +4,6 @@
 #include "plugins/calendar/views/CalendarCommonFun.h"
 
 #include "modules/clients/ComModuleClients.h"
-#include "modules/clients/IModuleRepairUi.h"
 #include "modules/common/ICommonFun.h"
 
 #include "foundation/BalloonQueue.h"
@@ -35,17 +34,6 @@ QStringList RecordedLines(const QString& path, int count)
     }
     return lines;
 }
-
-class CountingUi : public IModuleRepairUi {
-public:
-    BOOL AskOpenModuleHelp() override
-    {
-        ++asked;
-        return FALSE;
-    }
-    int AskAboutAdminRights(HWND) override { return IDABORT; }
-    int asked = 0;
-};
 } // namespace
 
 class CalendarCommonFun : public testing::Test {
@@ -90,21 +78,4 @@ TEST_F(CalendarCommonFun, BalloonReachesTheQueueAndAddressesAreChecked)
     const QStringList lines = RecordedLines(record, 1);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0], QStringLiteral("1 http://example.com/a?b=1&c=2;d"));
-}
-
-// Without a working module the user hears once; balloons then silently do not appear.
-TEST_F(CalendarCommonFun, ABrokenRegistrationIsReportedOnce)
-{
-    CountingUi ui;
-    SetModuleRepairUi(&ui);
-    WCHAR id[39];
-    StringFromGUID2(CLSID_CommonFun, id, 39);
-    DeleteRegKey(HKEY_CLASSES_ROOT, (u"CLSID\\" + std::u16string(id)).c_str());
-    ASSERT_TRUE(QFile::rename(Install() + QStringLiteral("/COM_modules/Tesselin.dll"), Install() + QStringLiteral("/COM_modules/gone.dll")));
-    ClearBalloonQueue();
-    for (int k = 0; k < 2; ++k)
-        ShowBalloonTip(QStringLiteral("t"), QStringLiteral("x"), QPoint(1, 1), 0, 0, CAL_BALLOON_OPTIONS, QString(), 10000);
-    EXPECT_EQ(ui.asked, 1);
-    EXPECT_EQ(TakeQueuedBalloon(), nullptr);
-    SetModuleRepairUi(nullptr);
 }

@@ -60,6 +60,20 @@ void PressKey(QWidget* view, Qt::Key key)
     QCoreApplication::sendEvent(view, &release);
 }
 
+// The command anywhere in the menu, sub-menus included.
+QAction* FindInMenu(const QMenu& menu, UINT id)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->menu()) {
+            if (QAction* inner = FindInMenu(*action->menu(), id))
+                return inner;
+        } else if (!action->isSeparator() && BCMenu::CommandOf(action) == id) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
 struct HeldKeys {
     std::set<CalendarKey> down;
     HeldKeys()
@@ -394,17 +408,28 @@ TEST_F(ViewsCore, DragMovesSnapsAndCommitsOnce)
     EXPECT_EQ(Text(item->m_tmStart), "2024-03-04 10:15");
     EXPECT_FALSE(view->IsDragging());
 
-    // Two pixels down start a drag; a drag that ends where it began commits nothing.
+    // Two pixels down start a drag; a drag whose times snap back to where they were commits
+    // nothing.
     keys.down.clear();
+    CAlarmEvent* lunch = AddItem(m_layer, QStringLiteral("lunch"), At(2024, 3, 4, 13), At(2024, 3, 4, 14));
+    view->Refresh();
     Repaint(view);
-    const QPoint again(50, view->YOf(10, 40));
-    ASSERT_TRUE(view->SelectAtPoint(again, false));
-    view->TrackMouse(again + QPoint(0, 2));
-    view->TrackMouse(again);
+    const QPoint onLunch(50, view->YOf(13, 30));
+    ASSERT_TRUE(view->SelectAtPoint(onLunch, false));
+    view->TrackMouse(onLunch + QPoint(0, 2));
+    EXPECT_TRUE(view->IsDragging());
     m_parent->notes.clear();
     view->EndDrag();
     EXPECT_EQ(m_parent->Count(CALN_ITEMS_MODIFIED), 0);
-    EXPECT_EQ(Text(item->m_tmStart), "2024-03-04 10:15");
+    EXPECT_EQ(Text(lunch->m_tmStart), "2024-03-04 13:00");
+    // With Shift the same two minutes are kept.
+    Repaint(view);
+    keys.down.insert(CalendarKey::Shift);
+    ASSERT_TRUE(view->SelectAtPoint(onLunch, false));
+    view->TrackMouse(onLunch + QPoint(0, 2));
+    view->EndDrag();
+    EXPECT_EQ(m_parent->Count(CALN_ITEMS_MODIFIED), 1);
+    EXPECT_EQ(Text(lunch->m_tmStart), "2024-03-04 13:02");
 }
 
 TEST_F(ViewsCore, EscapeAndFocusLossRollBack)
@@ -606,8 +631,8 @@ TEST_F(ViewsCore, MenuEntriesFollowTheSelection)
             week->AddToSelection(item);
         BCMenu menu;
         week->BuildContextMenu(menu, c.under);
-        const auto text = [&](UINT id) { return menu.FindCommand(id) ? menu.FindCommand(id)->text() : QString(); };
-        const auto enabled = [&](UINT id) { return menu.FindCommand(id) && menu.FindCommand(id)->isEnabled(); };
+        const auto text = [&](UINT id) { return FindInMenu(menu, id) ? FindInMenu(menu, id)->text() : QString(); };
+        const auto enabled = [&](UINT id) { return FindInMenu(menu, id) && FindInMenu(menu, id)->isEnabled(); };
         EXPECT_EQ(text(ID_CAL_DELETE), Host().Lang().GetText(c.deleteLine)) << c.name;
         EXPECT_EQ(enabled(ID_CAL_DELETE), c.deleteOn) << c.name;
         EXPECT_EQ(text(ID_CAL_EDIT), Host().Lang().GetText(c.editLine) + QStringLiteral("...")) << c.name;

@@ -1,6 +1,7 @@
 # The calendar view base: dates, collecting, layout and hit testing, mouse, commands, printing,
 # and the balloons and addresses through the common functions module.
-foreach(_views_test views_core:ViewsCoreTest views_print:ViewsPrintTest views_common_fun:CalendarCommonFunTest)
+foreach(_views_test views_core:ViewsCoreTest views_print:ViewsPrintTest views_common_fun:CalendarCommonFunTest
+    views_broken_module:BrokenModuleTest)
   string(REPLACE ":" ";" _parts ${_views_test})
   list(GET _parts 0 _name)
   list(GET _parts 1 _source)
