@@ -25,7 +25,7 @@
 #include <cmath>
 
 namespace {
-QString Line(int line)
+QString ViewLine(int line)
 {
     return HostLanguageText::Get(line);
 }
@@ -40,32 +40,31 @@ void CCalendarWnd::BuildContextMenu(BCMenu& menu, const CAlarmEvent* itemUnderCl
 {
     const bool one = GetSelectionCount() == 1;
     const bool recurring = itemUnderClick && itemUnderClick->m_bRepeatRateType != 0 && one;
-    menu.AppendODMenu(Line(1937) + QStringLiteral("..."), MF_STRING, ID_CAL_NEW_EVENT);
+    menu.AppendODMenu(ViewLine(1937) + QStringLiteral("..."), MF_STRING, ID_CAL_NEW_EVENT);
     if (DisplaySettings().bShowTasks)
-        menu.AppendODMenu(Line(1938) + QStringLiteral("..."), MF_STRING, ID_CAL_NEW_TASK);
-    menu.AppendODMenu(Line(GetSelectionCount() >= 2 ? 201 : 1958), Grayed(itemUnderClick), ID_CAL_DELETE);
-    menu.AppendODMenu(Line(itemUnderClick && itemUnderClick->m_bTask && one ? 1959 : 1957) + QStringLiteral("..."),
+        menu.AppendODMenu(ViewLine(1938) + QStringLiteral("..."), MF_STRING, ID_CAL_NEW_TASK);
+    menu.AppendODMenu(ViewLine(GetSelectionCount() >= 2 ? 201 : 1958), Grayed(itemUnderClick), ID_CAL_DELETE);
+    menu.AppendODMenu(ViewLine(itemUnderClick && itemUnderClick->m_bTask && one ? 1959 : 1957) + QStringLiteral("..."),
                       Grayed(itemUnderClick && one), ID_CAL_EDIT);
     menu.AppendODMenu({}, MF_SEPARATOR, 0);
-    menu.AppendODMenu(Line(1964), Grayed(recurring), ID_CAL_DELETE_OCCURRENCE);
-    menu.AppendODMenu(Line(1965), Grayed(recurring), ID_CAL_BREAK_OCCURRENCE);
+    menu.AppendODMenu(ViewLine(1964), Grayed(recurring), ID_CAL_DELETE_OCCURRENCE);
+    menu.AppendODMenu(ViewLine(1965), Grayed(recurring), ID_CAL_BREAK_OCCURRENCE);
     menu.AppendODMenu({}, MF_SEPARATOR, 0);
+    // The entry of the view itself is grayed.
     auto* views = new BCMenu(&menu);
     const auto windows = CalendarWindows();
-    const std::pair<UINT, int> entries[] = {{ID_CAL_SWITCH_DAY, 1942}, {ID_CAL_SWITCH_WEEK, 1943},
-                                            {ID_CAL_SWITCH_MONTH, 1945}, {ID_CAL_SWITCH_MULTIWEEK, 1944}};
-    // The windows in the order day, week, multi-week, month.
-    const CCalendarWnd* targets[] = {windows[0], windows[1], windows[3], windows[2]};
-    for (size_t k = 0; k < std::size(entries); ++k)
-        views->AppendODMenu(Line(entries[k].second), Grayed(targets[k] != this), entries[k].first);
-    menu.AppendODMenu(Line(1946), MF_POPUP, 0, {}, views);
-    menu.AppendODMenu(Line(86), MF_STRING, ID_CAL_CONFIGURATION);
+    views->AppendODMenu(ViewLine(1942), Grayed(windows[0] != this), ID_CAL_SWITCH_DAY);
+    views->AppendODMenu(ViewLine(1943), Grayed(windows[1] != this), ID_CAL_SWITCH_WEEK);
+    views->AppendODMenu(ViewLine(1945), Grayed(windows[3] != this), ID_CAL_SWITCH_MONTH);
+    views->AppendODMenu(ViewLine(1944), Grayed(windows[2] != this), ID_CAL_SWITCH_MULTIWEEK);
+    menu.AppendODMenu(ViewLine(1946), MF_POPUP, 0, {}, views);
+    menu.AppendODMenu(ViewLine(86), MF_STRING, ID_CAL_CONFIGURATION);
     menu.AppendODMenu({}, MF_SEPARATOR, 0);
     auto* print = new BCMenu(&menu);
     print->AppendODMenu(HostLanguageText::TranslateText(QStringLiteral("#57609 Print preview")), MF_STRING,
                         ID_CAL_PRINT_PREVIEW);
     print->AppendODMenu(HostLanguageText::TranslateText(QStringLiteral("#57607 Print")), MF_STRING, ID_CAL_PRINT);
-    menu.AppendODMenu(Line(2001), MF_POPUP, 0, {}, print);
+    menu.AppendODMenu(ViewLine(2001), MF_POPUP, 0, {}, print);
 }
 
 void CCalendarWnd::ContextMenu(QPoint point)
@@ -156,8 +155,8 @@ void CCalendarWnd::RunCommand(UINT command, const CAlarmEvent* itemUnderClick, s
 
 bool CCalendarWnd::ConfirmDelete(const CAlarmEvent* itemForQuestion)
 {
-    const int line = GetSelectionCount() >= 2 ? 2039 : (itemForQuestion && itemForQuestion->m_bTask ? 1967 : 1966);
-    return DialogService::MessageBox(Line(line), Line(248), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    const QString question = GetSelectionCount() >= 2 ? ViewLine(2039) : ViewLine(itemForQuestion && itemForQuestion->m_bTask ? 1967 : 1966);
+    return DialogService::MessageBox(question, ViewLine(248), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void CCalendarWnd::DeleteSelectedItems()

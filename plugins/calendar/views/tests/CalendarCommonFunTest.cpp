@@ -79,3 +79,53 @@ TEST_F(CalendarCommonFun, BalloonReachesTheQueueAndAddressesAreChecked)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0], QStringLiteral("1 http://example.com/a?b=1&c=2;d"));
 }
+
+// Resting on an item shows one balloon; resting again on the same item shows none; another
+// item shows its own.
+class HoverBalloon : public ViewCase {};
+
+TEST_F(HoverBalloon, OneBalloonPerItemRestedOn)
+{
+    ASSERT_TRUE(WriteRegString(u"PATH", Install(), CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
+    const auto views = MakeCalendarWindows();
+    // Only the week view is shown (the mini month would lie on top of it).
+    for (TestGridView* other : views)
+        other->hide();
+    TestGridView* view = views[1];
+    view->show();
+    m_parent->show();
+    CAlarmEvent* dentist = AddItem(m_layer, QStringLiteral("Dentist"), At(2024, 3, 4, 9), At(2024, 3, 4, 10));
+    CAlarmEvent* lunch = AddItem(m_layer, QStringLiteral("Lunch"), At(2024, 3, 4, 12), At(2024, 3, 4, 13));
+    (void)lunch;
+    view->Refresh();
+    Repaint(view);
+    ClearBalloonQueue();
+    const QPoint onDentist(50, view->YOf(9, 30));
+    ASSERT_TRUE(view->TrackMouse(onDentist));
+    ASSERT_EQ(view->HoverEvent(), dentist);
+    view->ShowHoverBalloon(view->mapToGlobal(onDentist));
+    std::unique_ptr<CBalloonThreadInfo> balloon = TakeQueuedBalloon();
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(balloon->title, QStringLiteral("Dentist"));
+    EXPECT_EQ(balloon->options, DWORD(CAL_BALLOON_OPTIONS));
+    EXPECT_EQ(balloon->timeoutMs, CAL_BALLOON_TIMEOUT_MS);
+    EXPECT_EQ(balloon->parent, view->Handle());
+    EXPECT_EQ(QPoint(balloon->x, balloon->y), view->mapToGlobal(onDentist));
+
+    // Moving within the same item asks for no second balloon.
+    const QPoint stillDentist(60, view->YOf(9, 40));
+    view->TrackMouse(stillDentist);
+    view->ShowHoverBalloon(view->mapToGlobal(stillDentist));
+    EXPECT_EQ(TakeQueuedBalloon(), nullptr);
+
+    // A cursor that moved on since the rest began shows nothing; resting on another item does.
+    const QPoint onLunch(50, view->YOf(12, 30));
+    view->TrackMouse(onLunch);
+    view->ShowHoverBalloon(view->mapToGlobal(onLunch + QPoint(3, 0)));
+    EXPECT_EQ(TakeQueuedBalloon(), nullptr);
+    view->TrackMouse(onLunch);
+    view->ShowHoverBalloon(view->mapToGlobal(onLunch));
+    balloon = TakeQueuedBalloon();
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(balloon->title, QStringLiteral("Lunch"));
+}

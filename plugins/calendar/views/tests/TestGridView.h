@@ -58,7 +58,6 @@ public:
     int TimelineTop() const { return m_timelineTop; }
     QRect GridRect() const { return m_gridRect; }
 
-    using CCalendarWnd::NormalizeDate;
 
 protected:
     void Layout(const QPaintDevice& device, const QRect& rect) override

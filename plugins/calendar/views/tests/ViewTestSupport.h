@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 namespace ViewTest {
@@ -82,6 +83,15 @@ protected:
         view->SetDate(At(2024, 3, 4));
         Repaint(view);
         return view;
+    }
+    // Five views made known as the calendar windows (day, week, multi-week, month, mini month).
+    std::array<TestGridView*, 5> MakeCalendarWindows()
+    {
+        std::array<TestGridView*, 5> views{};
+        for (int k = 0; k < 5; ++k)
+            views[size_t(k)] = MakeView(TestGridView::timeline, {600, 700}, 10 + k);
+        CCalendarWnd::SetCalendarWindows(views[0], views[1], views[2], views[3], views[4]);
+        return views;
     }
     static QImage Repaint(TestGridView* view)
     {

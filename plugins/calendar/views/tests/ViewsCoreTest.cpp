@@ -127,12 +127,11 @@ TEST(CalendarArithmeticTest, MonthLengthsWeeksAndSteps)
     EXPECT_EQ(Ymd(january), "2023-12-15");
 }
 
-TEST(EventLayoutTest, TimelineGroupsAndColumns)
+class EventLayoutTest : public ViewCase {};
+
+TEST_F(EventLayoutTest, TimelineGroupsAndColumns)
 {
-    ViewTest::Host();
-    StoreTest::Reset();
-    GUID layer{};
-    CAlarmEventHolder::Instance().NewLayer(StoreTest::InFolder(QStringLiteral("l.cal")), QStringLiteral("L"), TRUE, &layer);
+    const GUID layer = m_layer;
     const DATE day = At(2024, 3, 4);
     const auto item = [&](int h1, int m1, int h2, int m2) {
         return AddItem(layer, QStringLiteral("x"), day + (h1 * 60 + m1) / 1440.0, day + (h2 * 60 + m2) / 1440.0);
@@ -183,12 +182,9 @@ TEST(EventLayoutTest, TimelineGroupsAndColumns)
     EXPECT_EQ(layout.Boxes()[0].rect.height(), 15);
 }
 
-TEST(EventLayoutTest, CellLinesAndDots)
+TEST_F(EventLayoutTest, CellLinesAndDots)
 {
-    ViewTest::Host();
-    StoreTest::Reset();
-    GUID layer{};
-    CAlarmEventHolder::Instance().NewLayer(StoreTest::InFolder(QStringLiteral("l.cal")), QStringLiteral("L"), TRUE, &layer);
+    const GUID layer = m_layer;
     const DATE day = At(2024, 3, 4);
     std::vector<CAlarmEvent*> all;
     for (int k = 0; k < 20; ++k)
@@ -597,10 +593,7 @@ TEST_F(ViewsCore, DeleteAndBreakTheThirdOccurrence)
 
 TEST_F(ViewsCore, MenuEntriesFollowTheSelection)
 {
-    TestGridView* views[5];
-    for (int k = 0; k < 5; ++k)
-        views[k] = MakeView(TestGridView::timeline, {600, 700}, 10 + k);
-    CCalendarWnd::SetCalendarWindows(views[0], views[1], views[2], views[3], views[4]);
+    const auto views = MakeCalendarWindows();
     TestGridView* week = views[1];
     CAlarmEvent* plain = AddItem(m_layer, QStringLiteral("plain"), At(2024, 3, 4, 9), At(2024, 3, 4, 10));
     CAlarmEvent* task = AddItem(m_layer, QStringLiteral("task"), At(2024, 3, 5, 9), At(2024, 3, 5, 10));

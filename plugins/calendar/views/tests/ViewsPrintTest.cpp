@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -81,10 +82,7 @@ TEST_F(ViewsPrint, PdfShowsTheTitleAndLeavesPrivateItemsOut)
 
 TEST_F(ViewsPrint, OptionsAndPreview)
 {
-    TestGridView* views[5];
-    for (int k = 0; k < 5; ++k)
-        views[k] = MakeView(TestGridView::timeline, {600, 700}, 10 + k);
-    CCalendarWnd::SetCalendarWindows(views[0], views[1], views[2], views[3], views[4]);
+    const auto views = MakeCalendarWindows();
     TestGridView* view = views[1];
     AddItem(m_layer, QStringLiteral("plan"), At(2024, 3, 4, 9), At(2024, 3, 4, 12));
     view->Refresh();
@@ -118,6 +116,18 @@ TEST_F(ViewsPrint, OptionsAndPreview)
     EXPECT_TRUE(view->IsBusy());
     QCoreApplication::processEvents();
     DialogTest::SaveScreenshot(preview, QStringLiteral("calendar-print-preview"));
+
+    // The preview's print button goes straight to the print dialog, without the options.
+    bool printDialog = false;
+    bool optionsAsked = true;
+    DialogTest::WhileModal([&] { preview->PrintAction()->trigger(); return 0; },
+                           [&](QWidget* dialog) {
+                               printDialog = qobject_cast<QPrintDialog*>(dialog) != nullptr;
+                               optionsAsked = dialog->findChild<QLineEdit*>(QStringLiteral("3073")) != nullptr;
+                               qobject_cast<QDialog*>(dialog)->reject();
+                           });
+    EXPECT_TRUE(printDialog);
+    EXPECT_FALSE(optionsAsked);
 
     // A second request only brings the open preview forward.
     view->DoPrintPreview();
