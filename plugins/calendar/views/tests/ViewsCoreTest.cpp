@@ -8,6 +8,7 @@
 #include "plugins/calendar/CalendarColors.h"
 
 #include "foundation/BCMenu.h"
+#include "platform/Clock.h"
 
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -561,7 +562,8 @@ TEST_F(ViewsCore, DeleteAndBreakTheThirdOccurrence)
     EXPECT_TRUE(weekly->OccursOnDay(At(2024, 3, 11)));
 
     // Breaking the first occurrence gives the single item an alarm of its own, not the
-    // series' count of rung alarms.
+    // series' count of rung alarms (with that count it would never ring).
+    Clock::SetNow(COleDateTime(At(2024, 3, 1, 12)).ToUnixTime() * 1000);
     CAlarmEvent* fresh = AddItem(m_layer, QStringLiteral("fresh"), At(2024, 3, 5, 14), At(2024, 3, 5, 15));
     fresh->m_bRepeatRateType = CAlarmEvent::repeatWeekly;
     fresh->m_bAlarm = TRUE;
@@ -574,7 +576,8 @@ TEST_F(ViewsCore, DeleteAndBreakTheThirdOccurrence)
     view->RunCommand(ID_CAL_BREAK_OCCURRENCE, fresh, first);
     CAlarmEvent* copy = CAlarmEventHolder::Instance().GetEvent(CAlarmEventHolder::Instance().GetEventCount() - 1);
     EXPECT_EQ(Text(copy->m_tmStart), "2024-03-05 14:00");
-    EXPECT_NE(copy->m_dwAlarmCount, 7u);
+    EXPECT_EQ(Text(copy->GetNextAlarm(COleDateTime::GetCurrentTime().m_dt, TRUE)), "2024-03-05 13:59");
+    Clock::UseSystemTime();
 
     // Deleting an occurrence adds its start to the skipped days.
     view->Refresh();
