@@ -10,6 +10,8 @@ public:
 
     // The preview ends: the hidden window is shown again and the printable is free. Once.
     void Finish();
+    // The printable window goes away while its preview is open: nothing is handed back.
+    void Abandon() { m_finished = true; }
     QPrinter& Printer() { return m_printer; }
 
 private:

@@ -496,6 +496,14 @@ QString CCalendarWnd::FormatMonthDay(int monthIndex, int day) const
                                             : QStringLiteral("%1 %2").arg(day).arg(name);
 }
 
+QString CCalendarWnd::FormatShortDate(DATE date)
+{
+    const COleDateTime when(date);
+    const QString name = CalendarDateText::LocalMonthName(when.GetMonth(), true);
+    return CalendarDateText::IsMonthFirst() ? QStringLiteral("%1 %2").arg(name).arg(when.GetDay())
+                                            : QStringLiteral("%1 %2").arg(when.GetDay()).arg(name);
+}
+
 QString CCalendarWnd::FormatLongDate(DATE date)
 {
     return QStringLiteral("%1 %2").arg(COleDateTime(date).GetDay()).arg(CalendarDateText::FormatDateLocale(date, "%B %Y"));

@@ -172,6 +172,8 @@ public:
 
     // Texts.
     QString FormatMonthDay(int monthIndex, int day) const;
+    // The same with the abbreviated month name.
+    static QString FormatShortDate(DATE date);
     static QString FormatLongDate(DATE date);
 
     int m_nRows = -1;

@@ -1,5 +1,6 @@
 #include "plugins/calendar/views/CPrintableView.h"
 
+#include "plugins/calendar/views/CCalendarPrintPreview.h"
 #include "plugins/calendar/views/CPrintPreviewFrameWnd.h"
 
 #include "foundation/HostLanguageText.h"
@@ -19,8 +20,10 @@ QPointer<CPrintPreviewFrameWnd>& Preview()
 
 CPrintableView::~CPrintableView()
 {
-    if (Preview() && Preview()->Printable() == this)
+    if (Preview() && Preview()->Printable() == this) {
+        Preview()->View()->Abandon();
         delete Preview();
+    }
 }
 
 void CPrintableView::BeginPrinting(QPainter& painter, QPrinter& printer)

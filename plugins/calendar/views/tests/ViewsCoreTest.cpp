@@ -655,3 +655,23 @@ TEST_F(ViewsCore, MenuEntriesFollowTheSelection)
     EXPECT_EQ(Ymd(views[0]->SelectedDate()), "2024-03-05");
     EXPECT_FALSE(week->isVisible());
 }
+
+TEST_F(ViewsCore, ShowEventMovesToTheNextOccurrence)
+{
+    TestGridView* view = MakeView(TestGridView::timeline);
+    CAlarmEvent* weekly = AddItem(m_layer, QStringLiteral("weekly"), At(2024, 2, 19, 9), At(2024, 2, 19, 10));
+    weekly->m_bRepeatRateType = CAlarmEvent::repeatWeekly;
+    CAlarmEvent* past = AddItem(m_layer, QStringLiteral("past"), At(2023, 6, 1, 9), At(2023, 6, 1, 10));
+    Clock::SetNow(COleDateTime(At(2024, 3, 5, 12)).ToUnixTime() * 1000);
+    m_parent->notes.clear();
+    EXPECT_TRUE(view->ShowEvent(weekly));
+    EXPECT_EQ(Ymd(view->SelectedDate()), "2024-03-11");
+    EXPECT_EQ(m_parent->Count(CALN_DATE_CHANGED), 1);
+    // An item that is over is shown on its last occurrence.
+    EXPECT_TRUE(view->ShowEvent(past));
+    EXPECT_EQ(Ymd(view->SelectedDate()), "2023-06-01");
+    Clock::UseSystemTime();
+    CAlarmEventHolder::Instance().DeleteEvent(past);
+    EXPECT_FALSE(view->ShowEvent(past));
+    EXPECT_FALSE(view->ShowEvent(nullptr));
+}

@@ -138,4 +138,10 @@ TEST_F(ViewsPrint, OptionsAndPreview)
     EXPECT_EQ(CPrintableView::OpenPreview(), nullptr);
     EXPECT_TRUE(m_parent->isVisible());
     EXPECT_FALSE(view->IsBusy());
+
+    // The whole window going away with a preview open takes the preview along.
+    view->DoPrintPreview();
+    ASSERT_NE(CPrintableView::OpenPreview(), nullptr);
+    m_parent.reset();
+    EXPECT_EQ(CPrintableView::OpenPreview(), nullptr);
 }
