@@ -6,11 +6,15 @@
 #include "plugins/calendar/views/CalendarKeyState.h"
 
 #include "plugins/calendar/CalendarColors.h"
+#include "plugins/calendar/IItemEditHost.h"
 
 #include "foundation/BCMenu.h"
 #include "platform/Clock.h"
 
+#include <QApplication>
 #include <QFocusEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QKeyEvent>
@@ -674,4 +678,98 @@ TEST_F(ViewsCore, ShowEventMovesToTheNextOccurrence)
     CAlarmEventHolder::Instance().DeleteEvent(past);
     EXPECT_FALSE(view->ShowEvent(past));
     EXPECT_FALSE(view->ShowEvent(nullptr));
+}
+
+namespace {
+// The item sheet: confirms every edit, giving a new item an hour.
+class ConfirmingSheet : public IItemEditHost {
+public:
+    bool RunItemSheet(CAlarmEvent& working, const ItemSheetTexts&) override
+    {
+        ++runs;
+        working.m_tmEnd.m_dt = working.m_tmStart.m_dt + 1.0 / 24;
+        return confirm;
+    }
+    bool IsLayerShown(const GUID&) const override { return true; }
+    void ShowLayer(const GUID&) override {}
+    bool AskYesNo(const QString&) override { return false; }
+    int runs = 0;
+    bool confirm = true;
+};
+} // namespace
+
+TEST_F(ViewsCore, DoubleClickEditsOrCreates)
+{
+    ConfirmingSheet sheet;
+    CAlarmEvent::SetItemEditHost(&sheet);
+    TestGridView* view = MakeView(TestGridView::timeline);
+    CAlarmEvent* item = AddItem(m_layer, QStringLiteral("item"), At(2024, 3, 4, 9), At(2024, 3, 4, 10));
+    view->Refresh();
+    Repaint(view);
+    view->DoubleClick(QPoint(50, view->YOf(9, 30)));
+    EXPECT_EQ(sheet.runs, 1);
+    EXPECT_EQ(view->GetSelectedEvent(0), item);
+    EXPECT_EQ(m_parent->Count(CALN_ITEMS_MODIFIED), 1);
+
+    // An empty place: a new event at the snapped time, shown at once.
+    m_parent->notes.clear();
+    view->DoubleClick(QPoint(250, view->YOf(14, 10)));
+    ASSERT_EQ(CAlarmEventHolder::Instance().GetEventCount(), 2);
+    CAlarmEvent* created = CAlarmEventHolder::Instance().GetEvent(1);
+    EXPECT_EQ(Text(created->m_tmStart), "2024-03-05 14:00");
+    EXPECT_EQ(m_parent->Count(CALN_ITEMS_CHANGED), 1);
+    EXPECT_NE(std::find(view->ShownEvents().begin(), view->ShownEvents().end(), created), view->ShownEvents().end());
+
+    // A cancelled sheet changes and sends nothing but the cleared selection.
+    sheet.confirm = false;
+    view->SelectEvent(item);
+    m_parent->notes.clear();
+    view->DoubleClick(QPoint(450, view->YOf(16, 0)));
+    EXPECT_EQ(CAlarmEventHolder::Instance().GetEventCount(), 2);
+    EXPECT_EQ(m_parent->Count(CALN_ITEMS_CHANGED), 0);
+    EXPECT_EQ(m_parent->Count(CALN_SELECTION_CHANGED), 1);
+    CAlarmEvent::SetItemEditHost(nullptr);
+}
+
+TEST_F(ViewsCore, RightClickKeepsOrReplacesTheSelection)
+{
+    const auto views = MakeCalendarWindows();
+    TestGridView* view = views[1];
+    std::vector<CAlarmEvent*> items;
+    for (int k = 0; k < 4; ++k)
+        items.push_back(AddItem(m_layer, QStringLiteral("i%1").arg(k), At(2024, 3, 4, 9 + 2 * k), At(2024, 3, 4, 10 + 2 * k)));
+    view->Refresh();
+    Repaint(view);
+    const auto pointOf = [&](int k) { return QPoint(50, view->YOf(9 + 2 * k, 30)); };
+    // The menu is closed again as soon as it is up; the texts it showed are kept.
+    QString deleteText;
+    const auto rightClick = [&](QPoint point) {
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                deleteText = FindInMenu(*menu, ID_CAL_DELETE)->text();
+                menu->close();
+            }
+        });
+        QMouseEvent press(QEvent::MouseButtonPress, point, view->mapToGlobal(point), Qt::RightButton, Qt::RightButton, {});
+        QCoreApplication::sendEvent(view, &press);
+    };
+    m_parent->show();
+    for (int k = 0; k < 3; ++k)
+        view->AddToSelection(items[size_t(k)]);
+    rightClick(pointOf(1));
+    EXPECT_EQ(view->GetSelectionCount(), 3);
+    EXPECT_EQ(deleteText, Host().Lang().GetText(201));
+    m_parent->notes.clear();
+    rightClick(pointOf(3));
+    EXPECT_EQ(view->GetSelectionCount(), 1);
+    EXPECT_EQ(view->GetSelectedEvent(0), items[3]);
+    EXPECT_EQ(deleteText, Host().Lang().GetText(1958));
+    EXPECT_EQ(m_parent->Count(CALN_SELECTION_CHANGED), 1);
+    rightClick(QPoint(50, view->YOf(17, 30)));
+    EXPECT_EQ(view->GetSelectionCount(), 0);
+    // Without the five windows the right click does nothing.
+    view->AddToSelection(items[0]);
+    CCalendarWnd::SetCalendarWindows(nullptr, nullptr, nullptr, nullptr, nullptr);
+    rightClick(QPoint(50, view->YOf(17, 30)));
+    EXPECT_EQ(view->GetSelectionCount(), 1);
 }
