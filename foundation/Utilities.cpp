@@ -248,16 +248,19 @@ QStringList BuildBrowserArguments(const QString& commandTemplate, const QString&
     return arguments;
 }
 
+bool IsWebOrMailAddress(const QString& address)
+{
+    const QString scheme = QUrl(address.trimmed()).scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"ftp" || scheme == u"mailto";
+}
+
 BOOL OpenUrl(LPCWSTR url, HWND owner, int show, BOOL fromMail)
 {
     const QString address = url ? QString::fromUtf16(url).trimmed() : QString();
     if (address.isEmpty())
         return FALSE;
-    if (fromMail) {
-        const QString scheme = QUrl(address).scheme().toLower();
-        if (scheme != u"http" && scheme != u"https" && scheme != u"ftp" && scheme != u"mailto")
-            return FALSE;
-    }
+    if (fromMail && !IsWebOrMailAddress(address))
+        return FALSE;
     if (MainKeyInt(u"_SETUP_USE_SMART_OPEN_URL", 1) != 0) {
         const QString command = GetBrowserCommand();
         if (!command.trimmed().isEmpty()) {

@@ -60,6 +60,8 @@ QString GetBrowserCommand();
 QString BuildBrowserCommand(const QString& commandTemplate, const QString& url);
 // The same as a program and its arguments, the URL always one argument of its own.
 QStringList BuildBrowserArguments(const QString& commandTemplate, const QString& url);
+// An http, https, ftp or mailto address (the kinds that may be opened for outside input).
+bool IsWebOrMailAddress(const QString& address);
 // Opens the URL in the browser without a shell. URLs that come from mail (fromMail) are
 // opened only when they are http, https, ftp or mailto. FALSE when nothing was started.
 BOOL OpenUrl(LPCWSTR url, HWND owner, int show, BOOL fromMail = FALSE);

@@ -5,12 +5,14 @@
 #include "foundation/RegistryAccess.h"
 #include "foundation/ShellFunctions.h"
 #include "foundation/SystemFunctions.h"
+#include "foundation/Utilities.h"
 #include "modules/common/ICommonFun.h"
 #include "platform/ComRuntime.h"
 #include "modules/clients/CAdminProcess.h"
 #include "modules/clients/IModuleRepairUi.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 #include <atomic>
 
@@ -109,6 +111,10 @@ BOOL CreateComModuleObject(ComModuleId module, REFIID iid, void** out)
 
 void OpenUrlViaCommonFun(const QString& url)
 {
+    // Addresses reach here from imported files and mail: only well-formed web and mail
+    // addresses are opened, on both ways, so no file or script is run in the user's name.
+    if (!IsWebOrMailAddress(url) || !QUrl(url, QUrl::StrictMode).isValid())
+        return;
     CoInitialize(nullptr);
     ICommonFun* fun = nullptr;
     if (SUCCEEDED(Create(ComModuleId::CommonFun, IID_ICommonFun, reinterpret_cast<void**>(&fun)))) {

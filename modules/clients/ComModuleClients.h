@@ -33,7 +33,8 @@ BOOL CreateTemplateDesignerObject(REFIID iid, void** out);
 BOOL RepairComModule(const QString& dllPath);
 
 // Opens a web address in the browser through the common functions module (no repair, no
-// message); without the module, with the desktop's handler for the address.
+// message); without the module, with the desktop's handler for the address. Anything but a
+// well-formed http, https, ftp or mailto address is refused on both ways.
 void OpenUrlViaCommonFun(const QString& url);
 
 // The bytes through the common functions module: level 9 compression (the form of the

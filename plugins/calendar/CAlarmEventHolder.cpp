@@ -293,6 +293,9 @@ CAlarmEvent* CAlarmEventHolder::NewEvent(const GUID* layer)
 {
     auto record = std::make_unique<CAlarmEvent>();
     record->m_guidLayer = layer ? *layer : GUID{};
+    // A new record is shown as its layer is, as loaded records are.
+    const int index = layer ? FindLayerIndex(layer) : -1;
+    record->m_bUseEvent = index >= 0 && m_layers[size_t(index)].m_bUseLayer ? 1 : 0;
     m_events.push_back(std::move(record));
     return m_events.back().get();
 }
