@@ -1,4 +1,7 @@
+#include "DocumentInterfaceChecks.h"
+
 #include "foundation/html/document/HeadlessDocument.h"
+#include "foundation/html/document/HtmlElementStyle.h"
 #include "foundation/html/document/HtmlBstr.h"
 #include "foundation/html/document/HtmlInnerText.h"
 #include "foundation/html/document/HtmlNestingLimit.h"
@@ -314,4 +317,29 @@ TEST(HeadlessDocument, ScratchDocumentDecodesEntitiesInText)
     EXPECT_EQ(scratch->put_designMode(on.value), S_OK);
     EXPECT_EQ(Text([&](BSTR* out) { return scratch->get_designMode(out); }), u"On"_qs);
     EXPECT_EQ(scratch->put_designMode(odd.value), E_INVALIDARG);
+}
+
+TEST(HeadlessDocument, AnswersTheDocumentInterfacesAsAViewsDocumentDoes)
+{
+    DocumentChecks::CheckDocument(Parse(QString::fromUtf8(DocumentChecks::kCheckedPage)).Get());
+}
+
+TEST(HeadlessDocument, StyleTextSplitsIntoDeclarations)
+{
+    using Declarations = HtmlElementStyle::Declarations;
+    struct Case {
+        QString css;
+        Declarations declarations;
+    };
+    const Case cases[] = {
+        {u""_qs, {}},
+        {u"COLOR : Red ;"_qs, {{u"color"_qs, u"Red"_qs}}},
+        {u"a: 1;; b: 2"_qs, {{u"a"_qs, u"1"_qs}, {u"b"_qs, u"2"_qs}}},
+        {u"font-family: \"A;B\", 'C;D'; x: y"_qs, {{u"font-family"_qs, u"\"A;B\", 'C;D'"_qs}, {u"x"_qs, u"y"_qs}}},
+        {u"background: url(a;b.png)"_qs, {{u"background"_qs, u"url(a;b.png)"_qs}}},
+        {u"no colon; : nameless; ok: 1"_qs, {{u"ok"_qs, u"1"_qs}}},
+        {u"content: 'unclosed; x: y"_qs, {{u"content"_qs, u"'unclosed; x: y"_qs}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HtmlElementStyle::Parse(c.css), c.declarations) << c.css.toStdString();
 }
