@@ -82,6 +82,16 @@ IHTMLElement* LiveDocument::WrapElement(const QVariant& description)
     return element;
 }
 
+HRESULT LiveDocument::ReturnText(const QString& body, BSTR* text)
+{
+    if (!text)
+        return E_POINTER;
+    QVariant value;
+    if (FAILED(Run(body, &value)))
+        return E_FAIL;
+    return ReturnBstr(value.toString(), text);
+}
+
 HRESULT LiveDocument::ReturnElement(const QString& body, IHTMLElement** element)
 {
     if (!element)
@@ -133,10 +143,7 @@ HRESULT LiveDocument::get_images(IHTMLElementCollection** images)
 
 HRESULT LiveDocument::get_title(BSTR* title)
 {
-    QVariant value;
-    if (FAILED(Run(u"return document.title;"_qs, &value)))
-        return E_FAIL;
-    return ReturnBstr(value.toString(), title);
+    return ReturnText(u"return document.title;"_qs, title);
 }
 
 HRESULT LiveDocument::put_title(BSTR title)
@@ -146,10 +153,7 @@ HRESULT LiveDocument::put_title(BSTR title)
 
 HRESULT LiveDocument::get_charset(BSTR* charset)
 {
-    QVariant value;
-    if (FAILED(Run(u"return document.characterSet;"_qs, &value)))
-        return E_FAIL;
-    return ReturnBstr(value.toString(), charset);
+    return ReturnText(u"return document.characterSet;"_qs, charset);
 }
 
 HRESULT LiveDocument::put_charset(BSTR charset)
@@ -164,10 +168,7 @@ HRESULT LiveDocument::put_charset(BSTR charset)
 
 HRESULT LiveDocument::get_designMode(BSTR* mode)
 {
-    QVariant value;
-    if (FAILED(Run(u"return document.designMode === 'on' ? 'On' : 'Off';"_qs, &value)))
-        return E_FAIL;
-    return ReturnBstr(value.toString(), mode);
+    return ReturnText(u"return document.designMode === 'on' ? 'On' : 'Off';"_qs, mode);
 }
 
 HRESULT LiveDocument::put_designMode(BSTR mode)

@@ -43,6 +43,8 @@ public:
     // The interfaces on a node that a script described with W(); nullptr for null.
     IHTMLDOMNode* Wrap(const QVariant& description);
     IHTMLElement* WrapElement(const QVariant& description);
+    // Runs body and hands out the text it returned.
+    HRESULT ReturnText(const QString& body, BSTR* text);
     // Runs body and hands out the element it described.
     HRESULT ReturnElement(const QString& body, IHTMLElement** element);
     // Runs body and hands out the elements it described with WL().

@@ -46,12 +46,7 @@ HRESULT LiveNode::Run(const QString& body, QVariant* result)
 
 HRESULT LiveNode::ReadText(const QString& expression, BSTR* text)
 {
-    if (!text)
-        return E_POINTER;
-    QVariant value;
-    if (FAILED(Run(u"return %1;"_qs.arg(expression), &value)))
-        return E_FAIL;
-    return ReturnBstr(value.toString(), text);
+    return m_document.ReturnText(u"const E = N(%1); return %2;"_qs.arg(QString::number(m_number), expression), text);
 }
 
 HRESULT LiveNode::ReadAttribute(const QString& name, VARIANT* value)

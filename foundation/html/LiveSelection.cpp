@@ -2,7 +2,6 @@
 
 #include "foundation/html/LiveDocument.h"
 #include "foundation/html/LiveTxtRange.h"
-#include "foundation/html/document/HtmlBstr.h"
 
 LiveSelection::LiveSelection(LiveDocument& document)
     : m_document(document)
@@ -25,10 +24,5 @@ HRESULT LiveSelection::createRange(IHTMLTxtRange** range)
 
 HRESULT LiveSelection::get_type(BSTR* type)
 {
-    if (!type)
-        return E_POINTER;
-    QVariant value;
-    if (FAILED(m_document.Run(u"const s = getSelection(); return s.rangeCount && !s.isCollapsed ? 'Text' : 'None';"_qs, &value)))
-        return E_FAIL;
-    return ReturnBstr(value.toString(), type);
+    return m_document.ReturnText(u"const s = getSelection(); return s.rangeCount && !s.isCollapsed ? 'Text' : 'None';"_qs, type);
 }

@@ -36,12 +36,7 @@ HRESULT LiveTxtRange::Run(const QString& body, QVariant* result)
 
 HRESULT LiveTxtRange::ReadText(const QString& body, BSTR* text)
 {
-    if (!text)
-        return E_POINTER;
-    QVariant value;
-    if (FAILED(Run(body, &value)))
-        return E_FAIL;
-    return ReturnBstr(value.toString(), text);
+    return m_document.ReturnText(u"const R = N(%1); %2"_qs.arg(QString::number(m_number), body), text);
 }
 
 HRESULT LiveTxtRange::get_text(BSTR* text)

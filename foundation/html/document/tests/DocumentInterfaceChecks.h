@@ -21,12 +21,14 @@ inline const char kCheckedPage[] =
     "<body bgcolor=\"#fafafa\"><p id=\"first\" style=\"color: red; background: url(a;b.png)\">Start</p>"
     "<img src=\"a.png\"><img src=\"b.png\" name=\"logo\"><div id=\"box\">one<b>two</b></div></body></html>";
 
+// A BSTR for passing in, freed when it goes.
 struct Bstr {
     explicit Bstr(const QString& text) { ReturnBstr(text, &value); }
     ~Bstr() { SysFreeString(value); }
     BSTR value = nullptr;
 };
 
+// Reads a BSTR-returning property and frees the BSTR.
 template <class Getter>
 QString Text(Getter getter)
 {

@@ -35,31 +35,9 @@ QString Html(IHTMLDocument2* document)
     return html;
 }
 
-// Reads a BSTR-returning property and frees the BSTR.
-template <class Getter>
-QString Text(Getter getter)
-{
-    BSTR value = nullptr;
-    EXPECT_EQ(getter(&value), S_OK);
-    const QString text = FromBstr(value);
-    SysFreeString(value);
-    return text;
-}
-
-struct OwnedBstr {
-    explicit OwnedBstr(const QString& text) { ReturnBstr(text, &value); }
-    ~OwnedBstr() { SysFreeString(value); }
-    BSTR value = nullptr;
-};
-
-HtmlPtr<IHTMLElement> ById(IHTMLDocument2* document, const QString& id)
-{
-    auto third = HtmlPtr<IHTMLDocument3>::Query(document);
-    HtmlPtr<IHTMLElement> element;
-    const OwnedBstr name(id);
-    EXPECT_EQ(third->getElementById(name.value, element.Out()), S_OK);
-    return element;
-}
+using DocumentChecks::ById;
+using DocumentChecks::Text;
+using OwnedBstr = DocumentChecks::Bstr;
 
 int Depth(const HtmlNode& root)
 {
