@@ -127,14 +127,20 @@ HRESULT HtmlElementStyle::Get(const QString& name, QString& value)
 HRESULT HtmlElementStyle::Set(const QString& name, const QString& value)
 {
     const QString property = name.trimmed().toLower();
+    const QString text = value.trimmed();
     if (property.isEmpty() || property.contains(u':') || property.contains(u';'))
+        return E_INVALIDARG;
+    // A value must read back as itself: one that would end its declaration early (a stray
+    // semicolon, an open quote or bracket) would change the properties after it.
+    const Declarations probe = Parse(property + u": "_qs + text + u"; next: 0"_qs);
+    if (!text.isEmpty() && (probe.size() != 2 || probe.front().second != text))
         return E_INVALIDARG;
     Declarations declarations;
     if (FAILED(Read(declarations)))
         return E_FAIL;
     std::erase_if(declarations, [&](const auto& declaration) { return declaration.first == property; });
-    if (!value.trimmed().isEmpty())
-        declarations.emplace_back(property, value.trimmed());
+    if (!text.isEmpty())
+        declarations.emplace_back(property, text);
     return Write(declarations);
 }
 

@@ -43,7 +43,8 @@ private:
     HRESULT Write(const Declarations& declarations);
     // The property's value, a null text when it is not set.
     HRESULT Get(const QString& name, QString& value);
-    // An empty value removes the property.
+    // An empty value removes the property; a value that would not read back as itself is
+    // refused.
     HRESULT Set(const QString& name, const QString& value);
     // The property's value as VT_BSTR, empty when it is not set.
     HRESULT ReturnProperty(const QString& name, VARIANT* value);

@@ -2,6 +2,7 @@
 
 #include "foundation/html/document/HeadlessDocument.h"
 #include "foundation/html/document/HtmlElementStyle.h"
+#include "foundation/html/document/IHTMLStyle.h"
 #include "foundation/html/document/HtmlBstr.h"
 #include "foundation/html/document/HtmlInnerText.h"
 #include "foundation/html/document/HtmlNestingLimit.h"
@@ -320,4 +321,20 @@ TEST(HeadlessDocument, StyleTextSplitsIntoDeclarations)
     };
     for (const Case& c : cases)
         EXPECT_EQ(HtmlElementStyle::Parse(c.css), c.declarations) << c.css.toStdString();
+}
+
+TEST(HeadlessDocument, StyleRefusesValuesThatWouldSpillIntoOtherProperties)
+{
+    auto document = Parse(u"<p id=\"p\" style=\"color: red\">x</p>"_qs);
+    auto element = ById(document.Get(), u"p"_qs);
+    HtmlPtr<IHTMLStyle> style;
+    ASSERT_EQ(element->get_style(style.Out()), S_OK);
+    const OwnedBstr name(u"CvTitle"_qs);
+    for (const QString& bad : {u"a; color: blue"_qs, u"'open"_qs, u"url(open"_qs}) {
+        const OwnedBstr value(bad);
+        EXPECT_EQ(style->setAttribute(name.value, DocumentChecks::TextVariant(value), 1), E_INVALIDARG) << bad.toStdString();
+    }
+    const OwnedBstr quoted(u"\"a; b\""_qs);
+    EXPECT_EQ(style->setAttribute(name.value, DocumentChecks::TextVariant(quoted), 1), S_OK);
+    EXPECT_EQ(Text([&](BSTR* out) { return style->get_cssText(out); }), u"color: red; cvtitle: \"a; b\""_qs);
 }
