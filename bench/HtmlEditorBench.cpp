@@ -48,7 +48,7 @@ int main(int argc, char** argv)
             steps[index] = double(timer.nsecsElapsed()) / 1e6;
             return done;
         };
-        if (!step(0, editor.WaitUntilComplete(60000)) || !step(1, editor.SetDesignMode(TRUE))
+        if (!step(0, editor.WaitUntilComplete(300000)) || !step(1, editor.SetDesignMode(TRUE))
             || !step(2, SUCCEEDED(editor.GetDocumentHTML(html, TRUE)))) {
             std::fprintf(stderr, "the editor did not load the message\n");
             return 1;

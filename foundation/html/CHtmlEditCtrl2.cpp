@@ -4,9 +4,15 @@
 #include "foundation/html/HtmlClipboard.h"
 #include "foundation/html/HtmlFindDialog.h"
 #include "foundation/html/HtmlSourceDialog.h"
+#include "foundation/html/LiveDocument.h"
+#include "foundation/html/ScriptLiteral.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 struct EditCommand {
@@ -25,8 +31,14 @@ constexpr EditCommand kCommands[] = {
     {57, "justifyCenter", nullptr},  {60, "justifyRight", nullptr},     {2186, "indent", nullptr},
     {2187, "outdent", nullptr},      {43, "undo", nullptr},             {29, "redo", nullptr},
     {15, "copy", nullptr},           {16, "cut", nullptr},              {26, "paste", nullptr},
-    {31, "selectAll", nullptr},      {2230, "removeFormat", nullptr},
+    {31, "selectAll", nullptr},      {2230, "removeFormat", nullptr},   {2233, "formatBlock", nullptr},
+    {2151, "insertLineBreak", nullptr},
 };
+
+// The block elements that formatBlock turns a paragraph into.
+constexpr const char* kBlockFormats[] = {"p", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "address",
+                                         "blockquote", "div", "dl", "dt", "dd", "article", "aside",
+                                         "footer", "header", "hgroup", "main", "nav", "section"};
 
 const EditCommand* FindCommand(DWORD id)
 {
@@ -34,13 +46,6 @@ const EditCommand* FindCommand(DWORD id)
         if (command.id == id)
             return &command;
     return nullptr;
-}
-
-// A text as a script literal.
-QString Literal(const QString& text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
 // A colour value (0x00BBGGRR) as "#rrggbb".
@@ -69,6 +74,19 @@ CHtmlEditCtrl2::CHtmlEditCtrl2(QWidget* parent)
     : CWebBrowser2(parent)
 {
     connect(page(), &QWebEnginePage::selectionChanged, this, &CHtmlEditCtrl2::ContentChanged);
+    connect(page(), &QWebEnginePage::loadStarted, this, [this] { m_document.Reset(); });
+}
+
+HRESULT CHtmlEditCtrl2::GetDocument(IHTMLDocument2** document)
+{
+    if (!document)
+        return E_POINTER;
+    *document = nullptr;
+    if (!m_document && (!EnsureDocument() || FAILED(LiveDocument::Create(this, m_document.Out()))))
+        return Store(E_NOINTERFACE);
+    m_document->AddRef();
+    *document = m_document.Get();
+    return Store(S_OK);
 }
 
 BOOL CHtmlEditCtrl2::EnsureDocument()
@@ -129,7 +147,7 @@ HRESULT CHtmlEditCtrl2::GetBodyBackground(QString& address)
 HRESULT CHtmlEditCtrl2::SetBodyBackground(const QString& address)
 {
     QString ignored;
-    return ReadText(u"document.body.setAttribute('background', %1); ''"_qs.arg(Literal(address)), ignored);
+    return ReadText(u"document.body.setAttribute('background', %1); ''"_qs.arg(ScriptLiteral(address)), ignored);
 }
 
 HRESULT CHtmlEditCtrl2::GetBodyBgProperties(QString& properties)
@@ -163,6 +181,14 @@ HRESULT CHtmlEditCtrl2::GetDocumentHTML(QString& html, BOOL)
                     html);
 }
 
+unsigned CHtmlEditCtrl2::GetDocumentFileSize()
+{
+    if (!EnsureDocument() || !url().isLocalFile())
+        return 0;
+    const qint64 size = QFileInfo(url().toLocalFile()).size();
+    return unsigned(std::clamp<qint64>(size, 0, std::numeric_limits<unsigned>::max()));
+}
+
 HRESULT CHtmlEditCtrl2::GetImageSources(QStringList& sources)
 {
     QString joined;
@@ -178,7 +204,7 @@ HRESULT CHtmlEditCtrl2::ReplaceImageSource(const QString& oldSource, const QStri
 {
     QString ignored;
     return ReadText(u"for (const i of document.images) if (i.getAttribute('src') === %1) i.setAttribute('src', %2); ''"_qs
-                        .arg(Literal(oldSource), Literal(newSource)),
+                        .arg(ScriptLiteral(oldSource), ScriptLiteral(newSource)),
                     ignored);
 }
 
@@ -202,7 +228,7 @@ HRESULT CHtmlEditCtrl2::MoveCaret(int where, int count)
 HRESULT CHtmlEditCtrl2::PasteHtml(const QString& html, BOOL caretBack)
 {
     QVariant done;
-    if (!EnsureDocument() || FAILED(Store(RunScript(u"document.execCommand('insertHTML', false, %1)"_qs.arg(Literal(html)), &done))))
+    if (!EnsureDocument() || FAILED(Store(RunScript(u"document.execCommand('insertHTML', false, %1)"_qs.arg(ScriptLiteral(html)), &done))))
         return Store(E_FAIL);
     if (!done.toBool())
         return Store(E_FAIL);
@@ -250,7 +276,7 @@ DWORD CHtmlEditCtrl2::QueryStatus(DWORD commandId)
     QVariant flags;
     if (!command || !EnsureDocument())
         return 0;
-    const QString name = Literal(QLatin1String(command->name));
+    const QString name = ScriptLiteral(QLatin1String(command->name));
     if (FAILED(RunScript(u"(document.queryCommandSupported(%1) ? 1 : 0) | (document.queryCommandEnabled(%1) ? 2 : 0)"
                          " | (document.queryCommandState(%1) ? 4 : 0)"_qs.arg(name),
                          &flags)))
@@ -263,7 +289,7 @@ HRESULT CHtmlEditCtrl2::ExecCommand(DWORD commandId, DWORD, VARIANT* in, VARIANT
     const EditCommand* command = FindCommand(commandId);
     if (!command || !EnsureDocument())
         return Store(E_FAIL);
-    const QString name = Literal(QLatin1String(command->name));
+    const QString name = ScriptLiteral(QLatin1String(command->name));
     QVariant result;
     if (out) {
         // Reading: the command's current value.
@@ -277,7 +303,7 @@ HRESULT CHtmlEditCtrl2::ExecCommand(DWORD commandId, DWORD, VARIANT* in, VARIANT
     }
     const QString argument = command->value ? QString::fromLatin1(command->value) : VariantArgument(in);
     const QString script = argument.isNull() ? u"document.execCommand(%1, false)"_qs.arg(name)
-                                             : u"document.execCommand(%1, false, %2)"_qs.arg(name, Literal(argument));
+                                             : u"document.execCommand(%1, false, %2)"_qs.arg(name, ScriptLiteral(argument));
     if (FAILED(Store(RunScript(script, &result))))
         return m_lastResult;
     if (!result.toBool())
@@ -305,6 +331,15 @@ namespace {
 constexpr DWORD kUsable = OLECMDF_SUPPORTED | OLECMDF_ENABLED;
 }
 
+HRESULT CHtmlEditCtrl2::GetBlockFormatNames(QStringList& names)
+{
+    if (!(QueryStatus(2233) & (OLECMDF_ENABLED | OLECMDF_LATCHED)))
+        return Store(E_FAIL);
+    for (const char* format : kBlockFormats)
+        names.append(QLatin1String(format));
+    return Store(S_OK);
+}
+
 HRESULT CHtmlEditCtrl2::SetForeColor(COLORREF color) { return Exec(55, kUsable, ColorText(color)); }
 HRESULT CHtmlEditCtrl2::SetForeColor(const QString& color) { return Exec(55, kUsable, color); }
 HRESULT CHtmlEditCtrl2::SetBackColor(COLORREF color) { return Exec(51, kUsable, ColorText(color)); }
@@ -316,6 +351,7 @@ HRESULT CHtmlEditCtrl2::InsertImage(const QString& address) { return ExecWithAdd
 HRESULT CHtmlEditCtrl2::OrderList() { return Exec(2184, kUsable); }
 HRESULT CHtmlEditCtrl2::UnorderList() { return Exec(2185, kUsable); }
 HRESULT CHtmlEditCtrl2::HorizontalLine() { return Exec(2150, kUsable); }
+HRESULT CHtmlEditCtrl2::LineBreakNormal() { return Exec(2151, kUsable); }
 HRESULT CHtmlEditCtrl2::Paragraph() { return Exec(2180, kUsable); }
 HRESULT CHtmlEditCtrl2::Bold() { return Exec(52, kUsable); }
 HRESULT CHtmlEditCtrl2::Italic() { return Exec(56, kUsable); }

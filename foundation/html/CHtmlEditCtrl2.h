@@ -4,6 +4,8 @@
 // colours and background, the whole document as HTML, image sources, pasting HTML at the
 // caret and copying the selection as HTML with a plain-text twin.
 #include "foundation/html/CWebBrowser2.h"
+#include "foundation/html/document/HtmlPtr.h"
+#include "foundation/html/document/IHTMLDocument2.h"
 #include "platform/Variant.h"
 
 #include <QStringList>
@@ -22,6 +24,9 @@ public:
 
     // Whether the page has a document to work on.
     BOOL EnsureDocument();
+    // The shown document under the document interfaces, with a reference for the caller;
+    // E_NOINTERFACE when there is none. It answers E_FAIL once another page is shown.
+    HRESULT GetDocument(IHTMLDocument2** document);
     BOOL SetDesignMode(BOOL on);
     BOOL GetDesignMode();
     // Whether a designMode text means on: exactly "On".
@@ -37,6 +42,9 @@ public:
     // A loaded document keeps its charset in this engine: any other name is refused.
     HRESULT SetDocumentCharset(const QString& charset);
     HRESULT GetDocumentHTML(QString& html, BOOL clearDirty);
+    // The size in bytes of the file the document was loaded from; 0 when it did not come
+    // from a file.
+    unsigned GetDocumentFileSize();
     HRESULT GetImageSources(QStringList& sources);
     HRESULT ReplaceImageSource(const QString& oldSource, const QString& newSource);
     HRESULT MoveCaret(int where, int count);
@@ -56,6 +64,9 @@ public:
     HRESULT SetForeColor(COLORREF color);
     HRESULT SetForeColor(const QString& color);
     HRESULT SetBackColor(COLORREF color);
+    // The names SetBlockFormat takes (the block elements the engine can format), when the
+    // command is enabled or latched.
+    HRESULT GetBlockFormatNames(QStringList& names);
     HRESULT SetBlockFormat(const QString& format);
     HRESULT GetFontFace(QString& face);
     HRESULT SetFontFace(const QString& face);
@@ -67,6 +78,8 @@ public:
     HRESULT OrderList();
     HRESULT UnorderList();
     HRESULT HorizontalLine();
+    // A line break (not a new paragraph) at the caret.
+    HRESULT LineBreakNormal();
     HRESULT Paragraph();
     HRESULT Bold();
     HRESULT Italic();
@@ -108,4 +121,5 @@ private:
     HRESULT ExecWithAddress(DWORD commandId, const QString& address, bool link);
 
     HRESULT m_lastResult = E_FAIL;
+    HtmlPtr<IHTMLDocument2> m_document; // of the page shown now
 };

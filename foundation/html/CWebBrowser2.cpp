@@ -37,7 +37,9 @@ CWebBrowser2::CWebBrowser2(QWidget* parent)
     : QWebEngineView(parent)
     , m_profile(new QWebEngineProfile(this)) // no storage name: off the record
     , m_interceptor(new RemoteContentInterceptor(this))
+    , m_inlineParts(new InlinePartSchemeHandler(this))
 {
+    m_profile->installUrlSchemeHandler(InlinePartSchemeHandler::kScheme, m_inlineParts);
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_page = new BrowserPage(m_profile, this);
@@ -103,6 +105,11 @@ void CWebBrowser2::SetBlockRemoteContent(bool blocking)
     m_interceptor->SetBlocking(blocking);
     // A local message may reach remote addresses only when the owner allows it.
     m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, !blocking);
+}
+
+void CWebBrowser2::SetInlinePartSource(InlinePartSchemeHandler::PartSource source)
+{
+    m_inlineParts->SetSource(std::move(source));
 }
 
 bool CWebBrowser2::BlockRemoteContent() const

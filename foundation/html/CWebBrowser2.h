@@ -3,6 +3,7 @@
 // no page script, refuses remote loads while blocking is on (the default), hands link
 // clicks to its owner and keeps nothing between runs (an off-the-record profile). The
 // engine answers asynchronously; RunScript waits for it in a bounded local event loop.
+#include "foundation/html/InlinePartSchemeHandler.h"
 #include "platform/HResult.h"
 
 #include <QUrl>
@@ -33,6 +34,9 @@ public:
     void SetRegisterAsDropTarget(BOOL on);
     void SetBlockRemoteContent(bool blocking);
     bool BlockRemoteContent() const;
+    // Where the message's inline parts (cid: addresses) come from; without one every cid:
+    // picture is answered "not found".
+    void SetInlinePartSource(InlinePartSchemeHandler::PartSource source);
 
     // Runs our script in the view's own isolated world and gives its result. E_FAIL when the
     // engine has not answered within the time-out (or there is no page).
@@ -53,6 +57,7 @@ private:
     QWebEngineProfile* m_profile;
     BrowserPage* m_page;
     RemoteContentInterceptor* m_interceptor;
+    InlinePartSchemeHandler* m_inlineParts;
     LONG m_readyState = Uninitialized;
     int m_scriptTimeoutMs = 10000;
 };

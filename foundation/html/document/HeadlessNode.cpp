@@ -4,6 +4,7 @@
 #include "foundation/html/document/HeadlessElementCollection.h"
 #include "foundation/html/document/HeadlessTxtRange.h"
 #include "foundation/html/document/HtmlBstr.h"
+#include "foundation/html/document/HtmlElementStyle.h"
 #include "foundation/html/document/HtmlInnerText.h"
 #include "foundation/html/document/HtmlParser.h"
 #include "foundation/html/document/HtmlSerializer.h"
@@ -135,6 +136,11 @@ HRESULT HeadlessNode::get_children(IHTMLElementCollection** children)
 HRESULT HeadlessNode::get_all(IHTMLElementCollection** all)
 {
     return HeadlessElementCollection::Below(m_document, m_node, all);
+}
+
+HRESULT HeadlessNode::get_style(IHTMLStyle** style)
+{
+    return HtmlElementStyle::Create(this, style);
 }
 
 HRESULT HeadlessNode::get_nodeType(LONG* type)

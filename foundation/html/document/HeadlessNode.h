@@ -36,6 +36,7 @@ public:
     HRESULT get_parentElement(IHTMLElement** parent) override;
     HRESULT get_children(IHTMLElementCollection** children) override;
     HRESULT get_all(IHTMLElementCollection** all) override;
+    HRESULT get_style(IHTMLStyle** style) override;
 
     HRESULT get_nodeType(LONG* type) override;
     HRESULT get_firstChild(IHTMLDOMNode** child) override;

@@ -6,6 +6,7 @@
 #include "platform/Variant.h"
 
 class IHTMLElementCollection;
+class IHTMLStyle;
 
 class IHTMLElement : public IUnknown {
 public:
@@ -31,6 +32,8 @@ public:
     virtual HRESULT get_children(IHTMLElementCollection** children) = 0;
     // Every element below this one, in document order.
     virtual HRESULT get_all(IHTMLElementCollection** all) = 0;
+    // The element's inline style (its style attribute).
+    virtual HRESULT get_style(IHTMLStyle** style) = 0;
 
 protected:
     ~IHTMLElement() = default;

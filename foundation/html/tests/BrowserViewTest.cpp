@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST_F(BrowserView, UnblockedMessageReachesTheServerButStillRunsNoScript)
     std::string all;
     for (const auto& line : g_server->Requests())
         all += line + "\n";
-    for (const char* path : {"/img.png", "/style.css", "/bgattr.png", "/frame.html"})
+    for (const char* path : {"/img.png", "/style.css", "/bgattr.png", "/frame.html", "/font.woff"})
         EXPECT_NE(all.find(std::string("GET ") + path), std::string::npos) << path << " in\n" << all;
     EXPECT_GT(g_server->AcceptedConnections(), 0);
 }
@@ -122,6 +123,34 @@ TEST_F(BrowserView, LinkClickGoesToTheOwner)
     ASSERT_TRUE(clicked.count() > 0 || clicked.wait(10000));
     EXPECT_EQ(clicked.first().first().toUrl().path(), u"/clicked.html"_qs);
     EXPECT_TRUE(view.url().isLocalFile());
+}
+
+TEST_F(BrowserView, InlinePartsComeFromTheOwner)
+{
+    const QString path = HtmlTest::NewFolder() + u"/message.html"_qs;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<html><body><img id="known" src="cid:logo%40calvoro"><img id="missing" src="cid:gone@calvoro">)"
+               R"(<img id="empty" src="cid:"></body></html>)");
+    file.close();
+    CWebBrowser2 view;
+    view.show();
+    QStringList asked;
+    view.SetInlinePartSource([&](const QString& contentId, QByteArray& contentType, QByteArray& bytes) {
+        asked.append(contentId);
+        if (contentId != u"logo@calvoro")
+            return false;
+        contentType = "image/png";
+        // A 1x1 picture.
+        bytes = QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+        return true;
+    });
+    view.Navigate(path);
+    ASSERT_TRUE(view.WaitUntilComplete(30000));
+    QVariant widths;
+    ASSERT_EQ(view.RunScript(u"Array.from(document.images, i => i.complete + ':' + i.naturalWidth).join(' ')"_qs, &widths), S_OK);
+    EXPECT_EQ(widths.toString(), u"true:1 true:0 true:0"_qs);
+    EXPECT_TRUE(asked.contains(u"logo@calvoro"_qs) && asked.contains(u"gone@calvoro"_qs)) << asked.join(u' ').toStdString();
 }
 
 TEST_F(BrowserView, FilesLoadOnlyFromTheViewsFolder)

@@ -6,10 +6,12 @@
 #include "foundation/html/HtmlClipboard.h"
 #include "foundation/html/HtmlFindDialog.h"
 #include "foundation/html/HtmlSourceDialog.h"
+#include "foundation/html/document/tests/DocumentInterfaceChecks.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
@@ -160,6 +162,49 @@ TEST_F(HtmlEditor, BodyPropertiesAndDesignMode)
     EXPECT_FALSE(editor.GetDesignMode());
     // Outside design mode the editing commands are not enabled and are not carried out.
     EXPECT_EQ(editor.Bold(), E_FAIL);
+}
+
+TEST_F(HtmlEditor, LineBreaksBlockFormatsAndFileSize)
+{
+    QStringList names;
+    ASSERT_EQ(editor.GetBlockFormatNames(names), S_OK);
+    EXPECT_TRUE(names.contains(u"h1"_qs) && names.contains(u"pre"_qs) && names.contains(u"p"_qs));
+    ASSERT_EQ(editor.MoveCaret(0, 0), S_OK);
+    ASSERT_EQ(editor.SetBlockFormat(u"h1"_qs), S_OK);
+    ASSERT_EQ(editor.MoveCaret(2, 2), S_OK);
+    ASSERT_EQ(editor.LineBreakNormal(), S_OK);
+    const QString html = Html();
+    EXPECT_TRUE(html.contains(u">St<br>art</h1>"_qs) && !html.contains(u"<p"_qs)) << html.toStdString();
+    EXPECT_EQ(editor.GetDocumentFileSize(), unsigned(QFileInfo(editor.url().toLocalFile()).size()));
+    // Outside design mode the formats cannot be used and are not listed.
+    ASSERT_TRUE(editor.SetDesignMode(FALSE));
+    names.clear();
+    EXPECT_EQ(editor.GetBlockFormatNames(names), E_FAIL);
+    EXPECT_TRUE(names.isEmpty());
+    EXPECT_EQ(editor.LineBreakNormal(), E_FAIL);
+}
+
+TEST_F(HtmlEditor, ShownDocumentAnswersTheDocumentInterfaces)
+{
+    const QString path = HtmlTest::NewFolder() + u"/checked.html"_qs;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(DocumentChecks::kCheckedPage);
+    file.close();
+    editor.Navigate(path);
+    ASSERT_TRUE(editor.WaitUntilComplete(30000));
+    HtmlPtr<IHTMLDocument2> document;
+    ASSERT_EQ(editor.GetDocument(document.Out()), S_OK);
+    DocumentChecks::CheckDocument(document.Get());
+    // Once another page is shown the old document answers nothing.
+    editor.Navigate(path);
+    ASSERT_TRUE(editor.WaitUntilComplete(30000));
+    HtmlPtr<IHTMLElement> body;
+    EXPECT_EQ(document->get_body(body.Out()), E_FAIL);
+    HtmlPtr<IHTMLDocument2> fresh;
+    ASSERT_EQ(editor.GetDocument(fresh.Out()), S_OK);
+    EXPECT_EQ(fresh->get_body(body.Out()), S_OK);
+    EXPECT_TRUE(body);
 }
 
 TEST_F(HtmlEditor, CaretMovesAndPastesAtIt)

@@ -1,4 +1,8 @@
+#include "DocumentInterfaceChecks.h"
+
 #include "foundation/html/document/HeadlessDocument.h"
+#include "foundation/html/document/HtmlElementStyle.h"
+#include "foundation/html/document/IHTMLStyle.h"
 #include "foundation/html/document/HtmlBstr.h"
 #include "foundation/html/document/HtmlInnerText.h"
 #include "foundation/html/document/HtmlNestingLimit.h"
@@ -32,31 +36,9 @@ QString Html(IHTMLDocument2* document)
     return html;
 }
 
-// Reads a BSTR-returning property and frees the BSTR.
-template <class Getter>
-QString Text(Getter getter)
-{
-    BSTR value = nullptr;
-    EXPECT_EQ(getter(&value), S_OK);
-    const QString text = FromBstr(value);
-    SysFreeString(value);
-    return text;
-}
-
-struct OwnedBstr {
-    explicit OwnedBstr(const QString& text) { ReturnBstr(text, &value); }
-    ~OwnedBstr() { SysFreeString(value); }
-    BSTR value = nullptr;
-};
-
-HtmlPtr<IHTMLElement> ById(IHTMLDocument2* document, const QString& id)
-{
-    auto third = HtmlPtr<IHTMLDocument3>::Query(document);
-    HtmlPtr<IHTMLElement> element;
-    const OwnedBstr name(id);
-    EXPECT_EQ(third->getElementById(name.value, element.Out()), S_OK);
-    return element;
-}
+using DocumentChecks::ById;
+using DocumentChecks::Text;
+using OwnedBstr = DocumentChecks::Bstr;
 
 int Depth(const HtmlNode& root)
 {
@@ -314,4 +296,45 @@ TEST(HeadlessDocument, ScratchDocumentDecodesEntitiesInText)
     EXPECT_EQ(scratch->put_designMode(on.value), S_OK);
     EXPECT_EQ(Text([&](BSTR* out) { return scratch->get_designMode(out); }), u"On"_qs);
     EXPECT_EQ(scratch->put_designMode(odd.value), E_INVALIDARG);
+}
+
+TEST(HeadlessDocument, AnswersTheDocumentInterfacesAsAViewsDocumentDoes)
+{
+    DocumentChecks::CheckDocument(Parse(QString::fromUtf8(DocumentChecks::kCheckedPage)).Get());
+}
+
+TEST(HeadlessDocument, StyleTextSplitsIntoDeclarations)
+{
+    using Declarations = HtmlElementStyle::Declarations;
+    struct Case {
+        QString css;
+        Declarations declarations;
+    };
+    const Case cases[] = {
+        {u""_qs, {}},
+        {u"COLOR : Red ;"_qs, {{u"color"_qs, u"Red"_qs}}},
+        {u"a: 1;; b: 2"_qs, {{u"a"_qs, u"1"_qs}, {u"b"_qs, u"2"_qs}}},
+        {u"font-family: \"A;B\", 'C;D'; x: y"_qs, {{u"font-family"_qs, u"\"A;B\", 'C;D'"_qs}, {u"x"_qs, u"y"_qs}}},
+        {u"background: url(a;b.png)"_qs, {{u"background"_qs, u"url(a;b.png)"_qs}}},
+        {u"no colon; : nameless; ok: 1"_qs, {{u"ok"_qs, u"1"_qs}}},
+        {u"content: 'unclosed; x: y"_qs, {{u"content"_qs, u"'unclosed; x: y"_qs}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HtmlElementStyle::Parse(c.css), c.declarations) << c.css.toStdString();
+}
+
+TEST(HeadlessDocument, StyleRefusesValuesThatWouldSpillIntoOtherProperties)
+{
+    auto document = Parse(u"<p id=\"p\" style=\"color: red\">x</p>"_qs);
+    auto element = ById(document.Get(), u"p"_qs);
+    HtmlPtr<IHTMLStyle> style;
+    ASSERT_EQ(element->get_style(style.Out()), S_OK);
+    const OwnedBstr name(u"CvTitle"_qs);
+    for (const QString& bad : {u"a; color: blue"_qs, u"'open"_qs, u"url(open"_qs}) {
+        const OwnedBstr value(bad);
+        EXPECT_EQ(style->setAttribute(name.value, DocumentChecks::TextVariant(value), 1), E_INVALIDARG) << bad.toStdString();
+    }
+    const OwnedBstr quoted(u"\"a; b\""_qs);
+    EXPECT_EQ(style->setAttribute(name.value, DocumentChecks::TextVariant(quoted), 1), S_OK);
+    EXPECT_EQ(Text([&](BSTR* out) { return style->get_cssText(out); }), u"color: red; cvtitle: \"a; b\""_qs);
 }
