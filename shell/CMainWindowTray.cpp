@@ -11,7 +11,6 @@
 
 namespace {
 constexpr int kAboutPageIndex = 2;
-constexpr int kEmailPageIndex = 1;
 } // namespace
 
 HWND CMainWindowTray::OwnerWindow() const
@@ -76,7 +75,7 @@ void CMainWindowTray::OnTrayCommand(UINT id)
     case CTrayArea::ID_CHECK_NOW:
         if (AskSecurityPassword(nullptr)) {
             m_window.ShowMainWindow();
-            m_window.SetActivePage(kEmailPageIndex);
+            m_window.SetActivePage(m_window.EmailPageIndex());
         }
         break;
     case CTrayArea::ID_EXTERNAL_READER:
