@@ -164,6 +164,7 @@ CEmailPP::CEmailPP(EMAILDATA& messages, QWidget* parent)
     m_newRowsTimer.setSingleShot(true);
     m_fullRefreshTimer.setInterval(DEBOUNCE_MS);
     m_newRowsTimer.setInterval(DEBOUNCE_MS);
+    m_countedTotals.fill(-1);
     connect(&m_fullRefreshTimer, &QTimer::timeout, this, [this] { OnTimer(FULL_REFRESH_TIMER); });
     connect(&m_newRowsTimer, &QTimer::timeout, this, [this] { OnTimer(NEW_ROWS_TIMER); });
     BuildControls();
@@ -374,7 +375,7 @@ LRESULT CEmailPP::OnAccountStatus(WPARAM wParam, LPARAM code)
 void CEmailPP::DebouncedRefresh(WPARAM account, bool full)
 {
     if (m_selectedAccount != -1 && int(account) != m_selectedAccount) {
-        UpdateTabImagesAndTexts();
+        UpdateTabImagesAndTexts(account < WPARAM(EMAILDATA::kLists) ? int(account) : -1);
         return;
     }
     QTimer& timer = full ? m_fullRefreshTimer : m_newRowsTimer;
@@ -474,18 +475,24 @@ BOOL CEmailPP::RebuildAccountTabs()
     return TRUE;
 }
 
-void CEmailPP::UpdateTabImagesAndTexts()
+void CEmailPP::UpdateTabImagesAndTexts(int changedAccount)
 {
     if (m_sheet == nullptr)
         return;
     const bool onlyNew = MainInt(QStringLiteral("_Setup_Email_TRAY_ICON_SHOW_ONLY_NEW"), 1) != 0;
     const std::vector<EmailAccountSettings> accounts = TheAccountList().Copy();
-    std::vector<int> totals(EMAILDATA::kLists, 0), reads(EMAILDATA::kLists, 0);
+    std::array<int, EMAILDATA::kLists>& totals = m_countedTotals;
+    std::array<int, EMAILDATA::kLists>& reads = m_countedReads;
     {
+        // Reading every record's flag touches all of a long list's memory: only the
+        // account that changed is counted again when only one did.
         std::lock_guard<CCriticalSection> lock(m_messages.Lock());
         for (int account = 0; account < EMAILDATA::kLists; ++account) {
+            if (changedAccount >= 0 && account != changedAccount && totals[size_t(account)] >= 0)
+                continue;
             const auto& list = m_messages.lists[size_t(account)];
             totals[size_t(account)] = int(list.size());
+            reads[size_t(account)] = 0;
             for (const MAILDETAILS& record : list)
                 reads[size_t(account)] += record.bRead ? 1 : 0;
         }
@@ -581,8 +588,12 @@ void CEmailPP::RefreshMessageList(BOOL full)
     const int dateType = MainInt(QStringLiteral("Tweak_EMAIL_SHOW_DATE_TYPE"), 0);
     const int rowsBefore = list->GetItemCount();
     m_refreshing = true;
-    list->setUpdatesEnabled(false);
     bool rebuilt = m_selectedAccount == -1 || full;
+    // Painting waits while many rows go in; switching it back repaints the whole list,
+    // which a few new rows do not need.
+    const bool holdPainting = rebuilt || list->GetSortColumn() < 0;
+    if (holdPainting)
+        list->setUpdatesEnabled(false);
     bool placed = false;
     {
         std::lock_guard<CCriticalSection> lock(m_messages.Lock());
@@ -615,8 +626,9 @@ void CEmailPP::RefreshMessageList(BOOL full)
             list->Model()->AppendRows(std::move(rows));
         }
     }
-    UpdateTabImagesAndTexts();
-    list->setUpdatesEnabled(true);
+    UpdateTabImagesAndTexts(rebuilt ? -1 : m_selectedAccount);
+    if (holdPainting)
+        list->setUpdatesEnabled(true);
     if (!placed && (list->GetItemCount() != rowsBefore || full))
         list->RestoreSort(1, 1);
     if (rebuilt)

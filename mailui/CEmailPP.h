@@ -182,7 +182,9 @@ private:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void BuildControls();
     void DestroyTabs();
-    void UpdateTabImagesAndTexts();
+    // Counts the messages again (all accounts, or only changedAccount when only that one
+    // changed) and sets the tab texts and count icons.
+    void UpdateTabImagesAndTexts(int changedAccount = -1);
     void DebouncedRefresh(WPARAM account, bool full);
     ListItemModel::NewRow MessageRow(const CEmailAccountPage* page, const MAILDETAILS& record, int account, int index,
                                      bool inlineAttachments, int dateType) const;
@@ -203,6 +205,9 @@ private:
     std::array<CIcon, 100> m_accountIcons;
     // The count each account's tab icon shows (-1: none made yet).
     std::array<int, 100> m_iconCounts{};
+    // Messages and read messages per account when last counted (-1: not yet).
+    std::array<int, 100> m_countedTotals{};
+    std::array<int, 100> m_countedReads{};
     std::map<int, QPushButton*> m_buttons;
     QWidget* m_frame = nullptr;
     std::array<QLabel*, 3> m_captionLabels{};
