@@ -480,7 +480,6 @@ void CEmailPP::UpdateTabImagesAndTexts(int changedAccount)
     if (m_sheet == nullptr)
         return;
     const bool onlyNew = MainInt(QStringLiteral("_Setup_Email_TRAY_ICON_SHOW_ONLY_NEW"), 1) != 0;
-    const std::vector<EmailAccountSettings> accounts = TheAccountList().Copy();
     std::array<int, EMAILDATA::kLists>& totals = m_countedTotals;
     std::array<int, EMAILDATA::kLists>& reads = m_countedReads;
     {
@@ -523,9 +522,9 @@ void CEmailPP::UpdateTabImagesAndTexts(int changedAccount)
         if (tabs->tabText(int(tab)) != text)
             tabs->setTabText(int(tab), text);
         const int iconCount = onlyNew ? unread : count;
-        if (size_t(account) < accounts.size() && m_iconCounts[size_t(account)] != iconCount) {
+        EmailAccountSettings settings;
+        if (m_iconCounts[size_t(account)] != iconCount && TheAccountList().GetAccount(account, settings)) {
             m_iconCounts[size_t(account)] = iconCount;
-            const EmailAccountSettings& settings = accounts[size_t(account)];
             m_accountIcons[size_t(account)].SetIcon(MakeNumberIcon(settings.crColorOfBacground, settings.crColorOfText,
                                                                    iconCount));
             tabs->setTabIcon(int(tab), QIcon(QPixmap::fromImage(GetIconImage(m_accountIcons[size_t(account)].GetIcon()))));
