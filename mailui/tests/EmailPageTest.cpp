@@ -38,6 +38,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QKeyEvent>
 #include <QSizeGrip>
 #include <QTreeWidget>
 
@@ -893,4 +895,39 @@ TEST_F(EmailPage, AttachmentCellIsRewrittenWhenTheBodyArrives)
     // A message that no longer exists changes nothing.
     shown.page.UpdateAttachmentCell(0, 7);
     EXPECT_EQ(list->GetItemText(row, column), QStringLiteral("1"));
+}
+
+TEST_F(EmailPage, DropDownArrowsOfferReplyAllAndRead)
+{
+    SetAccounts({QStringLiteral("Alpha")});
+    AddMessages(0, {Message(QStringLiteral("one"), true)});
+    ShownPage shown;
+    shown.page.CurrentList()->selectRow(0);
+    std::vector<bool> replies;
+    int reads = 0;
+    EmailPageCommands commands;
+    commands.reply = [&](int, int, bool replyAll) { replies.push_back(replyAll); };
+    commands.read = [&](int, int) { ++reads; };
+    shown.page.SetCommands(commands);
+    // Chooses the item with the keyboard once the menu is up.
+    const auto choose = [](const QString& text) {
+        QTimer::singleShot(0, [text] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions()) {
+                if (action->text() == text)
+                    menu->setActiveAction(action);
+            }
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &press);
+        });
+    };
+    choose(QStringLiteral("Reply All"));
+    shown.page.OnDropDownCommand(CEmailPP::ID_REPLY_MENU);
+    choose(QStringLiteral("Reply"));
+    shown.page.OnDropDownCommand(CEmailPP::ID_REPLY_MENU);
+    choose(QStringLiteral("Read body of selected message"));
+    shown.page.OnDropDownCommand(CEmailPP::ID_READ_MENU);
+    EXPECT_EQ(replies, (std::vector<bool>{true, false}));
+    EXPECT_EQ(reads, 1);
 }
