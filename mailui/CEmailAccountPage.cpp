@@ -17,7 +17,9 @@ namespace {
 
 constexpr UINT kStateIcons[] = {8051, 8052, 8053, 8050, 8054, 8055, 8059, 8060};
 
-// Rows whose key names no record compare equal.
+// Rows whose key names no record compare equal. Each comparison holds the list lock, as
+// the worker may add to the lists while the user sorts; the sort stays sound if a record
+// goes away in between.
 int CompareRecords(LPARAM item1, LPARAM item2, LPARAM sortRecord)
 {
     const auto* record = reinterpret_cast<const ListSortRecord*>(sortRecord);
@@ -25,6 +27,7 @@ int CompareRecords(LPARAM item1, LPARAM item2, LPARAM sortRecord)
     const int account1 = MessageRowAccount(item1), account2 = MessageRowAccount(item2);
     if (account1 >= EMAILDATA::kLists || account2 >= EMAILDATA::kLists)
         return 0;
+    std::lock_guard<CCriticalSection> lock(source->messages->Lock());
     const auto& list1 = source->messages->lists[size_t(account1)];
     const auto& list2 = source->messages->lists[size_t(account2)];
     const size_t index1 = size_t(MessageRowIndex(item1)), index2 = size_t(MessageRowIndex(item2));

@@ -1,31 +1,44 @@
 #include "mailui/CEmailPP.h"
 
+#include "foundation/BCManagedMenu.h"
 #include "foundation/CountIcons.h"
 #include "foundation/HostMessages.h"
 #include "foundation/LangLine.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/controls/CMessageBox.h"
+#include "foundation/controls/CPieProgress.h"
 #include "foundation/controls/CResizableSheetNonModal.h"
+#include "foundation/controls/CTrackSelectButton.h"
 #include "mail/accounts/ApplicationServices.h"
 #include "mail/accounts/EMAILDATA.h"
 #include "mail/accounts/EmailAccountList.h"
 #include "mail/worker/IMailCheckWorker.h"
 #include "mailui/CEmailStat.h"
 #include "mailui/EmailColumns.h"
+#include "mail/store/FolderOperations.h"
 #include "mail/store/FormatMessageDate.h"
+#include "mail/store/MailFolders.h"
+#include "mail/store/MessageLog.h"
+#include "mailui/CUserDefMailFolders.h"
+#include "mailui/FolderChoice.h"
 #include "mailui/MessageRowKey.h"
+#include "mailui/SenderMenu.h"
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
 #include "platform/WideText.h"
 
+#include <QCheckBox>
+#include <QCursor>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -34,7 +47,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <atomic>
+#include <cerrno>
 #include <mutex>
 
 namespace {
@@ -46,8 +59,44 @@ constexpr int kTooltipButtonIds[] = {1050, 1055, 1052, 1056, 1058, 1054, 1459, 1
 constexpr int kTooltipLines[] = {1251, 144, 142, 355, 1335, 350, 688, 349, 1356};
 
 constexpr int kCheckButton = 1050;
+// Icons of the buttons in the order of kButtonIds; the check button's is set with its text.
+constexpr UINT kButtonIcons[] = {8002, 8034, 8005, 288, 8008, 8036, 8007, 8003, 8006, 283};
+constexpr UINT kCheckIcon = 8002;
+constexpr UINT kCancelIcon = 8064;
+constexpr int kButtonIconSize = 16;
 
-std::atomic<int> g_shownPages{0};
+constexpr int kMessageLogLimit = 50000;
+// New rows go to their places one by one while they are fewer than the rows already
+// listed divided by this; more are appended and the list sorted once.
+constexpr size_t kSortedInsertShare = 16;
+const QString kReadLog = QStringLiteral("__read_messages.log");
+const QString kForwardedLog = QStringLiteral("__forwarded_messages.log");
+const QString kRepliedLog = QStringLiteral("__replied_messages.log");
+const QString kBouncedLog = QStringLiteral("__bounced_messages.log");
+const QString kBounceFailedLog = QStringLiteral("__bounced_err_messages.log");
+
+// The built-in folders of the copy and move menus (sent, trash, spam), their names and
+// pictures.
+const char* const kMenuFolders[] = {kSentFolder, kTrashFolder, kSpamFolder};
+constexpr int kMenuFolderLines[] = {1362, 1363, 1364};
+constexpr int kMenuFolderImages[] = {1, 2, 3};
+constexpr UINT kUserFolderCommands = 200;
+
+// The address book of the main window.
+constexpr WPARAM kAddressBookCommand = 32992;
+
+UINT EnabledIf(bool enabled)
+{
+    return enabled ? MF_STRING : MF_GRAYED;
+}
+
+// "?" while the count is unknown; else the count of attachments, or of inline ones.
+QString AttachmentCellText(int32_t attachments, bool inlineAttachments)
+{
+    if (attachments == -1)
+        return QStringLiteral("?");
+    return QString::number(inlineAttachments ? (uint32_t(attachments) >> 16) : (attachments & 0xFFFF));
+}
 
 LONG MainInt(const QString& name, LONG fallback)
 {
@@ -115,6 +164,7 @@ CEmailPP::CEmailPP(EMAILDATA& messages, QWidget* parent)
     m_newRowsTimer.setSingleShot(true);
     m_fullRefreshTimer.setInterval(DEBOUNCE_MS);
     m_newRowsTimer.setInterval(DEBOUNCE_MS);
+    m_countedTotals.fill(-1);
     connect(&m_fullRefreshTimer, &QTimer::timeout, this, [this] { OnTimer(FULL_REFRESH_TIMER); });
     connect(&m_newRowsTimer, &QTimer::timeout, this, [this] { OnTimer(NEW_ROWS_TIMER); });
     BuildControls();
@@ -146,6 +196,15 @@ void CEmailPP::BuildControls()
         captions->addWidget(m_captionLabels[size_t(i)], 0, i * 2);
         captions->addWidget(m_captionValues[size_t(i)], 0, i * 2 + 1);
     }
+    // The check's progress as a pie beside the captions (its click belongs to the settings).
+    m_pie = new CPieProgress(this);
+    m_pie->setObjectName(QStringLiteral("1504"));
+    // Drawn as a picture only; the words are for screen readers.
+    m_pie->setText(LangLine(9222));
+    m_pie->setAccessibleName(LangLine(9222));
+    m_pie->setFixedSize(24, 24);
+    m_pie->SetRange(0, 100);
+    captions->addWidget(m_pie, 0, 6);
     layout->addLayout(captions);
     m_frame = new QWidget(this);
     m_frame->setObjectName(QStringLiteral("1385"));
@@ -165,12 +224,25 @@ void CEmailPP::BuildControls()
     layout->addWidget(m_progress);
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
+    // Check, Read and Reply have a drop-down arrow for their second commands.
+    const std::map<int, UINT> dropDowns = {{1050, ID_SELECT_ACCOUNTS}, {1052, ID_READ_MENU}, {1056, ID_REPLY_MENU}};
     for (size_t i = 0; i < std::size(kButtonIds); ++i) {
-        auto* button = new QPushButton(LangLine(kButtonTextLines[i]), this);
+        CTrackLookButton* button = nullptr;
+        if (auto dropDown = dropDowns.find(kButtonIds[i]); dropDown != dropDowns.end()) {
+            auto* split = new CTrackSelectButton(LangLine(kButtonTextLines[i]), this);
+            split->SetDropDownMessage(WM_COMMAND, 0, dropDown->second);
+            connect(split, &CTrackSelectButton::DropDownMessage, this,
+                    [this](UINT, WPARAM command, LPARAM) { OnDropDownCommand(UINT(command)); });
+            button = split;
+        } else {
+            button = new CTrackLookButton(LangLine(kButtonTextLines[i]), this);
+        }
         button->setObjectName(QString::number(kButtonIds[i]));
+        button->SetIcon(kButtonIcons[i], kButtonIconSize, kButtonIconSize);
         row->addWidget(button, 1);
         m_buttons[kButtonIds[i]] = button;
     }
+    static_cast<CTrackLookButton*>(m_buttons[kCheckButton])->SetIcon(kCheckIcon, 20, 20);
     for (size_t i = 0; i < std::size(kTooltipButtonIds); ++i)
         m_buttons[kTooltipButtonIds[i]]->setToolTip(LangLine(kTooltipLines[i]));
     layout->addLayout(row);
@@ -207,19 +279,14 @@ void CEmailPP::resizeEvent(QResizeEvent* event)
 
 void CEmailPP::showEvent(QShowEvent* event)
 {
-    ++g_shownPages;
+    m_onScreen = true;
     CResizablePage::showEvent(event);
 }
 
 void CEmailPP::hideEvent(QHideEvent* event)
 {
-    --g_shownPages;
+    m_onScreen = false;
     CResizablePage::hideEvent(event);
-}
-
-bool CEmailPP::IsShownOnScreen()
-{
-    return g_shownPages.load() > 0;
 }
 
 LRESULT CEmailPP::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -235,6 +302,15 @@ LRESULT CEmailPP::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_UPDATE_MAIL_BUTTONS:
         OnUpdateMailButtons();
+        return 0;
+    case WM_MAILCHECK_PROGRESS:
+        m_pie->SetPos(std::clamp(int(wParam), 0, 100));
+        return 0;
+    case WM_ADD_SENDER_TO_ADDRESS_BOOK:
+        OnAddSenderToAddressBook();
+        return 0;
+    case WM_ADD_SENDER_TO_WHITE_LIST:
+        OnAddSenderToWhiteList();
         return 0;
     default:
         return 0;
@@ -283,6 +359,7 @@ LRESULT CEmailPP::OnAccountStatus(WPARAM wParam, LPARAM code)
         break;
     case STATUS_PROGRESS:
         m_progress->setValue(std::clamp(int(wParam), 0, 100));
+        m_pie->SetPos(std::clamp(int(wParam), 0, 100));
         break;
     case STATUS_SETTINGS_CLOSED:
         m_rebuildTabs = true;
@@ -303,18 +380,21 @@ LRESULT CEmailPP::OnAccountStatus(WPARAM wParam, LPARAM code)
 void CEmailPP::DebouncedRefresh(WPARAM account, bool full)
 {
     if (m_selectedAccount != -1 && int(account) != m_selectedAccount) {
-        UpdateTabImagesAndTexts();
+        UpdateTabImagesAndTexts(account < WPARAM(EMAILDATA::kLists) ? int(account) : -1);
         return;
     }
     QTimer& timer = full ? m_fullRefreshTimer : m_newRowsTimer;
+    // A refresh already waiting takes this report along; refreshing now as well would
+    // make it a second one in the same window.
+    if (timer.isActive())
+        return;
     const int64_t now = Clock::TickMs();
     if (now - m_lastImmediateRefreshMs > DEBOUNCE_MS) {
         m_lastImmediateRefreshMs = now;
         RefreshMessageList(full ? TRUE : FALSE);
         return;
     }
-    if (!timer.isActive())
-        timer.start();
+    timer.start();
 }
 
 void CEmailPP::OnTimer(int id)
@@ -354,11 +434,13 @@ BOOL CEmailPP::RebuildAccountTabs()
         for (const EmailAccountSettings& account : accounts)
             m_shortNames << account.sShortName;
         DestroyTabs();
+        m_iconCounts.fill(-1);
         m_sheet = new CResizableSheetNonModal(QString(), m_frame);
         m_sheet->setObjectName(QStringLiteral("AccountSheet"));
         // Rows of tabs, as many as the accounts need, rather than scroll arrows.
         m_sheet->SetMultilineTabs(true);
         m_frame->layout()->addWidget(m_sheet);
+        // A double click on the tabs opens the account settings at the shown account.
         connect(m_sheet->GetTabControl(), &QTabWidget::tabBarDoubleClicked, this,
                 [this] { OnSettingsCommand(1505); });
         const QSignalBlocker blocker(m_sheet->GetTabControl());
@@ -369,16 +451,13 @@ BOOL CEmailPP::RebuildAccountTabs()
                 OnAccountPageStatus(code);
             });
             connect(page, &CEmailAccountPage::ListEvent, this, &CEmailPP::OnMessageListEvent);
-            connect(page, &CEmailAccountPage::AddSenderToWhiteList, this, [this] {
-                int account = 0, index = 0;
-                if (m_commands.addSenderToWhiteList && FirstSelected(account, index))
-                    m_commands.addSenderToWhiteList(m_messages.lists[size_t(account)][size_t(index)]);
+            // Selections by mouse or keys are remembered for the next refresh.
+            connect(page->List()->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, page] {
+                if (page == m_currentPage)
+                    StoreSelectionFlags();
             });
-            connect(page, &CEmailAccountPage::AddSenderToAddressBook, this, [this] {
-                int account = 0, index = 0;
-                if (m_commands.addSenderToAddressBook && FirstSelected(account, index))
-                    m_commands.addSenderToAddressBook(m_messages.lists[size_t(account)][size_t(index)]);
-            });
+            connect(page, &CEmailAccountPage::AddSenderToWhiteList, this, &CEmailPP::OnAddSenderToWhiteList);
+            connect(page, &CEmailAccountPage::AddSenderToAddressBook, this, &CEmailPP::OnAddSenderToAddressBook);
             m_sheet->AddPage(page);
             m_pages.push_back(page);
         };
@@ -399,18 +478,23 @@ BOOL CEmailPP::RebuildAccountTabs()
     return TRUE;
 }
 
-void CEmailPP::UpdateTabImagesAndTexts()
+void CEmailPP::UpdateTabImagesAndTexts(int changedAccount)
 {
     if (m_sheet == nullptr)
         return;
     const bool onlyNew = MainInt(QStringLiteral("_Setup_Email_TRAY_ICON_SHOW_ONLY_NEW"), 1) != 0;
-    const std::vector<EmailAccountSettings> accounts = TheAccountList().Copy();
-    std::vector<int> totals(EMAILDATA::kLists, 0), reads(EMAILDATA::kLists, 0);
+    std::array<int, EMAILDATA::kLists>& totals = m_countedTotals;
+    std::array<int, EMAILDATA::kLists>& reads = m_countedReads;
     {
+        // Reading every record's flag touches all of a long list's memory: only the
+        // account that changed is counted again when only one did.
         std::lock_guard<CCriticalSection> lock(m_messages.Lock());
         for (int account = 0; account < EMAILDATA::kLists; ++account) {
+            if (changedAccount >= 0 && account != changedAccount && totals[size_t(account)] >= 0)
+                continue;
             const auto& list = m_messages.lists[size_t(account)];
             totals[size_t(account)] = int(list.size());
+            reads[size_t(account)] = 0;
             for (const MAILDETAILS& record : list)
                 reads[size_t(account)] += record.bRead ? 1 : 0;
         }
@@ -429,17 +513,23 @@ void CEmailPP::UpdateTabImagesAndTexts()
                 text = QStringLiteral("%1  %2%3 / %4%5")
                            .arg(text, LangLine(146).toLower(), QString::number(std::max(0, total - read)),
                                 LangLine(147).toLower(), QString::number(total));
-            tabs->setTabText(int(tab), text);
+            if (tabs->tabText(int(tab)) != text)
+                tabs->setTabText(int(tab), text);
             continue;
         }
         const int count = totals[size_t(account)];
         const int unread = std::max(0, count - reads[size_t(account)]);
         const QString name = ShortNameOf(account);
-        tabs->setTabText(int(tab), count > 0 ? QStringLiteral("%1  %2/%3").arg(name).arg(unread).arg(count) : name);
-        if (size_t(account) < accounts.size()) {
-            const EmailAccountSettings& settings = accounts[size_t(account)];
+        const QString text = count > 0 ? QStringLiteral("%1  %2/%3").arg(name).arg(unread).arg(count) : name;
+        // Each change of a tab lays the tab bar out again: only what changed is set.
+        if (tabs->tabText(int(tab)) != text)
+            tabs->setTabText(int(tab), text);
+        const int iconCount = onlyNew ? unread : count;
+        EmailAccountSettings settings;
+        if (m_iconCounts[size_t(account)] != iconCount && TheAccountList().GetAccount(account, settings)) {
+            m_iconCounts[size_t(account)] = iconCount;
             m_accountIcons[size_t(account)].SetIcon(MakeNumberIcon(settings.crColorOfBacground, settings.crColorOfText,
-                                                                   onlyNew ? unread : count));
+                                                                   iconCount));
             tabs->setTabIcon(int(tab), QIcon(QPixmap::fromImage(GetIconImage(m_accountIcons[size_t(account)].GetIcon()))));
         }
     }
@@ -478,10 +568,7 @@ ListItemModel::NewRow CEmailPP::MessageRow(const CEmailAccountPage* page, const 
     set(3, BareAddress(record.sFromRaw));
     set(4, record.sSubject);
     set(5, QString::asprintf("%.2f kb", double(record.nSize) / 1024.0));
-    if (record.nAttachments == -1)
-        set(6, QStringLiteral("?"));
-    else
-        set(6, QString::number(inlineAttachments ? (uint32_t(record.nAttachments) >> 16) : (record.nAttachments & 0xFFFF)));
+    set(6, AttachmentCellText(record.nAttachments, inlineAttachments));
     if (page->ColumnOf(7) >= 0)
         set(7, FormatMessageDate(record.sDateText, record.dtDate, dateType));
     set(8, QString::number(record.nRating));
@@ -490,7 +577,11 @@ ListItemModel::NewRow CEmailPP::MessageRow(const CEmailAccountPage* page, const 
 
 void CEmailPP::RefreshMessageList(BOOL full)
 {
-    m_fullRefreshTimer.stop();
+    // A full refresh covers a pending one of either kind; new rows only, the pending
+    // new-rows one (a pending full one still has removals to show).
+    if (full)
+        m_fullRefreshTimer.stop();
+    m_newRowsTimer.stop();
     CListCtrlViewRich* list = CurrentList();
     if (list == nullptr)
         return;
@@ -498,10 +589,17 @@ void CEmailPP::RefreshMessageList(BOOL full)
     const bool inlineAttachments = MainInt(QStringLiteral("Tweak_ShowInlineAttachments"), 0) != 0;
     const int dateType = MainInt(QStringLiteral("Tweak_EMAIL_SHOW_DATE_TYPE"), 0);
     const int rowsBefore = list->GetItemCount();
-    list->setUpdatesEnabled(false);
+    m_refreshing = true;
+    bool rebuilt = m_selectedAccount == -1 || full;
+    // Painting waits while many rows go in; switching it back repaints the whole list,
+    // which a few new rows do not need.
+    const bool holdPainting = rebuilt || list->GetSortColumn() < 0;
+    if (holdPainting)
+        list->setUpdatesEnabled(false);
+    bool placed = false;
     {
         std::lock_guard<CCriticalSection> lock(m_messages.Lock());
-        if (m_selectedAccount == -1 || full)
+        if (rebuilt)
             list->DeleteAllItemsFast();
         std::vector<ListItemModel::NewRow> rows;
         if (m_selectedAccount == -1) {
@@ -513,18 +611,31 @@ void CEmailPP::RefreshMessageList(BOOL full)
         } else if (m_selectedAccount < EMAILDATA::kLists) {
             const auto& records = m_messages.lists[size_t(m_selectedAccount)];
             // Rows of records the worker dropped meanwhile: start again from the top.
-            if (size_t(list->GetItemCount()) > records.size())
+            if (size_t(list->GetItemCount()) > records.size()) {
                 list->DeleteAllItemsFast();
+                rebuilt = true;
+            }
             for (size_t index = size_t(list->GetItemCount()); index < records.size(); ++index)
                 rows.push_back(MessageRow(m_currentPage, records[index], m_selectedAccount, int(index), inlineAttachments,
                                           dateType));
         }
-        list->Model()->AppendRows(std::move(rows));
+        // A few new messages in a long sorted list go straight to their places; the list
+        // is neither sorted again nor laid out anew.
+        if (!rebuilt && list->GetSortColumn() >= 0 && rows.size() * kSortedInsertShare < size_t(rowsBefore)) {
+            list->InsertRowsSorted(std::move(rows));
+            placed = true;
+        } else {
+            list->Model()->AppendRows(std::move(rows));
+        }
     }
-    UpdateTabImagesAndTexts();
-    list->setUpdatesEnabled(true);
-    if (list->GetItemCount() != rowsBefore || full)
+    UpdateTabImagesAndTexts(rebuilt ? -1 : m_selectedAccount);
+    if (holdPainting)
+        list->setUpdatesEnabled(true);
+    if (!placed && (list->GetItemCount() != rowsBefore || full))
         list->RestoreSort(1, 1);
+    if (rebuilt)
+        SelectRememberedRows();
+    m_refreshing = false;
     list->viewport()->update();
     PostMessage(m_window.Handle(), WM_UPDATE_MAIL_BUTTONS, 0, 0);
     const int rowHeight = std::max(1, list->verticalHeader()->defaultSectionSize());
@@ -584,6 +695,9 @@ void CEmailPP::UpdateCheckButton()
         return;
     button->setText(text);
     button->setToolTip(tip);
+    const bool running = text == LangLine(51);
+    static_cast<CTrackLookButton*>(button)->SetIcon(running ? kCancelIcon : kCheckIcon, running ? 21 : 20,
+                                                    running ? 21 : 20);
 }
 
 void CEmailPP::UpdateAccountCaptions()
@@ -796,32 +910,29 @@ void CEmailPP::OnNewFilter()
 {
     if (!m_commands.newFilter)
         return;
-    int account = 0, index = 0;
-    if (!FirstSelected(account, index)) {
-        m_commands.newFilter(nullptr);
-        return;
-    }
     MAILDETAILS copy;
-    {
-        std::lock_guard<CCriticalSection> lock(m_messages.Lock());
-        copy = m_messages.lists[size_t(account)][size_t(index)];
-    }
-    m_commands.newFilter(&copy);
+    m_commands.newFilter(CopyOfFirstSelected(copy) ? &copy : nullptr);
 }
 
 void CEmailPP::OnDeleteMessages()
 {
+    if (SelectedKeys().empty())
+        return;
+    const LPCWSTR keepCopyValue = u"_Keep_copy_of_deleted_messages";
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), LangLine(351),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    auto* keepCopy = new QCheckBox(LangLine(1371), &box);
+    keepCopy->setObjectName(QStringLiteral("1371"));
+    keepCopy->setChecked(ReadRegInt(keepCopyValue, 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0);
+    box.setCheckBox(keepCopy);
+    const int answer = box.exec();
+    WriteRegInt(keepCopyValue, keepCopy->isChecked() ? 1 : 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    if (answer != QMessageBox::Yes)
+        return;
+    // The worker may have changed the lists while the box was up: the keys are taken again.
     const std::vector<LPARAM> keys = SelectedKeys();
-    if (keys.empty())
-        return;
-    MessageBoxRequest request;
-    request.text = LangLine(351);
-    request.type = MB_YESNO | MB_ICONQUESTION;
-    if (DialogService::MessageBox(request) != IDYES)
-        return;
-    const bool keepCopy = MainInt(QStringLiteral("_Keep_copy_of_deleted_messages"), 0) != 0;
-    if (m_commands.deleteOnServer)
-        m_commands.deleteOnServer(keys, keepCopy);
+    if (!keys.empty() && m_commands.deleteOnServer)
+        m_commands.deleteOnServer(keys, keepCopy->isChecked());
 }
 
 void CEmailPP::OnBounce()
@@ -836,6 +947,54 @@ void CEmailPP::OnMessageListEvent(int event)
     PostMessage(m_window.Handle(), WM_UPDATE_MAIL_BUTTONS, 0, 0);
     if (event == CEmailAccountPage::EVENT_DOUBLE_CLICK)
         OnReadMessage();
+    else if (event == CEmailAccountPage::EVENT_RIGHT_CLICK)
+        ShowMessageListMenu();
+    StoreSelectionFlags();
+}
+
+QString CEmailPP::SelectionIdentity(int account, const MAILDETAILS& record, int index)
+{
+    // The unique identifier outlives index shifts when the worker removes messages.
+    return QStringLiteral("%1/%2").arg(account).arg(record.sUid.isEmpty() ? QStringLiteral("#%1").arg(index) : record.sUid);
+}
+
+void CEmailPP::StoreSelectionFlags()
+{
+    CListCtrlViewRich* list = CurrentList();
+    if (list == nullptr || m_refreshing)
+        return;
+    QSet<QString> selected;
+    std::lock_guard<CCriticalSection> lock(m_messages.Lock());
+    for (const QModelIndex& row : list->selectionModel()->selectedRows()) {
+        const LPARAM key = list->GetItemData(row.row());
+        const int account = MessageRowAccount(key);
+        const size_t index = size_t(MessageRowIndex(key));
+        if (account >= EMAILDATA::kLists || index >= m_messages.lists[size_t(account)].size())
+            break;
+        selected.insert(SelectionIdentity(account, m_messages.lists[size_t(account)][index], int(index)));
+    }
+    m_selectedMessages = selected;
+}
+
+void CEmailPP::SelectRememberedRows()
+{
+    CListCtrlViewRich* list = CurrentList();
+    if (list == nullptr || m_selectedMessages.isEmpty())
+        return;
+    QItemSelection selection;
+    {
+        std::lock_guard<CCriticalSection> lock(m_messages.Lock());
+        for (int row = 0; row < list->GetItemCount(); ++row) {
+            const LPARAM key = list->GetItemData(row);
+            const int account = MessageRowAccount(key);
+            const size_t index = size_t(MessageRowIndex(key));
+            if (account < EMAILDATA::kLists && index < m_messages.lists[size_t(account)].size() &&
+                m_selectedMessages.contains(
+                    SelectionIdentity(account, m_messages.lists[size_t(account)][index], int(index))))
+                selection.select(list->Model()->index(row, 0), list->Model()->index(row, 0));
+        }
+    }
+    list->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void CEmailPP::ShowMoreMenu()
@@ -860,8 +1019,8 @@ void CEmailPP::ShowMoreMenu()
         ShowStatistics();
     } else if (chosen == defaultSizes && list != nullptr) {
         ResetColumnSizes(list);
-    } else if (chosen == autoSize && list != nullptr) {
-        ToggleAutoSize(list, autoSizeValue, [list] { list->FitColumnsToWidth(); });
+    } else if (chosen == autoSize) {
+        ToggleAutoSizeOfList();
     } else if (const int id = EmailColumnsMenuId(chosen); id >= 0) {
         ToggleEmailColumn(id);
         m_rebuildTabs = true;
@@ -873,4 +1032,369 @@ void CEmailPP::ShowStatistics()
 {
     CEmailStat dialog(m_messages, TheAccountList().GetCount(), this);
     dialog.exec();
+}
+
+void CEmailPP::OnDropDownCommand(UINT id)
+{
+    if (id == ID_SELECT_ACCOUNTS) {
+        OnSelectAccounts();
+        return;
+    }
+    QPushButton* button = m_buttons[id == ID_READ_MENU ? 1052 : 1056];
+    QMenu menu(this);
+    QAction* first = menu.addAction(LangLine(id == ID_READ_MENU ? 142 : 1350));
+    QAction* replyAll = id == ID_REPLY_MENU ? menu.addAction(LangLine(1357)) : nullptr;
+    QAction* chosen = menu.exec(button->mapToGlobal(QPoint(0, button->height())));
+    if (chosen == first && id == ID_READ_MENU)
+        OnReadMessage();
+    else if (chosen == first || (chosen != nullptr && chosen == replyAll))
+        ReplyToMessage(chosen == replyAll ? TRUE : FALSE);
+}
+
+void CEmailPP::OnAddSenderToWhiteList()
+{
+    if (!m_commands.addSenderToWhiteList)
+        return;
+    std::vector<MAILDETAILS> senders;
+    {
+        const std::vector<LPARAM> keys = SelectedKeys();
+        std::lock_guard<CCriticalSection> lock(m_messages.Lock());
+        for (LPARAM key : keys)
+            senders.push_back(m_messages.lists[size_t(MessageRowAccount(key))][size_t(MessageRowIndex(key))]);
+    }
+    for (const MAILDETAILS& sender : senders)
+        m_commands.addSenderToWhiteList(sender);
+}
+
+void CEmailPP::OnAddSenderToAddressBook()
+{
+    MAILDETAILS sender;
+    if (m_commands.addSenderToAddressBook && CopyOfFirstSelected(sender))
+        m_commands.addSenderToAddressBook(sender);
+}
+
+bool CEmailPP::CopyOfFirstSelected(MAILDETAILS& copy)
+{
+    int account = 0, index = 0;
+    if (!FirstSelected(account, index))
+        return false;
+    std::lock_guard<CCriticalSection> lock(m_messages.Lock());
+    // Looked at again: the worker may have dropped it since.
+    if (size_t(index) >= m_messages.lists[size_t(account)].size())
+        return false;
+    copy = m_messages.lists[size_t(account)][size_t(index)];
+    return true;
+}
+
+void CEmailPP::ShowMessageListMenu()
+{
+    if (CurrentList() == nullptr)
+        return;
+    BCManagedMenu menu(QStringLiteral("MenuColapseEmailPP"), QString::fromUtf16(CALVORO_MAIN_KEY), 3,
+                       BCManagedMenu::HideAfterDaysSetting(), this);
+    FillMessageListMenu(menu);
+    const QPoint at = QCursor::pos();
+    OnMessageListCommand(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x(), at.y(), m_window.Handle()));
+}
+
+void CEmailPP::FillMessageListMenu(BCManagedMenu& menu)
+{
+    CListCtrlViewRich* list = CurrentList();
+    const int selected = list != nullptr ? list->GetSelectedCount() : 0;
+    const UINT one = EnabledIf(selected == 1);
+    const UINT some = EnabledIf(selected >= 1);
+    menu.AppendItemW(EnabledIf(selected == 1 && m_buttons[1052]->isEnabled()), MENU_READ, LangLine(142));
+    menu.AppendItemW(one, MENU_REPLY, LangLine(355));
+    menu.AppendItemW(one, MENU_FORWARD, LangLine(1335));
+    menu.AppendItemW(MF_SEPARATOR, 0, QString());
+    auto* friends = new BCMenu(&menu);
+    BuildSenderMenu(*friends, some, one, FALSE);
+    menu.AppendPopupW(LangLine(1867), friends);
+    menu.AppendItemW(MF_STRING, MENU_NEW_FILTER, LangLine(349));
+    menu.AppendItemW(one, MENU_MATCHING_FILTERS, LangLine(1481));
+    menu.AppendItemW(MF_SEPARATOR, 0, QString());
+    CUserDefMailFolders userFolders;
+    userFolders.Load();
+    const std::vector<QIcon>& pictures = CreateFolderImageList();
+    for (const bool move : {false, true}) {
+        auto* folders = new BCMenu(&menu);
+        const UINT builtIn = move ? MENU_MOVE_TO_SENT : MENU_COPY_TO_SENT;
+        for (size_t n = 0; n < std::size(kMenuFolders); ++n)
+            folders->AppendODMenu(LangLine(kMenuFolderLines[n]), some, builtIn + UINT(n),
+                                  pictures[size_t(kMenuFolderImages[n])]);
+        userFolders.AppendMenuItems(*folders, move ? MENU_MOVE_TO_USER : MENU_COPY_TO_USER);
+        for (QAction* action : folders->actions())
+            action->setEnabled(action->isSeparator() || selected >= 1);
+        menu.AppendPopupW(LangLine(move ? 1383 : 1375), folders);
+    }
+    menu.AppendItemW(MF_SEPARATOR, 0, QString());
+    menu.AppendItemW(EnabledIf(selected >= 1 && m_buttons[1054]->isEnabled()), MENU_DELETE, LangLine(350));
+    menu.AppendItemW(some, MENU_BOUNCE, LangLine(688));
+    menu.AppendItemW(MF_SEPARATOR, 0, QString());
+    menu.AppendItemW(some, MENU_MARK_READ, LangLine(1263));
+    menu.AppendItemW(some, MENU_MARK_UNREAD, LangLine(1264));
+    menu.AppendItemW(some, MENU_CLEAR_STATUS, LangLine(1259));
+    menu.AppendItemW(MF_SEPARATOR, 0, QString());
+    menu.AppendItemW(MF_STRING, MENU_DEFAULT_COLUMN_SIZES, LangLine(233));
+    const bool autoSize = IsAutoSizeOn(CEmailAccountPage::AutoSizeValueName(m_selectedAccount));
+    menu.AppendItemW(autoSize ? MF_CHECKED : MF_UNCHECKED, MENU_AUTO_SIZE, LangLine(235));
+}
+
+void CEmailPP::OnMessageListCommand(UINT id)
+{
+    CListCtrlViewRich* list = CurrentList();
+    switch (id) {
+    case MENU_READ:
+        OnReadMessage();
+        return;
+    case MENU_REPLY:
+        ReplyToMessage(FALSE);
+        return;
+    case MENU_FORWARD:
+        OnForward();
+        return;
+    case MENU_NEW_FILTER:
+        OnNewFilter();
+        return;
+    case MENU_MATCHING_FILTERS: {
+        MAILDETAILS copy;
+        if (m_commands.showMatchingFilters && CopyOfFirstSelected(copy))
+            m_commands.showMatchingFilters(copy);
+        return;
+    }
+    case MENU_DELETE:
+        OnDeleteMessages();
+        return;
+    case MENU_BOUNCE:
+        OnBounce();
+        return;
+    case MENU_MARK_READ:
+        MarkSelectedMessages(MARK_READ);
+        return;
+    case MENU_MARK_UNREAD:
+        MarkSelectedMessages(MARK_UNREAD);
+        return;
+    case MENU_CLEAR_STATUS:
+        MarkSelectedMessages(MARK_CLEAR_STATUS);
+        return;
+    case MENU_DEFAULT_COLUMN_SIZES:
+        if (list != nullptr)
+            ResetColumnSizes(list);
+        return;
+    case MENU_AUTO_SIZE:
+        ToggleAutoSizeOfList();
+        return;
+    case SENDER_MENU_WHITE_LIST:
+        OnAddSenderToWhiteList();
+        return;
+    case SENDER_MENU_ADDRESS_BOOK:
+        OnAddSenderToAddressBook();
+        return;
+    case SENDER_MENU_WHITE_LIST_SETTINGS:
+        if (m_commands.openSettings)
+            m_commands.openSettings(8, -1);
+        return;
+    case SENDER_MENU_PERSONAL_ADDRESS_BOOK:
+        SendMessage(HWND(ReadRegInt(u"HWND", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER)), WM_COMMAND, kAddressBookCommand,
+                    0);
+        return;
+    default:
+        break;
+    }
+    const UINT builtInCount = UINT(std::size(kMenuFolders));
+    if (id >= MENU_COPY_TO_SENT && id < MENU_COPY_TO_SENT + builtInCount) {
+        CopySelectedToFolder(QString::fromLatin1(kMenuFolders[id - MENU_COPY_TO_SENT]), false);
+    } else if (id >= MENU_MOVE_TO_SENT && id < MENU_MOVE_TO_SENT + builtInCount) {
+        CopySelectedToFolder(QString::fromLatin1(kMenuFolders[id - MENU_MOVE_TO_SENT]), true);
+    } else if (id >= kUserFolderCommands && id < MENU_MOVE_TO_SENT) {
+        const bool move = id >= MENU_MOVE_TO_USER;
+        const size_t n = id - (move ? MENU_MOVE_TO_USER : MENU_COPY_TO_USER);
+        CUserDefMailFolders userFolders;
+        userFolders.Load();
+        if (n < userFolders.Entries().size())
+            CopySelectedToFolder(userFolders.Entries()[n].identifier, move);
+    }
+}
+
+void CEmailPP::ToggleAutoSizeOfList()
+{
+    CListCtrlViewRich* list = CurrentList();
+    if (list == nullptr)
+        return;
+    const QString value = CEmailAccountPage::AutoSizeValueName(m_selectedAccount);
+    ToggleAutoSize(list, value, [list, value] {
+        if (IsAutoSizeOn(value))
+            list->FitColumnsToWidth();
+    });
+}
+
+void CEmailPP::MarkSelectedMessages(int kind)
+{
+    CListCtrlViewRich* list = CurrentList();
+    if (list == nullptr)
+        return;
+    struct LogChange {
+        QString key;
+        int operation;
+        QString log;
+    };
+    std::vector<LogChange> changes;
+    std::vector<int> rows;
+    bool stale = false;
+    {
+        std::lock_guard<CCriticalSection> lock(m_messages.Lock());
+        for (const QModelIndex& selected : list->selectionModel()->selectedRows()) {
+            const LPARAM key = list->GetItemData(selected.row());
+            const int account = MessageRowAccount(key);
+            const size_t index = size_t(MessageRowIndex(key));
+            if (account >= EMAILDATA::kLists || index >= m_messages.lists[size_t(account)].size()) {
+                stale = true;
+                break;
+            }
+            MAILDETAILS& record = m_messages.lists[size_t(account)][index];
+            const QString logKey =
+                MakeMessageLogKey(record.sMessageId, record.sFrom, record.sDateText, record.sSubject);
+            auto clear = [&](BOOL& flag, const QString& log) {
+                if (flag) {
+                    flag = 0;
+                    changes.push_back({logKey, MessageLogRemove, log});
+                }
+            };
+            if (kind == MARK_READ && !record.bRead) {
+                record.bRead = 1;
+                changes.push_back({logKey, MessageLogAdd, kReadLog});
+            } else if (kind == MARK_UNREAD) {
+                clear(record.bRead, kReadLog);
+            } else if (kind == MARK_CLEAR_STATUS) {
+                clear(record.bBounced, kBouncedLog);
+                clear(record.bBounceFailed, kBounceFailedLog);
+                clear(record.bForwarded, kForwardedLog);
+                clear(record.bReplied, kRepliedLog);
+            }
+            rows.push_back(selected.row());
+        }
+    }
+    // The logs are files: written after the lock is released, so the worker never waits
+    // on the disk.
+    for (const LogChange& change : changes)
+        UpdateMessageLog(change.key, change.operation, change.log, kMessageLogLimit);
+    if (stale) {
+        RefreshMessageList(TRUE);
+        return;
+    }
+    for (int row : rows)
+        UpdateMessageRow(row, false);
+    list->viewport()->update();
+    UpdateTabImagesAndTexts();
+}
+
+void CEmailPP::UpdateMessageRow(int row, bool redraw)
+{
+    CListCtrlViewRich* list = CurrentList();
+    if (list == nullptr || row < 0 || row >= list->GetItemCount())
+        return;
+    const LPARAM key = list->GetItemData(row);
+    const int account = MessageRowAccount(key);
+    const size_t index = size_t(MessageRowIndex(key));
+    int image = -1;
+    {
+        std::lock_guard<CCriticalSection> lock(m_messages.Lock());
+        if (account < EMAILDATA::kLists && index < m_messages.lists[size_t(account)].size())
+            image = GetMessageStateImage(m_messages.lists[size_t(account)][index]);
+    }
+    if (image < 0)
+        return;
+    // The heavy font of unread rows comes from the record itself when the row is painted.
+    list->Model()->SetItemImage(row, image);
+    if (!redraw)
+        return;
+    list->update(list->Model()->index(row, 0));
+    list->viewport()->update();
+    UpdateTabImagesAndTexts();
+}
+
+int CEmailPP::RowOfMessage(int account, int index) const
+{
+    CListCtrlViewRich* list = CurrentList();
+    if (list == nullptr)
+        return -1;
+    const LPARAM key = MakeMessageRowKey(account, index);
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        if (list->GetItemData(row) == key)
+            return row;
+    }
+    return -1;
+}
+
+void CEmailPP::UpdateAttachmentCell(int account, int index)
+{
+    CListCtrlViewRich* list = CurrentList();
+    if (list == nullptr)
+        return;
+    const int column = m_currentPage->ColumnOf(6);
+    const int row = RowOfMessage(account, index);
+    if (column < 0 || row < 0)
+        return;
+    int32_t attachments = 0;
+    {
+        std::lock_guard<CCriticalSection> lock(m_messages.Lock());
+        if (account >= EMAILDATA::kLists || size_t(index) >= m_messages.lists[size_t(account)].size())
+            return;
+        attachments = m_messages.lists[size_t(account)][size_t(index)].nAttachments;
+    }
+    list->SetItemText(row, column,
+                      AttachmentCellText(attachments, MainInt(QStringLiteral("Tweak_ShowInlineAttachments"), 0) != 0));
+}
+
+// Copy: each selected message, after its body was fetched when the check left it on the
+// server, becomes a new message of the folder; the first message whose body cannot be had
+// ends the command. Move: the same, then (after asking) the messages are deleted on their
+// servers; only those stored whole are, so a message whose body stayed on the server is
+// never lost there.
+void CEmailPP::CopySelectedToFolder(const QString& folder, bool move)
+{
+    const std::vector<LPARAM> keys = SelectedKeys();
+    std::vector<LPARAM> storedWhole;
+    for (LPARAM key : keys) {
+        const int account = MessageRowAccount(key);
+        const int index = MessageRowIndex(key);
+        if (m_commands.ensureBodyDownloaded && !m_commands.ensureBodyDownloaded(account, index))
+            break;
+        MAILDETAILS record;
+        {
+            std::lock_guard<CCriticalSection> lock(m_messages.Lock());
+            if (size_t(index) >= m_messages.lists[size_t(account)].size()) {
+                RefreshMessageList(TRUE);
+                break;
+            }
+            record = m_messages.lists[size_t(account)][size_t(index)];
+        }
+        EmailAccountSettings settings;
+        TheAccountList().GetAccount(account, settings);
+        const bool whole = record.Body.HasText() != FALSE;
+        QString path;
+        errno = 0;
+        if (!SaveMailDetailsToFolder(path, record, settings.sEmail, settings.sShortName, folder, m_window.Handle())) {
+            // The store has told the user why, with the file name; the log keeps the subject.
+            const QString line =
+                QStringLiteral("%1 %2 [%3] - [%4]").arg(LangLine(45), LangLine(1376), record.sSubject).arg(errno);
+            AddActivityLogLine(Wide(line));
+            break;
+        }
+        AddActivityLogLine(Wide(QStringLiteral("%1 [%2]").arg(LangLine(1377), record.sSubject)));
+        if (whole)
+            storedWhole.push_back(key);
+    }
+    PostMessage(m_window.Handle(), WM_ACCOUNT_STATUS, 0, STATUS_ACTIVITY_LOG);
+    if (!move || storedWhole.empty())
+        return;
+    MessageBoxRequest request;
+    request.text = QStringLiteral("\n") + LangLine(1384);
+    request.caption = LangLine(351);
+    request.type = MB_YESNO | MB_ICONWARNING;
+    request.dontShowText = LangLine(429);
+    request.dontShowKey = QString::fromUtf16(CMessageBox::CONFIRMATIONS_KEY);
+    request.dontShowValue = QStringLiteral("_DelMFS_while_moving");
+    if (DialogService::MessageBox(request) == IDYES && m_commands.deleteOnServer)
+        m_commands.deleteOnServer(storedWhole, false);
 }

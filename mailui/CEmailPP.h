@@ -11,15 +11,19 @@
 #include "platform/WindowHandle.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+class BCManagedMenu;
+class CPieProgress;
 class CResizableSheetNonModal;
 class EMAILDATA;
 class IMailCheckWorker;
@@ -49,6 +53,10 @@ struct EmailPageCommands {
     std::function<void(int category, int account)> openSettings;
     std::function<void(const MAILDETAILS& record)> addSenderToWhiteList;
     std::function<void(const MAILDETAILS& record)> addSenderToAddressBook;
+    // Fetches a body the check left on the server; false stops the caller. Unset, the
+    // caller goes on with what the record holds.
+    std::function<bool(int account, int index)> ensureBodyDownloaded;
+    std::function<void(const MAILDETAILS& record)> showMatchingFilters;
 };
 
 class CEmailPP : public CResizablePage {
@@ -72,6 +80,31 @@ public:
     static constexpr UINT WM_UPDATE_MAIL_BUTTONS = 0x404;
     static constexpr UINT WM_ADD_SENDER_TO_ADDRESS_BOOK = 0x415;
     static constexpr UINT WM_ADD_SENDER_TO_WHITE_LIST = 0x416;
+    // Commands of the hidden buttons behind the drop-down arrows.
+    static constexpr UINT ID_SELECT_ACCOUNTS = 1338;
+    static constexpr UINT ID_REPLY_MENU = 1460;
+    static constexpr UINT ID_READ_MENU = 1461;
+    // Commands of the message list's menu.
+    static constexpr UINT MENU_READ = 1;
+    static constexpr UINT MENU_REPLY = 2;
+    static constexpr UINT MENU_FORWARD = 3;
+    static constexpr UINT MENU_NEW_FILTER = 5;
+    static constexpr UINT MENU_MARK_READ = 6;
+    static constexpr UINT MENU_MARK_UNREAD = 7;
+    static constexpr UINT MENU_DELETE = 8;
+    static constexpr UINT MENU_CLEAR_STATUS = 11;
+    static constexpr UINT MENU_DEFAULT_COLUMN_SIZES = 12;
+    static constexpr UINT MENU_BOUNCE = 13;
+    static constexpr UINT MENU_AUTO_SIZE = 14;
+    static constexpr UINT MENU_MATCHING_FILTERS = 19;
+    static constexpr UINT MENU_COPY_TO_SENT = 100; // 101 trash, 102 spam
+    static constexpr UINT MENU_COPY_TO_USER = 200; // + n
+    static constexpr UINT MENU_MOVE_TO_USER = 400; // + n
+    static constexpr UINT MENU_MOVE_TO_SENT = 600; // 601 trash, 602 spam
+    // What MarkSelectedMessages does.
+    static constexpr int MARK_READ = 0;
+    static constexpr int MARK_UNREAD = 1;
+    static constexpr int MARK_CLEAR_STATUS = 2;
 
     explicit CEmailPP(EMAILDATA& messages, QWidget* parent = nullptr);
     ~CEmailPP() override;
@@ -103,6 +136,23 @@ public:
     void OnDeleteMessages();
     void OnBounce();
     void OnMessageListEvent(int event);
+    void OnAddSenderToWhiteList();
+    void OnAddSenderToAddressBook();
+    // The commands of the drop-down arrows (ID_SELECT_ACCOUNTS, ID_READ_MENU, ID_REPLY_MENU).
+    void OnDropDownCommand(UINT id);
+    void ShowMessageListMenu();
+    // The items of the message list's menu with their states, for ShowMessageListMenu.
+    void FillMessageListMenu(BCManagedMenu& menu);
+    void OnMessageListCommand(UINT id);
+    void MarkSelectedMessages(int kind);
+    // The row's state image from its record; with redraw also the row and the tab texts.
+    void UpdateMessageRow(int row, bool redraw);
+    // Rewrites the attachments cell of the message's row after its body arrived.
+    void UpdateAttachmentCell(int account, int index);
+    // Stores the selected messages into a local folder (copy or move); see the .cpp.
+    void CopySelectedToFolder(const QString& folder, bool move);
+    // Remembers which messages are selected, so that a refresh selects them again.
+    void StoreSelectionFlags();
     void ShowMoreMenu();
     void ShowStatistics();
     // The settings shortcuts of the page: 1504 reading, 1039/1040 filters, 1041/1042
@@ -114,6 +164,8 @@ public:
     std::vector<LPARAM> SelectedKeys();
     // Index of the first selected row's record, or -1 (then nothing is to be done).
     bool FirstSelected(int& account, int& index);
+    // A copy of the first selected row's record; false when there is none.
+    bool CopyOfFirstSelected(MAILDETAILS& copy);
 
     int SelectedAccount() const { return m_selectedAccount; }
     CListCtrlViewRich* CurrentList() const;
@@ -121,9 +173,10 @@ public:
     CEmailAccountPage* PageOfTab(int tab) const;
     int RefreshCount() const { return m_refreshCount; }
     QPushButton* Button(int id) const;
+    CPieProgress* Pie() const { return m_pie; }
     QString AccountCaptionValue(int which) const;
-    // Whether an e-mail page is on screen; safe from any thread (the worker asks).
-    static bool IsShownOnScreen();
+    // Whether the page is on screen; safe from any thread (the worker asks).
+    bool IsOnScreen() const { return m_onScreen.load(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -135,11 +188,18 @@ private:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void BuildControls();
     void DestroyTabs();
-    void UpdateTabImagesAndTexts();
+    // Counts the messages again (all accounts, or only changedAccount when only that one
+    // changed) and sets the tab texts and count icons.
+    void UpdateTabImagesAndTexts(int changedAccount = -1);
     void DebouncedRefresh(WPARAM account, bool full);
     ListItemModel::NewRow MessageRow(const CEmailAccountPage* page, const MAILDETAILS& record, int account, int index,
                                      bool inlineAttachments, int dateType) const;
     void OnAccountPageStatus(int code);
+    void ToggleAutoSizeOfList();
+    // The row showing the message, -1 when none does.
+    int RowOfMessage(int account, int index) const;
+    static QString SelectionIdentity(int account, const MAILDETAILS& record, int index);
+    void SelectRememberedRows();
     void StoreActiveTab();
     QString ShortNameOf(int account) const;
 
@@ -149,12 +209,18 @@ private:
     CResizableSheetNonModal* m_sheet = nullptr;
     std::vector<CEmailAccountPage*> m_pages; // by tab
     std::array<CIcon, 100> m_accountIcons;
+    // The count each account's tab icon shows (-1: none made yet).
+    std::array<int, 100> m_iconCounts{};
+    // Messages and read messages per account when last counted (-1: not yet).
+    std::array<int, 100> m_countedTotals{};
+    std::array<int, 100> m_countedReads{};
     std::map<int, QPushButton*> m_buttons;
     QWidget* m_frame = nullptr;
     std::array<QLabel*, 3> m_captionLabels{};
     std::array<QLabel*, 3> m_captionValues{};
     QPlainTextEdit* m_activity = nullptr;
     QProgressBar* m_progress = nullptr;
+    CPieProgress* m_pie = nullptr;
     int m_selectedAccount = -1;
     QPointer<CEmailAccountPage> m_currentPage;
     bool m_rebuildTabs = true;
@@ -165,6 +231,11 @@ private:
     QStringList m_shortNames;
     int m_refreshCount = 0;
     int m_rowsPerPageAtLastRefresh = -1;
+    std::atomic<bool> m_onScreen{false};
+    // Account and unique identifier of the messages selected when last looked.
+    QSet<QString> m_selectedMessages;
+    // Set while a refresh changes the rows, whose selection the user did not change.
+    bool m_refreshing = false;
     WindowHandle m_window{[this](UINT message, WPARAM w, LPARAM l) { return OnMessage(message, w, l); }};
 };
 

@@ -1,6 +1,8 @@
 #include "mailui/CUserDefMailFolders.h"
 
+#include "foundation/BCMenu.h"
 #include "mail/store/MailFolders.h"
+#include "mailui/FolderChoice.h"
 
 #include <QDir>
 #include <QTreeWidgetItem>
@@ -34,6 +36,16 @@ BOOL CUserDefMailFolders::IsUserFolderItem(const QTreeWidgetItem* item) const
             return TRUE;
     }
     return FALSE;
+}
+
+void CUserDefMailFolders::AppendMenuItems(BCMenu& menu, UINT first) const
+{
+    if (m_entries.empty())
+        return;
+    menu.AppendODMenu(QString(), MF_SEPARATOR, 0);
+    const QIcon& picture = CreateFolderImageList()[4];
+    for (size_t n = 0; n < m_entries.size(); ++n)
+        menu.AppendODMenu(m_entries[n].name, MF_STRING, first + UINT(n), picture);
 }
 
 void CUserDefMailFolders::GetBuiltInFolderIds(QStringList& out)

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class BCMenu;
 class QIcon;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -27,6 +28,9 @@ public:
     void InsertIntoTree(QTreeWidgetItem* parent, const QIcon& icon, const QString& match,
                         QTreeWidgetItem** matched);
     BOOL IsUserFolderItem(const QTreeWidgetItem* item) const;
+    // A separator and one item per folder (commands first, first + 1, ...), when there
+    // are any.
+    void AppendMenuItems(BCMenu& menu, UINT first) const;
 
     static void GetBuiltInFolderIds(QStringList& out);
     void GetUserFolderIds(QStringList& out) const;

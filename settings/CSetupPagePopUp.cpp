@@ -177,7 +177,8 @@ CSetupPagePopUp::~CSetupPagePopUp()
 {
     m_timer.stop();
     const HWND emailPage = GetEmailPageWindow();
-    if (AccountListWasReloaded() && emailPage != 0 && CEmailPP::IsShownOnScreen())
+    // The page's account tabs follow the reloaded accounts, shown or not.
+    if (AccountListWasReloaded() && emailPage != 0)
         PostMessage(emailPage, WM_ACCOUNT_STATUS, 0, CEmailPP::STATUS_SETTINGS_CLOSED);
     if (m_pausedChecks)
         TheEmailData().bPauseChecks = 0;

@@ -12,7 +12,6 @@
 
 namespace {
 constexpr int kAboutPageIndex = 2;
-constexpr int kEmailPageIndex = 1;
 } // namespace
 
 HWND CMainWindowTray::OwnerWindow() const
@@ -77,7 +76,7 @@ void CMainWindowTray::OnTrayCommand(UINT id)
     case CTrayArea::ID_CHECK_NOW:
         if (AskSecurityPassword(nullptr)) {
             m_window.ShowMainWindow();
-            m_window.SetActivePage(kEmailPageIndex);
+            m_window.SetActivePage(m_window.EmailPageIndex());
         }
         break;
     case CTrayArea::ID_CUSTOMIZE:
@@ -85,7 +84,7 @@ void CMainWindowTray::OnTrayCommand(UINT id)
             OpenSettingsWindow(SETTINGS_TRAY_MENU);
         break;
     case CTrayArea::ID_EXTERNAL_READER:
-        LaunchExternalMailReader(nullptr, {});
+        LaunchExternalMailReader(nullptr, [](int category, int account) { OpenSettingsWindow(category, nullptr, account); });
         break;
     default:
         break;

@@ -20,6 +20,7 @@
 #include "shell/CQuillonApp.h"
 #include "mail/worker/IMailCheckWorker.h"
 #include "mailui/CEmailPP.h"
+#include "mail/accounts/EMAILDATA.h"
 #include "mail/accounts/IMessageListStore.h"
 #include "foundation/LangLine.h"
 #include "shell/SecurityLock.h"
@@ -51,7 +52,6 @@
 namespace {
 constexpr LPCWSTR kPlacementValue = u"POS_MainSheetRect";
 constexpr LPARAM kLeftButtonDown = 513;
-constexpr int kEmailPageIndex = 1;
 constexpr int kLangHelpAddress = 1766;
 constexpr int kLangFaqAddress = 1511;
 constexpr int kLangExitQuestion = 26;
@@ -61,6 +61,7 @@ constexpr int kLangCloseInfo = 452;
 constexpr int kLangInfo = 404;
 constexpr int kTipOfTheDayCommand = 33017;
 constexpr int kCloseInfoSeconds = 30;
+constexpr int kLangEmailPage = 23;
 
 std::atomic<HWND> g_mainWindow{0};
 } // namespace
@@ -114,6 +115,11 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
     buttons->addStretch(1);
     buttons->addWidget(minimize);
     buttons->addWidget(exit);
+    m_emailPage = new CEmailPP(TheEmailData(), this);
+    EmailPageCommands commands;
+    commands.openSettings = [this](int category, int account) { OpenSettingsWindow(category, this, account); };
+    m_emailPage->SetCommands(std::move(commands));
+    AddPage(m_emailPage, LangLine(kLangEmailPage));
     SheetLayout()->setMenuBar(m_menuBar);
     SheetLayout()->addLayout(buttons);
     setMinimumSize(560, 420);
@@ -129,6 +135,17 @@ CPropertyAPPLICATION::~CPropertyAPPLICATION()
     SetSettingsMailCheckWorker(nullptr);
     WriteRegString(u"HWND", QStringLiteral("0"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     g_mainWindow = 0;
+}
+
+void CPropertyAPPLICATION::SetMailCheckWorker(IMailCheckWorker* worker)
+{
+    m_worker = worker;
+    m_emailPage->SetMailCheckWorker(worker);
+}
+
+int CPropertyAPPLICATION::EmailPageIndex() const
+{
+    return GetTabControl()->indexOf(m_emailPage);
 }
 
 HWND CPropertyAPPLICATION::MainWindowHandle()
@@ -336,7 +353,7 @@ void CPropertyAPPLICATION::StopWorkerAndSaveLists()
         // A worker that does not end in time is left to end on its own; it has seen the
         // shutting-down flag and keeps off the lists.
         m_worker->WaitForEnd(WORKER_WAIT_MS);
-        m_worker = nullptr;
+        SetMailCheckWorker(nullptr);
     }
     if (!m_messageLists)
         return;
@@ -429,7 +446,7 @@ LRESULT CPropertyAPPLICATION::OnNewMailIconNotify(WPARAM wParam, LPARAM lParam)
     } else {
         if (m_tray && ReadRegInt(u"_Setup_Email_TRAY_ICON_PROTECT", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) == 0)
             m_tray->DeleteNewMailIcon();
-        SetActivePage(kEmailPageIndex);
+        SetActivePage(EmailPageIndex());
     }
     return 1;
 }
@@ -491,7 +508,7 @@ LRESULT CPropertyAPPLICATION::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
 
 bool CPropertyAPPLICATION::IsEmailPageVisible()
 {
-    return CEmailPP::IsShownOnScreen();
+    return m_emailPage->IsOnScreen();
 }
 
 void CPropertyAPPLICATION::ShowNewMailIcon(const QString& tooltip, bool add)

@@ -17,6 +17,7 @@
 #include <optional>
 
 class AgentMailAnnouncer;
+class CEmailPP;
 class CMainWindowTray;
 class CTrayArea;
 class IMailCheckWorker;
@@ -34,7 +35,7 @@ public:
 
     // The parts that live elsewhere; set before OnInitDialog. The main window does not own
     // them.
-    void SetMailCheckWorker(IMailCheckWorker* worker) { m_worker = worker; }
+    void SetMailCheckWorker(IMailCheckWorker* worker);
     void SetMessageListStore(IMessageListStore* lists) { m_messageLists = lists; }
 
     // Whether the desktop has a notification area. Without one the window shows at start
@@ -65,6 +66,8 @@ public:
     void OnShowStartupDialogs();
 
     HWND GetSafeHwnd() const { return m_window.Handle(); }
+    CEmailPP* EmailPage() const { return m_emailPage; }
+    int EmailPageIndex() const;
     // The notification-area icons, menus, balloons and timers; null before OnInitDialog.
     CTrayArea* Tray() const { return m_tray.get(); }
     bool MayShow() const { return m_mayShow; }
@@ -95,6 +98,7 @@ private:
     QMenuBar* m_menuBar = nullptr;
     QPushButton* m_support = nullptr;
     IMailCheckWorker* m_worker = nullptr;
+    CEmailPP* m_emailPage = nullptr;
     IMessageListStore* m_messageLists = nullptr;
     std::unique_ptr<AgentMailAnnouncer> m_announcer;
     bool m_mayShow = true;

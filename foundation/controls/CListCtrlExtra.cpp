@@ -246,6 +246,42 @@ void CListCtrlExtra::SortByColumn(int column)
     m_model->SortRows([&](int a, int b) { return builtIn(snapshot.At(size_t(a)), snapshot.At(size_t(b)), record) <= 0; });
 }
 
+void CListCtrlExtra::InsertRowsSorted(std::vector<ListItemModel::NewRow>&& rows)
+{
+    const int column = m_sortColumn;
+    const PFNLVCOMPARE compare = column >= 0 && column < MAX_COLUMNS ? m_compareFunctions[size_t(column)] : nullptr;
+    if (compare == nullptr || m_model->rowCount() == 0) {
+        m_model->AppendRows(std::move(rows));
+        return;
+    }
+    const ListSortRecord record{m_compareParams[size_t(column)], m_ascending[size_t(column)], nullptr};
+    const SnapshotCompare builtIn = BuiltInSnapshotCompare(compare);
+    for (ListItemModel::NewRow& row : rows) {
+        ListSortSnapshot::Row added;
+        added.text = size_t(column) < row.texts.size() ? row.texts[size_t(column)] : QString();
+        added.data = row.data;
+        // Whether the existing row stays before the new one.
+        const auto staysBefore = [&](int existing) {
+            if (builtIn == nullptr)
+                return compare(m_model->GetItemData(existing), added.data, reinterpret_cast<LPARAM>(&record)) <= 0;
+            ListSortSnapshot::Row other;
+            other.text = m_model->GetItemText(existing, column);
+            other.data = m_model->GetItemData(existing);
+            return builtIn(other, added, record) <= 0;
+        };
+        int first = 0;
+        int last = m_model->rowCount();
+        while (first < last) {
+            const int middle = first + (last - first) / 2;
+            if (staysBefore(middle))
+                first = middle + 1;
+            else
+                last = middle;
+        }
+        m_model->InsertRow(first, std::move(row));
+    }
+}
+
 void CListCtrlExtra::InitPersistence(const QString& valueName, const QString& subKey, BOOL keepOrder, BOOL keepWidths,
                                      HKEY root)
 {

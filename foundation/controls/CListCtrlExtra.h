@@ -5,6 +5,7 @@
 // while the list is empty, Ctrl+A and a fast way to empty a very long list. Rows carry the
 // owner's item data, which the built-in comparers find them by, so it must be distinct.
 #include "foundation/controls/ListCompare.h"
+#include "foundation/controls/ListItemModel.h"
 #include "platform/Registry.h"
 
 #include <QPixmap>
@@ -15,7 +16,6 @@
 #include <vector>
 
 class CListHeaderCtrl;
-class ListItemModel;
 
 class CListCtrlExtra : public QTableView {
     Q_OBJECT
@@ -73,6 +73,10 @@ public:
     // defaults (direction 1 ascending, 0 descending, -1 no sort).
     void RestoreSort(int defaultColumn, int defaultDirection);
     void SortByColumn(int column);
+    // Puts new rows where the current sort wants them: each after the rows it compares
+    // equal to, as sorting again would. A few rows cost a search each instead of a sort of
+    // the whole list. Without a sort they are appended.
+    void InsertRowsSorted(std::vector<ListItemModel::NewRow>&& rows);
     void SaveState();
     // Sizes the columns to the client width by the weights (or the current widths).
     void ScaleColumns(const std::vector<int>* weights, DWORD fixedColumn);

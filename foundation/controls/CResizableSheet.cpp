@@ -3,7 +3,9 @@
 #include "foundation/controls/CResizablePage.h"
 
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 CResizableSheet::CResizableSheet(const QString& caption, QWidget* parent)
@@ -13,6 +15,16 @@ CResizableSheet::CResizableSheet(const QString& caption, QWidget* parent)
 {
     setWindowTitle(caption);
     m_tabs->setUsesScrollButtons(true);
+    // The tab bar's scroll arrows show pictures only; they get words from the language
+    // file like every other button of the sheet, and tell screen readers those words.
+    // They are for the mouse (the keys move through the tabs themselves), so they take no
+    // focus and no accelerator letter.
+    for (QToolButton* arrow : m_tabs->tabBar()->findChildren<QToolButton*>()) {
+        arrow->setFocusPolicy(Qt::NoFocus);
+        const bool left = arrow->objectName() == QLatin1String("ScrollLeftButton");
+        arrow->setText(left ? QStringLiteral("$9220 Scroll the tabs left") : QStringLiteral("$9221 Scroll the tabs right"));
+        arrow->setAccessibleName(QString());
+    }
     m_layout->addWidget(m_tabs, 1);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CResizableSheet::OnTabChanged);
 }

@@ -92,16 +92,29 @@ void ListItemModel::AppendRows(std::vector<NewRow>&& rows)
     const int first = int(m_rows.size());
     beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
     m_rows.reserve(m_rows.size() + rows.size());
+    for (NewRow& row : rows)
+        m_rows.push_back(MakeRow(std::move(row)));
+    endInsertRows();
+}
+
+ListItemModel::Row ListItemModel::MakeRow(NewRow&& newRow) const
+{
     const qsizetype columns = qsizetype(std::max<size_t>(1, m_columns.size()));
-    for (NewRow& row : rows) {
-        Row item;
-        item.texts.resize(columns);
-        for (qsizetype column = 0; column < columns && size_t(column) < row.texts.size(); ++column)
-            item.texts[column] = std::move(row.texts[size_t(column)]);
-        item.image = row.image;
-        item.data = row.data;
-        m_rows.push_back(std::move(item));
-    }
+    Row item;
+    item.texts.resize(columns);
+    for (qsizetype column = 0; column < columns && size_t(column) < newRow.texts.size(); ++column)
+        item.texts[column] = std::move(newRow.texts[size_t(column)]);
+    item.image = newRow.image;
+    item.data = newRow.data;
+    return item;
+}
+
+void ListItemModel::InsertRow(int row, NewRow&& newRow)
+{
+    row = std::clamp(row, 0, int(m_rows.size()));
+    Row item = MakeRow(std::move(newRow));
+    beginInsertRows(QModelIndex(), row, row);
+    m_rows.insert(m_rows.begin() + row, std::move(item));
     endInsertRows();
 }
 

@@ -6,7 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QPixmap>
-#include <QVarLengthArray>
+#include <QList>
 
 #include <functional>
 #include <vector>
@@ -44,6 +44,8 @@ public:
         LPARAM data = 0;
     };
     void AppendRows(std::vector<NewRow>&& rows);
+    // One row before row (at the end when row is past it).
+    void InsertRow(int row, NewRow&& newRow);
     void SetImages(const std::vector<QPixmap>& images);
     const std::vector<QPixmap>& Images() const { return m_images; }
 
@@ -56,13 +58,16 @@ public:
     static std::vector<int> MergeSortOrder(int count, const std::function<bool(int, int)>& keepOrder);
 
 private:
-    // Most lists have a few columns: their texts live in the row itself.
-    using RowTexts = QVarLengthArray<QString, 6>;
+    // The texts live outside the row, so a row moves as a few words: a message inserted
+    // into a long sorted list shifts the rows behind it without copying their texts.
+    using RowTexts = QList<QString>;
     struct Row {
         RowTexts texts;
         int image = -1;
         LPARAM data = 0;
     };
+    Row MakeRow(NewRow&& newRow) const;
+
     struct Column {
         QString heading;
         Qt::Alignment alignment;

@@ -1,10 +1,14 @@
+#include "foundation/BCManagedMenu.h"
 #include "foundation/CLang.h"
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/controls/CResizableSheetNonModal.h"
 #include "foundation/controls/ListItemModel.h"
+#include "foundation/controls/CPieProgress.h"
+#include "mail/accounts/ApplicationServices.h"
 #include "mail/accounts/EMAILDATA.h"
 #include "mail/store/MailFolders.h"
+#include "mail/store/MessageLog.h"
 #include "mailui/CEmailBrowseFolder.h"
 #include "mailui/CEmailPP.h"
 #include "mailui/CEmailStat.h"
@@ -13,12 +17,17 @@
 #include "mail/store/FormatMessageDate.h"
 #include "mailui/MessageCellDelegate.h"
 #include "mailui/MessageRowKey.h"
+#include "mailui/SenderMenu.h"
 #include "mailui/tests/EmailPageFixture.h"
 #include "platform/Clock.h"
+#include "platform/DialogService.h"
 #include "platform/Messaging.h"
 #include "testsupport/DialogTestSupport.h"
+#include "testsupport/ScriptedDialogPresenter.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -29,6 +38,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QKeyEvent>
 #include <QSizeGrip>
 #include <QTreeWidget>
 
@@ -83,6 +94,45 @@ struct ShownPage {
     CEmailPP page{TheEmailData()};
     QTabWidget* Tabs() const { return page.Sheet()->GetTabControl(); }
 };
+
+// The menu as it would show, every command visible.
+class MenuProbe : public BCManagedMenu {
+public:
+    MenuProbe()
+        : BCManagedMenu(QString(), QString(), 3, 20)
+    {
+    }
+    using BCManagedMenu::BuildMenu;
+};
+
+// The item of a command anywhere in the menu or its sub-menus.
+QAction* FindItem(const QMenu* menu, UINT id)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->menu() != nullptr) {
+            if (QAction* found = FindItem(action->menu(), id))
+                return found;
+        } else if (!action->isSeparator() && BCMenu::CommandOf(action) == id) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+void SelectRows(CListCtrlViewRich* list, const QStringList& subjects, int subjectColumn)
+{
+    list->clearSelection();
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        if (subjects.contains(list->GetItemText(row, subjectColumn)))
+            list->selectionModel()->select(list->Model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+const MAILDETAILS& Record(int account, int index)
+{
+    return TheEmailData().lists[size_t(account)][size_t(index)];
+}
 
 } // namespace
 
@@ -332,7 +382,10 @@ TEST_F(EmailPage, StatusCodesRefreshRetitleAndMergeBurstsOnTheClock)
     SendMessage(shown.page.Handle(), WM_ACCOUNT_STATUS, 0, 112);
     EXPECT_EQ(shown.page.RefreshCount(), before + 1);
     EXPECT_TRUE(shown.page.IsTimerActive(CEmailPP::NEW_ROWS_TIMER));
+    // A report past the window while the merged refresh still waits joins that refresh.
     Clock::Advance(300);
+    SendMessage(shown.page.Handle(), WM_ACCOUNT_STATUS, 0, 112);
+    EXPECT_EQ(shown.page.RefreshCount(), before + 1);
     shown.page.OnTimer(CEmailPP::NEW_ROWS_TIMER);
     EXPECT_EQ(shown.page.RefreshCount(), before + 2);
     EXPECT_EQ(list->GetItemCount(), 3);
@@ -357,6 +410,7 @@ TEST_F(EmailPage, StatusCodesRefreshRetitleAndMergeBurstsOnTheClock)
     EXPECT_EQ(shown.page.RefreshCount(), before + 4);
     SendMessage(shown.page.Handle(), WM_ACCOUNT_STATUS, 57, 202);
     EXPECT_EQ(shown.page.findChild<QProgressBar*>(QStringLiteral("1229"))->value(), 57);
+    EXPECT_EQ(shown.page.Pie()->GetPos(), 57);
     // Activation codes: 101 all accounts, n one account.
     SendMessage(shown.page.Handle(), WM_ACCOUNT_STATUS, 0, 101);
     EXPECT_EQ(shown.page.SelectedAccount(), -1);
@@ -612,4 +666,269 @@ TEST_F(EmailPage, SheetKeepsItsGripInTheCorner)
     sheet->resize(500, 400);
     Pump();
     EXPECT_EQ(sheet->SizeGrip()->geometry().bottomRight(), QPoint(499, 399));
+}
+
+TEST_F(EmailPage, MessageListMenuFollowsTheSelectionAndMarksReadUnreadAndClears)
+{
+    SetAccounts({QStringLiteral("Alpha")});
+    MAILDETAILS answered = Message(QStringLiteral("answered"), true);
+    answered.bReplied = 1;
+    answered.bForwarded = 1;
+    answered.bBounced = 1;
+    answered.sMessageId = QStringLiteral("<answered@example.org>");
+    MAILDETAILS fresh = Message(QStringLiteral("fresh"), false);
+    fresh.sMessageId = QStringLiteral("<fresh@example.org>");
+    AddMessages(0, {fresh, answered});
+    ShownPage shown;
+    CListCtrlViewRich* list = shown.page.CurrentList();
+    const int subject = shown.page.PageOfTab(0)->ColumnOf(4);
+
+    const QStringList selections[] = {{}, {QStringLiteral("fresh")}, {QStringLiteral("fresh"), QStringLiteral("answered")}};
+    for (const QStringList& selection : selections) {
+        SCOPED_TRACE(selection.join(u',').toStdString());
+        SelectRows(list, selection, subject);
+        shown.page.OnUpdateMailButtons();
+        MenuProbe menu;
+        shown.page.FillMessageListMenu(menu);
+        menu.BuildMenu();
+        const bool one = selection.size() == 1;
+        const bool some = !selection.isEmpty();
+        for (UINT id : {CEmailPP::MENU_READ, CEmailPP::MENU_REPLY, CEmailPP::MENU_FORWARD,
+                        CEmailPP::MENU_MATCHING_FILTERS, SENDER_MENU_ADDRESS_BOOK})
+            EXPECT_EQ(FindItem(&menu, id)->isEnabled(), one) << id;
+        for (UINT id : {CEmailPP::MENU_DELETE, CEmailPP::MENU_BOUNCE, CEmailPP::MENU_MARK_READ,
+                        CEmailPP::MENU_MARK_UNREAD, CEmailPP::MENU_CLEAR_STATUS, SENDER_MENU_WHITE_LIST,
+                        CEmailPP::MENU_COPY_TO_SENT + 1, CEmailPP::MENU_MOVE_TO_SENT + 2})
+            EXPECT_EQ(FindItem(&menu, id)->isEnabled(), some) << id;
+        for (UINT id : {CEmailPP::MENU_NEW_FILTER, CEmailPP::MENU_DEFAULT_COLUMN_SIZES, CEmailPP::MENU_AUTO_SIZE,
+                        SENDER_MENU_WHITE_LIST_SETTINGS, SENDER_MENU_PERSONAL_ADDRESS_BOOK})
+            EXPECT_TRUE(FindItem(&menu, id)->isEnabled()) << id;
+        EXPECT_EQ(FindItem(&menu, SENDER_MENU_WHITE_LIST)->text(), QStringLiteral("Add sender to white list\tCtrl+F2"));
+        EXPECT_TRUE(FindItem(&menu, CEmailPP::MENU_AUTO_SIZE)->isChecked());
+    }
+
+    const QString readLog = QStringLiteral("__read_messages.log");
+    auto logged = [](const MAILDETAILS& record, const QString& log) {
+        return UpdateMessageLog(record, MessageLogTest, log, 50000) != FALSE;
+    };
+    shown.page.OnMessageListCommand(CEmailPP::MENU_MARK_READ);
+    EXPECT_TRUE(Record(0, 0).bRead);
+    EXPECT_TRUE(logged(Record(0, 0), readLog));
+    EXPECT_EQ(shown.Tabs()->tabText(1), QStringLiteral("Alpha  0/2"));
+    shown.page.OnMessageListCommand(CEmailPP::MENU_MARK_UNREAD);
+    EXPECT_FALSE(Record(0, 0).bRead || Record(0, 1).bRead);
+    EXPECT_FALSE(logged(Record(0, 0), readLog));
+    EXPECT_EQ(shown.Tabs()->tabText(1), QStringLiteral("Alpha  2/2"));
+    ASSERT_TRUE(UpdateMessageLog(Record(0, 1), MessageLogAdd, QStringLiteral("__replied_messages.log"), 50000));
+    shown.page.OnMessageListCommand(CEmailPP::MENU_CLEAR_STATUS);
+    EXPECT_FALSE(Record(0, 1).bReplied || Record(0, 1).bForwarded || Record(0, 1).bBounced);
+    EXPECT_FALSE(logged(Record(0, 1), QStringLiteral("__replied_messages.log")));
+    // Both rows now show the plain unread picture.
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        EXPECT_EQ(list->Model()->GetItemImage(row), 3);
+}
+
+TEST_F(EmailPage, CopyAndMoveToLocalFoldersDeleteOnTheServerOnlyWhatWasStoredWhole)
+{
+    SetAccounts({QStringLiteral("Alpha")});
+    MAILDETAILS whole = Message(QStringLiteral("whole"), true);
+    whole.sRawHeader = "From: Whole <whole@example.org>\r\nSubject: whole\r\n";
+    whole.Body.SetText("The body.\r\n");
+    MAILDETAILS headerOnly = Message(QStringLiteral("header only"), true);
+    headerOnly.sRawHeader = "From: Part <part@example.org>\r\nSubject: header only\r\n";
+    AddMessages(0, {whole, headerOnly});
+    ShownPage shown;
+    CListCtrlViewRich* list = shown.page.CurrentList();
+    ScriptedDialogPresenter presenter;
+    DialogService::SetPresenter(&presenter);
+    int fetches = 0;
+    bool bodiesArrive = true;
+    std::vector<std::vector<LPARAM>> deletes;
+    EmailPageCommands commands;
+    commands.ensureBodyDownloaded = [&](int, int) {
+        ++fetches;
+        return bodiesArrive;
+    };
+    commands.deleteOnServer = [&](const std::vector<LPARAM>& keys, bool keepCopy) {
+        EXPECT_FALSE(keepCopy);
+        deletes.push_back(keys);
+    };
+    shown.page.SetCommands(commands);
+    auto stored = [](const char* folder) {
+        int count = 0;
+        qint64 size = 0;
+        CountMessageFiles(count, size, QString::fromLatin1(folder));
+        return count;
+    };
+
+    list->selectAll();
+    ClearActivityLog();
+    shown.page.OnMessageListCommand(CEmailPP::MENU_COPY_TO_SENT + 1);
+    EXPECT_EQ(fetches, 2);
+    EXPECT_EQ(stored(kTrashFolder), 2);
+    EXPECT_TRUE(GetActivityLogText().contains(QStringLiteral("Message copied: [whole]")));
+    EXPECT_TRUE(GetActivityLogText().contains(QStringLiteral("Message copied: [header only]")));
+    EXPECT_TRUE(deletes.empty()) << "a copy leaves the server alone";
+
+    // A move asks, then deletes on the server only the message whose body was stored.
+    presenter.AnswerNextBox(IDYES);
+    shown.page.OnMessageListCommand(CEmailPP::MENU_MOVE_TO_SENT + 2);
+    EXPECT_EQ(stored(kSpamFolder), 2);
+    ASSERT_EQ(deletes.size(), 1u);
+    ASSERT_EQ(deletes[0].size(), 1u);
+    EXPECT_EQ(Record(0, MessageRowIndex(deletes[0][0])).sSubject, QStringLiteral("whole"));
+    EXPECT_TRUE(presenter.Shown().join(u'\n').contains(QStringLiteral("_DelMFS_while_moving")));
+
+    // A body that cannot be had ends the command before anything is stored.
+    bodiesArrive = false;
+    fetches = 0;
+    shown.page.OnMessageListCommand(CEmailPP::MENU_MOVE_TO_SENT);
+    EXPECT_EQ(fetches, 1);
+    EXPECT_EQ(stored(kSentFolder), 0);
+    EXPECT_EQ(deletes.size(), 1u);
+    DialogService::SetPresenter(nullptr);
+}
+
+TEST_F(EmailPage, SelectionSurvivesRefreshesAndTheDeleteBoxKeepsItsCopyChoice)
+{
+    SetAccounts({QStringLiteral("Alpha")});
+    AddMessages(0, {Message(QStringLiteral("one"), true), Message(QStringLiteral("two"), true),
+                    Message(QStringLiteral("three"), true)});
+    ShownPage shown;
+    CListCtrlViewRich* list = shown.page.CurrentList();
+    const int subject = shown.page.PageOfTab(0)->ColumnOf(4);
+    SelectRows(list, {QStringLiteral("two")}, subject);
+    // The worker drops the first message: the indexes shift, the selection stays on "two".
+    {
+        std::lock_guard<CCriticalSection> lock(TheEmailData().Lock());
+        TheEmailData().lists[0].erase(TheEmailData().lists[0].begin());
+    }
+    shown.page.RefreshMessageList(TRUE);
+    ASSERT_EQ(list->GetSelectedCount(), 1);
+    EXPECT_EQ(list->GetItemText(list->selectionModel()->selectedRows().front().row(), subject), QStringLiteral("two"));
+
+    std::vector<std::pair<std::vector<LPARAM>, bool>> deletes;
+    EmailPageCommands commands;
+    commands.deleteOnServer = [&](const std::vector<LPARAM>& keys, bool keepCopy) { deletes.emplace_back(keys, keepCopy); };
+    commands.openSettings = [&](int category, int selection) { deletes.push_back({{}, category == 6 && selection == -1}); };
+    shown.page.SetCommands(commands);
+    const auto answer = [](bool tick, QMessageBox::StandardButton button) {
+        return [tick, button](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), QStringLiteral("Are you sure you want to delete selected messages ?"));
+            if (tick)
+                box->checkBox()->setChecked(!box->checkBox()->isChecked());
+            box->button(button)->click();
+        };
+    };
+    DialogTest::WhileModal([&] { shown.page.OnDeleteMessages(); return 0; }, answer(true, QMessageBox::Yes));
+    ASSERT_EQ(deletes.size(), 1u);
+    EXPECT_TRUE(deletes[0].second) << "the ticked box keeps a copy";
+    EXPECT_EQ(Record(0, MessageRowIndex(deletes[0].first.at(0))).sSubject, QStringLiteral("two"));
+    // The choice stays ticked next time; No deletes nothing.
+    DialogTest::WhileModal([&] { shown.page.OnDeleteMessages(); return 0; }, [](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        EXPECT_TRUE(box->checkBox()->isChecked());
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(deletes.size(), 1u);
+
+    // A double click on the tabs opens the account settings at the shown account (all
+    // accounts here: no account's tab).
+    emit shown.Tabs()->tabBarDoubleClicked(1);
+    ASSERT_EQ(deletes.size(), 2u);
+    EXPECT_TRUE(deletes[1].second);
+}
+
+TEST_F(EmailPage, NewMessagesInASortedListLandWhereSortingAgainPutsThem)
+{
+    SetAccounts({QStringLiteral("Alpha")});
+    std::vector<MAILDETAILS> records;
+    for (int n = 0; n < 40; ++n)
+        records.push_back(Message(QStringLiteral("s%1").arg((n * 7) % 13), n % 3 == 0, 1000 + (n * 37) % 500, 1 + n % 28));
+    AddMessages(0, records);
+    ShownPage shown;
+    shown.page.Sheet()->SetActivePage(1);
+    Pump();
+    CListCtrlViewRich* list = shown.page.CurrentList();
+    CEmailAccountPage* tab = shown.page.PageOfTab(1);
+    // Text, size and date columns, each way round.
+    for (int optional : {4, 5, 7}) {
+        for (int direction = 0; direction < 2; ++direction) {
+            SCOPED_TRACE(QStringLiteral("column %1 direction %2").arg(optional).arg(direction).toStdString());
+            list->SortByColumn(tab->ColumnOf(optional));
+            Clock::Advance(1000);
+            AddMessages(0, {Message(QStringLiteral("s5"), false, 1200, 9), Message(QStringLiteral("s0"), true, 999, 1)});
+            SendMessage(shown.page.Handle(), WM_ACCOUNT_STATUS, 0, 112);
+            std::vector<LPARAM> placed;
+            for (int row = 0; row < list->GetItemCount(); ++row)
+                placed.push_back(list->GetItemData(row));
+            // Sorting again by the same column and direction changes nothing.
+            list->RestoreSort(1, 1);
+            std::vector<LPARAM> sorted;
+            for (int row = 0; row < list->GetItemCount(); ++row)
+                sorted.push_back(list->GetItemData(row));
+            EXPECT_EQ(placed.size(), size_t(list->GetItemCount()));
+            EXPECT_EQ(placed, sorted);
+        }
+    }
+}
+
+TEST_F(EmailPage, AttachmentCellIsRewrittenWhenTheBodyArrives)
+{
+    SetAccounts({QStringLiteral("Alpha")});
+    MAILDETAILS record = Message(QStringLiteral("later"), true);
+    record.nAttachments = -1;
+    AddMessages(0, {Message(QStringLiteral("other"), true), record});
+    ShownPage shown;
+    CListCtrlViewRich* list = shown.page.CurrentList();
+    const int column = shown.page.PageOfTab(0)->ColumnOf(6);
+    const int row = Column(list, shown.page.PageOfTab(0)->ColumnOf(4)).indexOf(QStringLiteral("later"));
+    EXPECT_EQ(list->GetItemText(row, column), QStringLiteral("?"));
+    TheEmailData().lists[0][1].nAttachments = 3 | (1 << 16);
+    shown.page.UpdateAttachmentCell(0, 1);
+    EXPECT_EQ(list->GetItemText(row, column), QStringLiteral("3"));
+    WriteRegInt(u"Tweak_ShowInlineAttachments", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    shown.page.UpdateAttachmentCell(0, 1);
+    EXPECT_EQ(list->GetItemText(row, column), QStringLiteral("1"));
+    WriteRegInt(u"Tweak_ShowInlineAttachments", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    // A message that no longer exists changes nothing.
+    shown.page.UpdateAttachmentCell(0, 7);
+    EXPECT_EQ(list->GetItemText(row, column), QStringLiteral("1"));
+}
+
+TEST_F(EmailPage, DropDownArrowsOfferReplyAllAndRead)
+{
+    SetAccounts({QStringLiteral("Alpha")});
+    AddMessages(0, {Message(QStringLiteral("one"), true)});
+    ShownPage shown;
+    shown.page.CurrentList()->selectRow(0);
+    std::vector<bool> replies;
+    int reads = 0;
+    EmailPageCommands commands;
+    commands.reply = [&](int, int, bool replyAll) { replies.push_back(replyAll); };
+    commands.read = [&](int, int) { ++reads; };
+    shown.page.SetCommands(commands);
+    // Chooses the item with the keyboard once the menu is up.
+    const auto choose = [](const QString& text) {
+        QTimer::singleShot(0, [text] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions()) {
+                if (action->text() == text)
+                    menu->setActiveAction(action);
+            }
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &press);
+        });
+    };
+    choose(QStringLiteral("Reply All"));
+    shown.page.OnDropDownCommand(CEmailPP::ID_REPLY_MENU);
+    choose(QStringLiteral("Reply"));
+    shown.page.OnDropDownCommand(CEmailPP::ID_REPLY_MENU);
+    choose(QStringLiteral("Read body of selected message"));
+    shown.page.OnDropDownCommand(CEmailPP::ID_READ_MENU);
+    EXPECT_EQ(replies, (std::vector<bool>{true, false}));
+    EXPECT_EQ(reads, 1);
 }
