@@ -219,8 +219,10 @@ void SectionTemplate::ApplyToDocument(IHTMLDocument2* document)
 
 void SectionTemplate::WriteSettings(IHTMLDocument2* document)
 {
-    WriteSectionContent(m_content, document);
+    // The colour first: a coloured section without content of its own makes its cell,
+    // which then gets the empty paragraph like any other.
     WriteSectionBackground(m_backgroundSet ? FormatHtmlColor(m_background) : QString(), document);
+    WriteSectionContent(m_content, document);
     WriteSectionValign(m_valign, document);
 }
 

@@ -664,10 +664,23 @@ HRESULT SetDocTitle(IHTMLDocument2* document, const QString& title)
     return document->put_title(value.Get());
 }
 
+namespace {
+// The template keeps its body rule in a style sheet of its own, so that a message's own
+// style sheet is never overwritten; templates applied before that used the first sheet.
+const QString kTemplateStyleId = u"CvTemplateStyle"_qs;
+
+HRESULT TemplateStyleSheet(IHTMLDocument2* document, HtmlPtr<IHTMLElement>& sheet)
+{
+    return FindElementById(document, u"style"_qs, kTemplateStyleId, sheet);
+}
+}
+
 HRESULT GetStyleSheetText(IHTMLDocument2* document, QString& css)
 {
     HtmlPtr<IHTMLElement> sheet;
-    HRESULT hr = FirstElement(document, u"style"_qs, sheet);
+    HRESULT hr = TemplateStyleSheet(document, sheet);
+    if (SUCCEEDED(hr) && !sheet)
+        hr = FirstElement(document, u"style"_qs, sheet);
     if (FAILED(hr) || !sheet)
         return hr;
     ScopedBstr text;
@@ -680,8 +693,8 @@ HRESULT GetStyleSheetText(IHTMLDocument2* document, QString& css)
 HRESULT SetStyleSheetText(IHTMLDocument2* document, const QString& css)
 {
     HtmlPtr<IHTMLElement> sheet;
-    HRESULT hr = FirstElement(document, u"style"_qs, sheet);
-    if (FAILED(hr))
+    HRESULT hr = TemplateStyleSheet(document, sheet);
+    if (FAILED(hr) || (!sheet && css.isEmpty()))
         return hr;
     if (!sheet) {
         HtmlPtr<IHTMLElement> head;
@@ -691,6 +704,7 @@ HRESULT SetStyleSheetText(IHTMLDocument2* document, const QString& css)
         hr = NewElement(document, u"style"_qs, sheet);
         if (FAILED(hr))
             return hr;
+        WriteAttribute(sheet.Get(), u"id"_qs, kTemplateStyleId);
         ElementList children;
         ChildElements(head.Get(), children);
         hr = PlaceElement(head.Get(), sheet.Get(), children.empty() ? nullptr : children.front().Get());

@@ -64,8 +64,9 @@ HRESULT GetDocVertMargin(IHTMLDocument2* document, int& pixels, bool top);
 HRESULT SetDocVertMargin(IHTMLDocument2* document, int pixels, bool top);
 HRESULT GetDocTitle(IHTMLDocument2* document, QString& title);
 HRESULT SetDocTitle(IHTMLDocument2* document, const QString& title);
-// The text of the document's first style sheet; setting makes one at the top of HEAD
-// when there is none.
+// The text of the template's style sheet (the one with id "CvTemplateStyle", else the
+// document's first); setting makes the template's own at the top of HEAD when there is
+// none, leaving the message's style sheets alone.
 HRESULT GetStyleSheetText(IHTMLDocument2* document, QString& css);
 HRESULT SetStyleSheetText(IHTMLDocument2* document, const QString& css);
 

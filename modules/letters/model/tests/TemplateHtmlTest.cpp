@@ -174,7 +174,7 @@ TEST(TemplateAttributes, SurviveWritingOutAndReadingBack)
 
 TEST(BodyProperties, ColoursMarginsTitleAndStyleSheetReadBack)
 {
-    const auto document = Parse(u"<html><head></head><body bgcolor=\"#F0a\" text=\"red\" link=\"rgb(0, 128, 255)\">x</body></html>"_qs);
+    const auto document = Parse(u"<html><head><style>p.own{color:red}</style></head><body bgcolor=\"#F0a\" text=\"red\" link=\"rgb(0, 128, 255)\">x</body></html>"_qs);
     QString color;
     GetDocBodyColor(document.Get(), color, false);
     EXPECT_EQ(color, u"#ff00aa"_qs);
@@ -205,6 +205,7 @@ TEST(BodyProperties, ColoursMarginsTitleAndStyleSheetReadBack)
     EXPECT_EQ(title, u"Temat: \u0141\u00f3d\u017a"_qs);
     GetStyleSheetText(reloaded.Get(), css);
     EXPECT_EQ(css, u"BODY{background-repeat:no-repeat;background-position:bottom right;}"_qs);
+    EXPECT_TRUE(Markup(reloaded.Get()).contains(u"<style>p.own{color:red}</style>"_qs));
     GetDocBackground(reloaded.Get(), background);
     EXPECT_EQ(background, u"/home/u/My Pictures/tlo.jpg"_qs);
     EXPECT_EQ(GetDocTitle(nullptr, title), E_INVALIDARG);
