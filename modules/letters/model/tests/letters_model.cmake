@@ -19,3 +19,16 @@ if(TARGET letters_template_apply_test)
     CORVANE_MODULE="$<TARGET_FILE:Postrel>")
   add_dependencies(letters_template_apply_test Postrel)
 endif()
+if(CALVORO_BUILD_TESTS)
+  add_executable(letters_template_save_child ${CMAKE_CURRENT_LIST_DIR}/TemplateSaveChild.cpp)
+  target_link_libraries(letters_template_save_child PRIVATE lettersmodel)
+endif()
+calvoro_add_test(letters_template_save_kill_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TemplateSaveKillTest.cpp
+  LIBS lettersmodel
+  LABELS templates-model durability)
+if(TARGET letters_template_save_kill_test)
+  target_compile_definitions(letters_template_save_kill_test PRIVATE
+    TEMPLATE_SAVE_CHILD="$<TARGET_FILE:letters_template_save_child>")
+  add_dependencies(letters_template_save_kill_test letters_template_save_child)
+endif()
