@@ -38,8 +38,14 @@ bool LetterTemplateFile::Read(const QString& path, IHTMLDocument2* preview, cons
         error = file.errorString();
         return false;
     }
+    return Read(file, preview, parts, workingFolder, error);
+}
+
+bool LetterTemplateFile::Read(QIODevice& device, IHTMLDocument2* preview, const QList<TemplatePart*>& parts,
+                              const QString& workingFolder, QString& error)
+{
     try {
-        CArchive archive(&file, CArchive::load);
+        CArchive archive(&device, CArchive::load);
         uint32_t version = 0;
         archive >> version;
         for (TemplatePart* part : parts)

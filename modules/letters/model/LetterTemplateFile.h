@@ -19,4 +19,7 @@ public:
     // file stops with error set: the parts keep what they had read, no picture is written.
     static bool Read(const QString& path, IHTMLDocument2* preview, const QList<TemplatePart*>& parts, const QString& workingFolder,
                      QString& error);
+    // The same from a device open for reading.
+    static bool Read(QIODevice& device, IHTMLDocument2* preview, const QList<TemplatePart*>& parts, const QString& workingFolder,
+                     QString& error);
 };
