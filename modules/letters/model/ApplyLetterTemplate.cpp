@@ -40,6 +40,9 @@ void ApplyLetterTemplate(const QList<TemplatePart*>& parts, IHTMLDocument2* mess
         return;
     for (TemplatePart* part : parts)
         part->LoadFromDocument(message, preview);
+    // Only a table that goes takes the message text with it.
+    if (!IsEmptyTemplateTable(message))
+        return;
     QString html;
     QString css;
     ReadMessageText(message, html, css);

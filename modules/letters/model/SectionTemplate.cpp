@@ -219,11 +219,24 @@ void SectionTemplate::ApplyToDocument(IHTMLDocument2* document)
 
 void SectionTemplate::WriteSettings(IHTMLDocument2* document)
 {
-    // The colour first: a coloured section without content of its own makes its cell,
-    // which then gets the empty paragraph like any other.
-    WriteSectionBackground(m_backgroundSet ? FormatHtmlColor(m_background) : QString(), document);
-    WriteSectionContent(m_content, document);
-    WriteSectionValign(m_valign, document);
+    const QString background = m_backgroundSet ? FormatHtmlColor(m_background) : QString();
+    if (IsEditor(document)) {
+        WriteSectionBackground(background, document);
+        WriteSectionContent(m_content, document);
+        WriteSectionValign(m_valign, document);
+        return;
+    }
+    // One look-up of the cell for all three: each is a walk over the whole message.
+    HtmlPtr<IHTMLElement> cell;
+    SectionElement(document, cell);
+    if (!cell && (!background.isEmpty() || !IsEmptyContent(m_content)) && SUCCEEDED(EnsureSectionCell(document)))
+        SectionElement(document, cell);
+    if (!cell)
+        return;
+    SetElementAttribute(cell.Get(), u"bgcolor"_qs, background);
+    ScopedBstr html(m_content);
+    cell->put_innerHTML(html.Get());
+    SetElementAttribute(cell.Get(), u"valign"_qs, m_valign);
 }
 
 void SectionTemplate::SyncToDocument()

@@ -2,6 +2,7 @@
 
 #include "foundation/html/document/IHTMLBodyElement.h"
 #include "foundation/html/document/IHTMLDOMNode.h"
+#include "foundation/html/document/IHTMLDocument3.h"
 #include "foundation/html/document/IHTMLElementCollection.h"
 #include "modules/letters/model/CssDeclarations.h"
 #include "modules/letters/model/HtmlColor.h"
@@ -226,12 +227,24 @@ HRESULT BodyElement(IHTMLDocument2* document, HtmlPtr<IHTMLElement>& body)
     return SUCCEEDED(hr) && !body ? E_FAIL : hr;
 }
 
-// The first element of that tag in the document; S_OK and empty when there is none.
+// The first element of that tag in the document; S_OK and empty when there is none. HEAD
+// is looked for among the root's children first, which spares a walk over a large body.
 HRESULT FirstElement(IHTMLDocument2* document, const QString& tag, HtmlPtr<IHTMLElement>& element)
 {
     element.Reset();
     if (!document)
         return E_INVALIDARG;
+    if (tag.compare(u"head"_qs, Qt::CaseInsensitive) == 0) {
+        auto withRoot = HtmlPtr<IHTMLDocument3>::Query(document);
+        HtmlPtr<IHTMLElement> root;
+        ElementList children;
+        if (withRoot && SUCCEEDED(withRoot->get_documentElement(root.Out())) && root && SUCCEEDED(ChildElements(root.Get(), children)))
+            for (auto& child : children)
+                if (IsTag(child.Get(), "HEAD")) {
+                    element = std::move(child);
+                    return S_OK;
+                }
+    }
     HtmlPtr<IHTMLElementCollection> all;
     HRESULT hr = document->get_all(all.Out());
     if (FAILED(hr) || !all)
@@ -281,6 +294,19 @@ HRESULT FindElementById(IHTMLDocument2* document, const QString& tag, const QStr
     element.Reset();
     if (!document)
         return E_INVALIDARG;
+    // The template's own elements carry their ids exactly as written, and the document finds
+    // an exact id without listing every element; only when that gives nothing of the tag
+    // are all elements of the tag compared ignoring case.
+    if (!id.isEmpty()) {
+        auto byId = HtmlPtr<IHTMLDocument3>::Query(document);
+        ScopedBstr wanted(id);
+        HtmlPtr<IHTMLElement> exact;
+        if (byId && SUCCEEDED(byId->getElementById(wanted.Get(), exact.Out())) && exact
+            && TagName(exact.Get()).compare(tag, Qt::CaseInsensitive) == 0) {
+            element = std::move(exact);
+            return S_OK;
+        }
+    }
     HtmlPtr<IHTMLElementCollection> all;
     HRESULT hr = document->get_all(all.Out());
     if (FAILED(hr) || !all)
@@ -318,23 +344,28 @@ HRESULT CreateTemplateTable(IHTMLDocument2* document, const QString& tableId)
     HRESULT hr = BodyElement(document, body);
     if (FAILED(hr))
         return hr;
-    ScopedBstr content;
-    body->get_innerHTML(content.Out());
-    const QString savedContent = content.Text();
     const QString savedStyle = StyleText(body.Get());
     SetStyleText(body.Get(), QString());
-    if (!HtmlPtr<IHTMLDOMNode>::Query(body.Get()))
+    auto bodyNode = HtmlPtr<IHTMLDOMNode>::Query(body.Get());
+    if (!bodyNode)
         return E_FAIL;
-    ScopedBstr empty(QString{});
-    body->put_innerHTML(empty.Get());
+    // The message's nodes move into the cell as they are, rather than as text parsed again:
+    // nothing in them changes and a large message is not parsed twice.
+    std::vector<HtmlPtr<IHTMLDOMNode>> content;
+    HtmlPtr<IHTMLDOMNode> child;
+    bodyNode->get_firstChild(child.Out());
+    while (child) {
+        HtmlPtr<IHTMLDOMNode> next;
+        child->get_nextSibling(next.Out());
+        content.push_back(std::move(child));
+        child = std::move(next);
+    }
 
     HtmlPtr<IHTMLElement> table;
     hr = NewElement(document, u"table"_qs, table);
     if (FAILED(hr))
         return hr;
-    ElementList children;
-    ChildElements(body.Get(), children);
-    hr = PlaceElement(body.Get(), table.Get(), children.empty() ? nullptr : children.front().Get());
+    hr = PlaceElement(body.Get(), table.Get(), nullptr);
     if (FAILED(hr))
         return hr;
     WriteAttribute(table.Get(), u"id"_qs, tableId);
@@ -354,8 +385,12 @@ HRESULT CreateTemplateTable(IHTMLDocument2* document, const QString& tableId)
         return hr;
     WriteAttribute(cell.Get(), u"id"_qs, u"BodyText"_qs);
 
-    ScopedBstr html(savedContent);
-    cell->put_innerHTML(html.Get());
+    auto cellNode = HtmlPtr<IHTMLDOMNode>::Query(cell.Get());
+    for (auto& node : content) {
+        HtmlPtr<IHTMLDOMNode> placed;
+        if (cellNode)
+            cellNode->appendChild(node.Get(), placed.Out());
+    }
     CssDeclarations style(savedStyle);
     style.SetValue(u"vertical-align"_qs, u"top"_qs);
     style.SetValue(u"height"_qs, u"100%"_qs);
@@ -428,19 +463,26 @@ HRESULT DeleteTableCell(IHTMLDocument2* document, const QString& rowId, const QS
     return RemoveElement(cells[size_t(at)].Get());
 }
 
-HRESULT RemoveEmptyTemplateTable(IHTMLDocument2* document)
+bool IsEmptyTemplateTable(IHTMLDocument2* document)
 {
     HtmlPtr<IHTMLElement> table;
-    HRESULT hr = FindElementById(document, u"table"_qs, u"TemplateTable"_qs, table);
-    if (FAILED(hr) || !table)
-        return hr;
+    if (FAILED(FindElementById(document, u"table"_qs, u"TemplateTable"_qs, table)) || !table)
+        return false;
     for (const QString& id : {u"TopMargin"_qs, u"BottomMargin"_qs, u"LeftMargin"_qs, u"RightMargin"_qs}) {
         HtmlPtr<IHTMLElement> cell;
-        hr = FindElementById(document, u"td"_qs, id, cell);
-        if (FAILED(hr) || cell)
-            return hr;
+        if (FAILED(FindElementById(document, u"td"_qs, id, cell)) || cell)
+            return false;
     }
-    return RemoveElement(table.Get());
+    return true;
+}
+
+HRESULT RemoveEmptyTemplateTable(IHTMLDocument2* document)
+{
+    if (!IsEmptyTemplateTable(document))
+        return document ? S_OK : E_INVALIDARG;
+    HtmlPtr<IHTMLElement> table;
+    HRESULT hr = FindElementById(document, u"table"_qs, u"TemplateTable"_qs, table);
+    return FAILED(hr) || !table ? hr : RemoveElement(table.Get());
 }
 
 HRESULT GetElementHtml(IHTMLDocument2* document, const QString& tag, const QString& id, QString& html)
@@ -669,9 +711,25 @@ namespace {
 // style sheet is never overwritten; templates applied before that used the first sheet.
 const QString kTemplateStyleId = u"CvTemplateStyle"_qs;
 
+// The template's sheet is one of HEAD's children: a look-up there spares a walk over a large
+// message.
 HRESULT TemplateStyleSheet(IHTMLDocument2* document, HtmlPtr<IHTMLElement>& sheet)
 {
-    return FindElementById(document, u"style"_qs, kTemplateStyleId, sheet);
+    HtmlPtr<IHTMLElement> head;
+    HRESULT hr = FirstElement(document, u"head"_qs, head);
+    if (FAILED(hr) || !head)
+        return hr;
+    ElementList children;
+    ChildElements(head.Get(), children);
+    for (auto& child : children) {
+        QString id;
+        if (IsTag(child.Get(), "STYLE") && ReadAttribute(child.Get(), u"id"_qs, id)
+            && id.compare(kTemplateStyleId, Qt::CaseInsensitive) == 0) {
+            sheet = std::move(child);
+            break;
+        }
+    }
+    return S_OK;
 }
 }
 

@@ -30,6 +30,8 @@ HRESULT DeleteTableRow(IHTMLDocument2* document, const QString& tableId, const Q
 HRESULT DeleteTableCell(IHTMLDocument2* document, const QString& rowId, const QString& cellId, int index);
 // A cell inserted into the row of that id at index (-1: at the end); E_FAIL without the row.
 HRESULT InsertTableCell(IHTMLDocument2* document, const QString& rowId, int index, HtmlPtr<IHTMLElement>& cell);
+// Whether the document has a template table without any section cell.
+bool IsEmptyTemplateTable(IHTMLDocument2* document);
 // A template table without any section cell goes, with all it holds.
 HRESULT RemoveEmptyTemplateTable(IHTMLDocument2* document);
 
