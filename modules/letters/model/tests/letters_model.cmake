@@ -32,3 +32,7 @@ if(TARGET letters_template_save_kill_test)
     TEMPLATE_SAVE_CHILD="$<TARGET_FILE:letters_template_save_child>")
   add_dependencies(letters_template_save_kill_test letters_template_save_child)
 endif()
+calvoro_add_test(letters_template_parts_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TemplatePartsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TemplateFixture.cpp
+  LIBS lettersmodel
+  LABELS templates-model)
