@@ -1,10 +1,12 @@
 #include "TemplateFixture.h"
 
 #include "foundation/html/document/HeadlessDocument.h"
+#include "modules/letters/model/ApplyLetterTemplate.h"
 #include "testsupport/TestHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace TemplateFixture {
 
@@ -107,6 +109,29 @@ void FillTemplate(LetterTemplate& letter, const QString& pictureFolder, int pict
     common.m_subject = u"Oferta \u2013 grudzie\u0144"_qs;
     common.m_setsSubject = true;
     common.m_friendlyName = u"Firmowy"_qs;
+}
+
+QList<std::pair<QString, QString>> MailBodies(const QStringList& folders, const QString& pictureFolder)
+{
+    QList<std::pair<QString, QString>> bodies;
+    for (const QString& folder : folders) {
+        for (const QFileInfo& file : QDir(folder).entryInfoList({u"*.html"_qs}, QDir::Files, QDir::Name)) {
+            QString html = QString::fromUtf8(ReadAll(file.filePath()));
+            html.replace(u"@PICTURES@"_qs, pictureFolder);
+            bodies.append({file.fileName(), html});
+        }
+    }
+    return bodies;
+}
+
+HtmlPtr<IHTMLDocument2> ApplyToMail(LetterTemplate& letter, const QString& html)
+{
+    const auto preview = Parse(LetterTemplate::kPreviewHtml);
+    for (TemplatePart* part : letter.Parts())
+        part->ApplyToDocument(preview.Get());
+    auto message = Parse(html);
+    ApplyLetterTemplate(letter.Parts(), message.Get(), preview.Get());
+    return message;
 }
 
 } // namespace TemplateFixture

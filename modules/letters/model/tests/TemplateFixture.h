@@ -3,7 +3,11 @@
 #include "modules/letters/model/LetterTemplate.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 namespace TemplateFixture {
 
@@ -25,5 +29,11 @@ void SetOwnBody(BodyTemplate& body, const QString& html);
 // colours, font, margins, subject and friendly name. Pictures of about pictureBytes go
 // under pictureFolder.
 void FillTemplate(LetterTemplate& letter, const QString& pictureFolder, int pictureBytes = 300);
+
+// The HTML mail bodies of the corpus folders, "@PICTURES@" pointing at pictureFolder: name
+// and text of each.
+QList<std::pair<QString, QString>> MailBodies(const QStringList& folders, const QString& pictureFolder);
+// The mail's document after Apply of the filled template, shown in a fresh preview first.
+HtmlPtr<IHTMLDocument2> ApplyToMail(LetterTemplate& letter, const QString& html);
 
 } // namespace TemplateFixture

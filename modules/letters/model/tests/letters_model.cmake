@@ -9,15 +9,12 @@ calvoro_add_test(letters_template_file_test
   LABELS templates-model)
 calvoro_add_test(letters_template_apply_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TemplateApplyTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TemplateFixture.cpp
-          ${CMAKE_SOURCE_DIR}/mail/tests/PythonMimeParser.cpp ${CMAKE_SOURCE_DIR}/mail/tests/MailHelperModuleEnvironment.cpp
-  LIBS lettersmodel mail calvoro_mailservers
-  LABELS templates-model real-peer)
+  LIBS lettersmodel
+  LABELS templates-model)
 if(TARGET letters_template_apply_test)
   target_compile_definitions(letters_template_apply_test PRIVATE
     LETTERS_CORPUS="${CMAKE_CURRENT_LIST_DIR}/corpus"
-    HTML_CORPUS="${CMAKE_SOURCE_DIR}/foundation/html/document/tests/corpus"
-    CORVANE_MODULE="$<TARGET_FILE:Postrel>")
-  add_dependencies(letters_template_apply_test Postrel)
+    HTML_CORPUS="${CMAKE_SOURCE_DIR}/foundation/html/document/tests/corpus")
 endif()
 if(CALVORO_BUILD_TESTS)
   add_executable(letters_template_save_child ${CMAKE_CURRENT_LIST_DIR}/TemplateSaveChild.cpp)
