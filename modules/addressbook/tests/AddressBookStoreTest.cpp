@@ -5,7 +5,12 @@
 #include "modules/addressbook/NameResolver.h"
 #include "modules/addressbook/RecipientText.h"
 #include "platform/CodePage.h"
+#include "testsupport/DialogTestSupport.h"
 #include "testsupport/TestHome.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -295,6 +300,82 @@ TEST_F(StoreTest, FailedSaveKeepsTheEarlierBackup)
     EXPECT_EQ(AddressBookBackup::Save(*book, backup), E_UNEXPECTED);
     EXPECT_EQ(FileBytes(backup), good);
     EXPECT_EQ(AddressBookBackup::Save(*book, m_dir.filePath(QStringLiteral("no/such/folder/wab.cv_wab"))), E_UNEXPECTED);
+}
+
+// Resolution and the store's dialogs -----------------------------------------------------
+
+TEST_F(StoreTest, ChoiceThatIsGoneAsksAgainInsteadOfDroppingTheRecipient)
+{
+    auto book = Book({"Twin", "t1@x.org", "Twin", "t2@x.org"});
+    Selection selection = {QByteArray(16, 'g')};
+    NameResolver resolver(0, *book, selection, true, nullptr, false);
+    QStringList output;
+    ASSERT_EQ(resolver.Resolve({QStringLiteral("Twin")}, output), S_OK);
+    EXPECT_EQ(output, QStringList({"Twin", "Twin"}));
+    EXPECT_TRUE(selection.empty());
+}
+
+QPushButton* Button(QWidget* dialog, const char* name)
+{
+    auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+    EXPECT_NE(button, nullptr) << name;
+    return button;
+}
+
+TEST_F(StoreTest, NewContactAndGroupDialogsStoreWhatIsEntered)
+{
+    DialogTest::Prepare();
+    auto book = Book({"Ann", "ann@x.org", "Bob", "bob@x.org"});
+    std::unique_ptr<CWabEntry> contact;
+    const int result = DialogTest::WhileModal(
+        [&] { return int(book->NewEntryDialog(nullptr, false, contact)); },
+        [](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("Cy"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("address"))->setText(QStringLiteral("cy@x.org"));
+            DialogTest::SaveScreenshot(dialog, QStringLiteral("addressbook_new_contact"));
+            Button(dialog, "1")->click();
+        });
+    ASSERT_EQ(result, S_OK);
+    EXPECT_EQ(contact->m_name, QStringLiteral("Cy"));
+
+    std::unique_ptr<CWabEntry> group;
+    ASSERT_EQ(DialogTest::WhileModal(
+                  [&] { return int(book->NewEntryDialog(nullptr, true, group)); },
+                  [](QWidget* dialog) {
+                      dialog->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("Pair"));
+                      auto* entries = dialog->findChild<QListWidget*>(QStringLiteral("entries"));
+                      entries->item(1)->setSelected(true);
+                      Button(dialog, "add")->click();
+                      entries->clearSelection();
+                      entries->item(0)->setSelected(true);
+                      Button(dialog, "add")->click();
+                      DialogTest::SaveScreenshot(dialog, QStringLiteral("addressbook_new_group"));
+                      Button(dialog, "1")->click();
+                  }),
+              S_OK);
+    EXPECT_TRUE(group->IsGroup());
+    EXPECT_EQ(group->m_members, QStringLiteral("[02]: Bob; Ann"));
+
+    // A duplicate is refused with a box and the dialog stays until cancelled.
+    std::unique_ptr<CWabEntry> duplicate;
+    EXPECT_EQ(DialogTest::WhileModal([&] { return int(book->NewEntryDialog(nullptr, false, duplicate)); },
+                                     [](QWidget* dialog) {
+                                         dialog->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("ann"));
+                                         dialog->findChild<QLineEdit*>(QStringLiteral("address"))
+                                             ->setText(QStringLiteral("ANN@x.org"));
+                                         Button(dialog, "1")->click();
+                                         EXPECT_TRUE(dialog->isVisible());
+                                         Button(dialog, "2")->click();
+                                     }),
+              E_FAIL);
+    EXPECT_EQ(Book()->GetCount(), 4);
+
+    DialogTest::WhileModal([&] { return int(book->FindDialog(nullptr)); },
+                           [](QWidget* dialog) {
+                               dialog->findChild<QLineEdit*>(QStringLiteral("search"))->setText(QStringLiteral("x.org"));
+                               DialogTest::SaveScreenshot(dialog, QStringLiteral("addressbook_find"));
+                               Button(dialog, "1")->click();
+                           });
 }
 
 } // namespace
