@@ -202,15 +202,33 @@ HRESULT ContactStore::NewId(QByteArray& id)
     return S_OK;
 }
 
-HRESULT ContactStore::HasDuplicate(const QString& name, const QString& address, const QByteArray& except, bool& found)
+HRESULT ContactStore::CheckNotDuplicate(const QString& name, const QString& address, const QByteArray& except)
 {
     Statement query(m_db, "SELECT 1 FROM entries WHERE type = 6 AND name_folded = ? AND address_folded = ? AND id <> ?");
     query.Bind(1, name.toLower());
     query.Bind(2, address.toLower());
     query.Bind(3, except);
     const int rc = query.Step();
-    found = rc == SQLITE_ROW;
-    return rc == SQLITE_ROW || rc == SQLITE_DONE ? S_OK : Fail(rc, "duplicate check");
+    if (rc == SQLITE_ROW)
+        return MAPI_E_COLLISION;
+    return rc == SQLITE_DONE ? S_OK : Fail(rc, "duplicate check");
+}
+
+HRESULT ContactStore::InsertEntry(int type, const QString& name, const QString& address, QByteArray& id)
+{
+    const HRESULT hr = NewId(id);
+    if (FAILED(hr))
+        return hr;
+    Statement insert(m_db, "INSERT INTO entries(id, ordinal, type, name, address, name_folded, address_folded)"
+                           " VALUES(?, (SELECT coalesce(max(ordinal), 0) + 1 FROM entries), ?, ?, ?, ?, ?)");
+    insert.Bind(1, id);
+    insert.Bind(2, int64_t(type));
+    insert.Bind(3, name);
+    insert.Bind(4, address);
+    insert.Bind(5, name.toLower());
+    insert.Bind(6, address.toLower());
+    const int rc = insert.Step();
+    return rc == SQLITE_DONE ? S_OK : Fail(rc, "add entry");
 }
 
 HRESULT ContactStore::AddContact(const QString& name, const QString& address, QByteArray& id)
@@ -218,23 +236,10 @@ HRESULT ContactStore::AddContact(const QString& name, const QString& address, QB
     if (!m_db)
         return E_UNEXPECTED;
     return InTransaction([&]() -> HRESULT {
-        bool duplicate = false;
-        HRESULT hr = HasDuplicate(name, address, {}, duplicate);
+        const HRESULT hr = CheckNotDuplicate(name, address, {});
         if (FAILED(hr))
             return hr;
-        if (duplicate)
-            return MAPI_E_COLLISION;
-        if (FAILED(hr = NewId(id)))
-            return hr;
-        Statement insert(m_db, "INSERT INTO entries(id, ordinal, type, name, address, name_folded, address_folded)"
-                               " VALUES(?, (SELECT coalesce(max(ordinal), 0) + 1 FROM entries), 6, ?, ?, ?, ?)");
-        insert.Bind(1, id);
-        insert.Bind(2, name);
-        insert.Bind(3, address);
-        insert.Bind(4, name.toLower());
-        insert.Bind(5, address.toLower());
-        const int rc = insert.Step();
-        return rc == SQLITE_DONE ? S_OK : Fail(rc, "add contact");
+        return InsertEntry(kContactType, name, address, id);
     });
 }
 
@@ -243,12 +248,9 @@ HRESULT ContactStore::UpdateContact(const QByteArray& id, const QString& name, c
     if (!m_db)
         return E_UNEXPECTED;
     return InTransaction([&]() -> HRESULT {
-        bool duplicate = false;
-        HRESULT hr = HasDuplicate(name, address, id, duplicate);
+        const HRESULT hr = CheckNotDuplicate(name, address, id);
         if (FAILED(hr))
             return hr;
-        if (duplicate)
-            return MAPI_E_COLLISION;
         Statement update(m_db, "UPDATE entries SET name = ?, address = ?, name_folded = ?, address_folded = ?"
                                " WHERE id = ? AND type = 6");
         update.Bind(1, name);
@@ -290,16 +292,8 @@ HRESULT ContactStore::AddGroup(const QString& name, const std::vector<QByteArray
     if (!m_db)
         return E_UNEXPECTED;
     return InTransaction([&]() -> HRESULT {
-        HRESULT hr = NewId(id);
-        if (FAILED(hr))
-            return hr;
-        Statement insert(m_db, "INSERT INTO entries(id, ordinal, type, name, address, name_folded, address_folded)"
-                               " VALUES(?, (SELECT coalesce(max(ordinal), 0) + 1 FROM entries), 8, ?, '', ?, '')");
-        insert.Bind(1, id);
-        insert.Bind(2, name);
-        insert.Bind(3, name.toLower());
-        const int rc = insert.Step();
-        return rc == SQLITE_DONE ? WriteMembers(id, members) : Fail(rc, "add group");
+        const HRESULT hr = InsertEntry(kGroupType, name, QString(), id);
+        return FAILED(hr) ? hr : WriteMembers(id, members);
     });
 }
 

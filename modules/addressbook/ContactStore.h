@@ -67,7 +67,10 @@ private:
     HRESULT Fail(int sqliteResult, const char* what);
     HRESULT Exec(const char* sql);
     HRESULT NewId(QByteArray& id);
-    HRESULT HasDuplicate(const QString& name, const QString& address, const QByteArray& except, bool& found);
+    // A new entry at the end of the book, with a new identifier in id.
+    HRESULT InsertEntry(int type, const QString& name, const QString& address, QByteArray& id);
+    // MAPI_E_COLLISION when another contact (not except) has that name and address.
+    HRESULT CheckNotDuplicate(const QString& name, const QString& address, const QByteArray& except);
     HRESULT WriteMembers(const QByteArray& groupId, const std::vector<QByteArray>& members);
     HRESULT InTransaction(const std::function<HRESULT()>& work);
 

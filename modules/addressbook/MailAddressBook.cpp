@@ -1,5 +1,6 @@
 #include "modules/addressbook/MailAddressBook.h"
 
+#include "foundation/BstrConversion.h"
 #include "foundation/HostLanguageText.h"
 #include "foundation/controls/CEditWindowHandle.h"
 #include "modules/addressbook/AddressBookBackup.h"
@@ -16,16 +17,6 @@
 namespace {
 constexpr int kPersonalAddressBookLine = 1723;
 constexpr LONG kVersion = 2;
-
-QString TextOf(BSTR text)
-{
-    return text ? QString::fromUtf16(reinterpret_cast<const char16_t*>(text), SysStringLen(text)) : QString();
-}
-
-BSTR NewBstr(const QString& text)
-{
-    return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), UINT(text.size()));
-}
 
 // The items of a field without those that are the user's own address.
 QString WithoutOwnAddress(const QStringList& items, const QString& ownAddress)
@@ -117,7 +108,7 @@ HRESULT MailAddressBook::GetAllContacts(VARIANT* a_vContacts, INT a_iContainerID
             continue;
         else if (entry->IsGroup())
             element = entry->m_name + u'\t' + entry->m_members;
-        elements[filled++] = NewBstr(element);
+        elements[filled++] = QStringToBstr(element);
     }
     SafeArrayUnaccessData(array);
     a_vContacts->vt = VT_ARRAY | VT_BSTR;
@@ -155,10 +146,10 @@ HRESULT MailAddressBook::FinallResolveNames(INT a_iContainerID, LONG a_hwndParen
 HRESULT MailAddressBook::PrepareRepplyToAllAddresses(BSTR* a_bstrTo, BSTR* a_bstrCc, BSTR a_bstrOurEmail,
                                                      BSTR a_bstrReplyToEmail)
 {
-    QStringList to = RecipientText::Split(a_bstrTo ? TextOf(*a_bstrTo) : QString());
-    to << TextOf(a_bstrReplyToEmail);
-    const QStringList cc = RecipientText::Split(a_bstrCc ? TextOf(*a_bstrCc) : QString());
-    QString ownAddress = TextOf(a_bstrOurEmail);
+    QStringList to = RecipientText::Split(a_bstrTo ? BstrToQString(*a_bstrTo) : QString());
+    to << BstrToQString(a_bstrReplyToEmail);
+    const QStringList cc = RecipientText::Split(a_bstrCc ? BstrToQString(*a_bstrCc) : QString());
+    QString ownAddress = BstrToQString(a_bstrOurEmail);
     MailHelperClient::ExtractRawEmailAddress(ownAddress);
     ownAddress = ownAddress.toLower();
     const QString newTo = WithoutOwnAddress(to, ownAddress);
@@ -167,18 +158,18 @@ HRESULT MailAddressBook::PrepareRepplyToAllAddresses(BSTR* a_bstrTo, BSTR* a_bst
     SysFreeString(a_bstrReplyToEmail);
     if (a_bstrTo) {
         SysFreeString(*a_bstrTo);
-        *a_bstrTo = NewBstr(newTo);
+        *a_bstrTo = QStringToBstr(newTo);
     }
     if (a_bstrCc) {
         SysFreeString(*a_bstrCc);
-        *a_bstrCc = NewBstr(newCc);
+        *a_bstrCc = QStringToBstr(newCc);
     }
     return S_OK;
 }
 
 HRESULT MailAddressBook::ExtractRawEmailAddresses(BSTR a_bstrMineString, VARIANT* a_vaEmails)
 {
-    QStringList items = RecipientText::Split(TextOf(a_bstrMineString));
+    QStringList items = RecipientText::Split(BstrToQString(a_bstrMineString));
     SysFreeString(a_bstrMineString);
     for (QString& item : items)
         MailHelperClient::ExtractRawEmailAddress(item);
@@ -188,8 +179,8 @@ HRESULT MailAddressBook::ExtractRawEmailAddresses(BSTR a_bstrMineString, VARIANT
 
 HRESULT MailAddressBook::AddNewContact(INT a_iContainerID, BSTR a_bstrEmail, BSTR a_bstrUserName, LONG a_hwndParent)
 {
-    const QString address = TextOf(a_bstrEmail);
-    const QString name = TextOf(a_bstrUserName);
+    const QString address = BstrToQString(a_bstrEmail);
+    const QString name = BstrToQString(a_bstrUserName);
     SysFreeString(a_bstrEmail);
     SysFreeString(a_bstrUserName);
     CWabSession* book = ContainerTables::Instance().Book(a_iContainerID);
@@ -211,7 +202,7 @@ HRESULT MailAddressBook::SaveRestoreWAB(BSTR a_bstrFilePath, INT a_iSave, INT a_
         return E_UNEXPECTED;
     const int id = int(opened);
     CWabSession* book = ContainerTables::Instance().Book(id);
-    const QString path = TextOf(a_bstrFilePath);
+    const QString path = BstrToQString(a_bstrFilePath);
     const HRESULT hr = a_iSave ? AddressBookBackup::Save(*book, path) : AddressBookBackup::Restore(*book, path);
     ReleaseWAB(id);
     return hr;

@@ -1,5 +1,6 @@
 #include "modules/addressbook/MailHelperClient.h"
 
+#include "foundation/BstrConversion.h"
 #include "foundation/RegisterComModule.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/ShellFunctions.h"
@@ -41,11 +42,10 @@ void ThroughHelper(QString& text, HRESULT (IEmailHelper::*method)(BSTR*))
 {
     IEmailHelper* helper = nullptr;
     if (CreateEmailHelperObject(&helper)) {
-        BSTR value = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), UINT(text.size()));
+        BSTR value = QStringToBstr(text);
         (helper->*method)(&value);
         if (value)
-            text = QString::fromUtf16(reinterpret_cast<const char16_t*>(value), SysStringLen(value));
-        SysFreeString(value);
+            text = TakeBstrText(value);
         helper->Release();
     }
     CoUninitialize();

@@ -20,9 +20,10 @@ void NameResolver::CountMatches(const CWabSession& book, const QString& name, co
 {
     for (int i = 0; i < book.GetCount(); ++i) {
         const CWabEntry* entry = book.GetAt(i);
-        const bool nameMatches = entry->m_name == name;
-        const bool addressMatches = mode != ByName && RecipientText::SameNoCase(entry->m_address, address);
-        const bool matches = mode == ByName ? nameMatches : mode == ByAddress ? addressMatches : nameMatches && addressMatches;
+        // The name is compared first: folding addresses is the costly part on a big book.
+        bool matches = mode == ByAddress || entry->m_name == name;
+        if (matches && mode != ByName)
+            matches = RecipientText::SameNoCase(entry->m_address, address);
         if (matches) {
             index = i;
             ++count;

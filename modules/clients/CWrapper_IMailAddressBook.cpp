@@ -1,23 +1,10 @@
 #include "modules/clients/CWrapper_IMailAddressBook.h"
 
+#include "foundation/BstrConversion.h"
 #include "foundation/controls/CEditWindowHandle.h"
 #include "modules/clients/ComModuleClients.h"
 #include "platform/ComRuntime.h"
 #include "platform/VariantStringList.h"
-
-namespace {
-BSTR NewBstr(const QString& text)
-{
-    return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), UINT(text.size()));
-}
-
-QString TakeBstr(BSTR text)
-{
-    QString result = text ? QString::fromUtf16(reinterpret_cast<const char16_t*>(text), SysStringLen(text)) : QString();
-    SysFreeString(text);
-    return result;
-}
-} // namespace
 
 CWrapper_IMailAddressBook::CWrapper_IMailAddressBook()
 {
@@ -73,7 +60,7 @@ BOOL CWrapper_IMailAddressBook::AddNewContact(const QString& email, const QStrin
 {
     if (!Create(TRUE))
         return FALSE;
-    return SUCCEEDED(m_book->AddNewContact(m_containerId, NewBstr(email), NewBstr(name), owner));
+    return SUCCEEDED(m_book->AddNewContact(m_containerId, QStringToBstr(email), QStringToBstr(name), owner));
 }
 
 BOOL CWrapper_IMailAddressBook::GetAllContacts(QStringList& list)
@@ -95,7 +82,7 @@ BOOL CWrapper_IMailAddressBook::ExtractRawEmailAddresses(HWND edit, QStringList&
         return TRUE;
     VARIANT emails;
     VariantInit(&emails);
-    m_book->ExtractRawEmailAddresses(NewBstr(text), &emails);
+    m_book->ExtractRawEmailAddresses(QStringToBstr(text), &emails);
     QStringList found;
     VariantToStringArray(found, &emails, TRUE);
     for (const QString& address : found) {
@@ -131,10 +118,10 @@ BOOL CWrapper_IMailAddressBook::PrepareReplyToAll(QString& to, QString& cc, cons
         return FALSE;
     const QString own = ownName.isEmpty() ? QStringLiteral("<%1>").arg(ownAddress)
                                           : QStringLiteral("\"%1\" <%2>").arg(ownName, ownAddress);
-    BSTR toText = NewBstr(to);
-    BSTR ccText = NewBstr(cc);
-    const HRESULT hr = m_book->PrepareRepplyToAllAddresses(&toText, &ccText, NewBstr(own), NewBstr(replyAddress));
-    to = TakeBstr(toText);
-    cc = TakeBstr(ccText);
+    BSTR toText = QStringToBstr(to);
+    BSTR ccText = QStringToBstr(cc);
+    const HRESULT hr = m_book->PrepareRepplyToAllAddresses(&toText, &ccText, QStringToBstr(own), QStringToBstr(replyAddress));
+    to = TakeBstrText(toText);
+    cc = TakeBstrText(ccText);
     return SUCCEEDED(hr);
 }

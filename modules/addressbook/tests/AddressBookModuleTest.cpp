@@ -1,5 +1,6 @@
 // The module as the program and BackUp use it: created by its class id, every BSTR it is
 // given or gives checked to be freed exactly once.
+#include "foundation/BstrConversion.h"
 #include "foundation/DataFolders.h"
 #include "foundation/RegisterComModule.h"
 #include "foundation/RegistryAccess.h"
@@ -27,18 +28,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-BSTR NewBstr(const QString& text)
-{
-    return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), UINT(text.size()));
-}
-
-QString Take(BSTR text)
-{
-    QString result = QString::fromUtf16(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
-    SysFreeString(text);
-    return result;
-}
 
 QStringList TakeList(VARIANT& list)
 {
@@ -87,7 +76,7 @@ protected:
     {
         const int id = Open();
         for (qsizetype i = 0; i + 1 < contacts.size(); i += 2)
-            EXPECT_EQ(m_object->AddNewContact(id, NewBstr(contacts.at(i + 1)), NewBstr(contacts.at(i)), 0), S_OK);
+            EXPECT_EQ(m_object->AddNewContact(id, QStringToBstr(contacts.at(i + 1)), QStringToBstr(contacts.at(i)), 0), S_OK);
         return id;
     }
 
@@ -137,7 +126,7 @@ TEST_F(AddressBookModule, ContainerIdsAreNeverShared)
     VARIANT list;
     VariantInit(&list);
     EXPECT_EQ(m_object->GetAllContacts(&list, first), E_UNEXPECTED);
-    EXPECT_EQ(m_object->AddNewContact(first, NewBstr(u"a@x.org"_qs), NewBstr(u"A"_qs), 0), E_UNEXPECTED);
+    EXPECT_EQ(m_object->AddNewContact(first, QStringToBstr(u"a@x.org"_qs), QStringToBstr(u"A"_qs), 0), E_UNEXPECTED);
     LONG version = 0;
     EXPECT_EQ(m_object->get_Version(&version), S_OK);
     EXPECT_EQ(version, 2);
@@ -148,7 +137,7 @@ TEST_F(AddressBookModule, AllContactsListNamesAddressesAndGroups)
 {
     const int id = OpenWith({"Ann", "ann@x.org", "Bob", "bob@x.org", "", "noname@x.org"});
     EXPECT_EQ(AllContacts(id), QStringList({"Ann\tann@x.org", "Bob\tbob@x.org", "noname@x.org\tnoname@x.org"}));
-    EXPECT_EQ(m_object->AddNewContact(id, NewBstr(u"ANN@x.org"_qs), NewBstr(u"ann"_qs), 0), E_FAIL)
+    EXPECT_EQ(m_object->AddNewContact(id, QStringToBstr(u"ANN@x.org"_qs), QStringToBstr(u"ann"_qs), 0), E_FAIL)
         << "the same name and address, in other letters";
     EXPECT_EQ(AllContacts(id).size(), 3);
 
@@ -183,17 +172,17 @@ TEST_F(AddressBookModule, ReplyToAllDropsTheUsersOwnAddress)
         {"", "Surname, First", "<me@mine.org>", "", "", "Surname, First"},
     };
     for (const auto& c : cases) {
-        BSTR to = NewBstr(QString::fromUtf8(c.to));
-        BSTR cc = NewBstr(QString::fromUtf8(c.cc));
-        EXPECT_EQ(m_object->PrepareRepplyToAllAddresses(&to, &cc, NewBstr(QString::fromUtf8(c.own)),
-                                                        NewBstr(QString::fromUtf8(c.reply))),
+        BSTR to = QStringToBstr(QString::fromUtf8(c.to));
+        BSTR cc = QStringToBstr(QString::fromUtf8(c.cc));
+        EXPECT_EQ(m_object->PrepareRepplyToAllAddresses(&to, &cc, QStringToBstr(QString::fromUtf8(c.own)),
+                                                        QStringToBstr(QString::fromUtf8(c.reply))),
                   S_OK);
-        EXPECT_EQ(Take(to), QString::fromUtf8(c.newTo)) << c.to;
-        EXPECT_EQ(Take(cc), QString::fromUtf8(c.newCc)) << c.cc;
+        EXPECT_EQ(TakeBstrText(to), QString::fromUtf8(c.newTo)) << c.to;
+        EXPECT_EQ(TakeBstrText(cc), QString::fromUtf8(c.newCc)) << c.cc;
     }
     VARIANT emails;
     VariantInit(&emails);
-    EXPECT_EQ(m_object->ExtractRawEmailAddresses(NewBstr(u"\"Ann, A\" <ann@x.org>,bob@y.org"_qs), &emails), S_OK);
+    EXPECT_EQ(m_object->ExtractRawEmailAddresses(QStringToBstr(u"\"Ann, A\" <ann@x.org>,bob@y.org"_qs), &emails), S_OK);
     EXPECT_EQ(TakeList(emails), QStringList({"ann@x.org", "bob@y.org"}));
 }
 
@@ -269,7 +258,7 @@ TEST_F(AddressBookModule, BackupThroughTheModuleAndAStoreThatCannotBeRead)
 {
     const QString backup = QString::fromStdString(TestHome::Root()) + QStringLiteral("/wab.cv_wab");
     m_object->ReleaseWAB(OpenWith({"Ann", "ann@x.org"}));
-    BSTR path = NewBstr(backup);
+    BSTR path = QStringToBstr(backup);
     EXPECT_EQ(m_object->SaveRestoreWAB(path, 1, 1), S_OK);
     QFile::remove(m_bookFile);
     EXPECT_EQ(m_object->SaveRestoreWAB(path, 0, 1), S_OK);
@@ -374,7 +363,7 @@ TEST_F(AddressBookModule, AddressFromAMessageIsAddedThroughItsProperties)
 {
     const int id = Open();
     DialogTest::WhileModal(
-        [&] { return int(m_object->AddNewContact(id, NewBstr(u"sam@x.org"_qs), NewBstr(u"Sam"_qs), 1)); },
+        [&] { return int(m_object->AddNewContact(id, QStringToBstr(u"sam@x.org"_qs), QStringToBstr(u"Sam"_qs), 1)); },
         [&](QWidget* dialog) {
             auto* name = dialog->findChild<QLineEdit*>(u"name"_qs);
             ASSERT_NE(name, nullptr);
