@@ -1,7 +1,6 @@
 #include "modules/addressbook/MailAddressBook.h"
 
 #include "foundation/BstrConversion.h"
-#include "foundation/HostLanguageText.h"
 #include "foundation/controls/CEditWindowHandle.h"
 #include "modules/addressbook/AddressBookBackup.h"
 #include "modules/addressbook/CMissivarApp.h"
@@ -50,7 +49,7 @@ HRESULT MailAddressBook::OpenContainer(bool silent)
     ContainerTables& tables = ContainerTables::Instance();
     std::lock_guard lock(tables.Mutex());
     const int id = tables.NextContainerId();
-    CMissivarApp::SetName(HostLanguageText::Get(kPersonalAddressBookLine));
+    CMissivarApp::SetName(CMissivarApp::Line(kPersonalAddressBookLine, QStringLiteral("Personal address book")));
     tables.CloseBook(id);
     auto book = std::unique_ptr<CWabSession>(new (std::nothrow) CWabSession());
     if (!book)

@@ -32,5 +32,6 @@ QStringList RecipientText::Split(const QString& text)
 
 bool RecipientText::SameNoCase(const QString& a, const QString& b)
 {
-    return a.toLower().trimmed() == b.toLower().trimmed();
+    // Compared in place: name resolution runs this over every entry of the book.
+    return QStringView(a).trimmed().compare(QStringView(b).trimmed(), Qt::CaseInsensitive) == 0;
 }

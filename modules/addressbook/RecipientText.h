@@ -9,6 +9,6 @@ public:
     // Items cut at ';' and at a ',' outside quotes that has an '@' after it before the
     // next separator, each trimmed, empty ones left out.
     static QStringList Split(const QString& text);
-    // Both lower-cased and trimmed, then compared exactly.
+    // Both trimmed, then compared without regard to letter case.
     static bool SameNoCase(const QString& a, const QString& b);
 };
