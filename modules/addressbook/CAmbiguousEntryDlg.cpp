@@ -31,8 +31,8 @@ CAmbiguousEntryDlg::CAmbiguousEntryDlg(int containerId, QWidget* owner, const QS
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->header()->setSectionsClickable(false);
-    m_list->setHeaderLabels({CMissivarApp::Line(1737, QStringLiteral("Name:")),
-                             CMissivarApp::Line(1419, QStringLiteral("E-mail:"))});
+    m_list->setHeaderLabels({CMissivarApp::LineText(1737, QStringLiteral("Name:")),
+                             CMissivarApp::LineText(1419, QStringLiteral("E-mail:"))});
     m_list->setColumnWidth(0, kColumnWidth);
     m_list->setColumnWidth(1, kColumnWidth);
     auto* ok = new QPushButton(QStringLiteral("$50 OK"));

@@ -15,8 +15,8 @@ namespace {
 void ReportRefusal(HRESULT hr)
 {
     const QString text = hr == MAPI_E_COLLISION
-        ? CMissivarApp::Line(9271, QStringLiteral("The address book already holds a contact with this name and address."))
-        : CMissivarApp::Line(9272, QStringLiteral("The address book could not store this entry."));
+        ? CMissivarApp::LineText(9271, QStringLiteral("The address book already holds a contact with this name and address."))
+        : CMissivarApp::LineText(9272, QStringLiteral("The address book could not store this entry."));
     DialogService::MessageBox(text, CMissivarApp::Name(), MB_OK | MB_ICONWARNING);
 }
 } // namespace

@@ -29,8 +29,8 @@ CEntryPickerDlg::CEntryPickerDlg(CWabSession& book, Mode mode, const QString& se
     m_list->setObjectName(QStringLiteral("entries"));
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setHeaderLabels({CMissivarApp::Line(1737, QStringLiteral("Name:")),
-                             CMissivarApp::Line(1419, QStringLiteral("E-mail:"))});
+    m_list->setHeaderLabels({CMissivarApp::LineText(1737, QStringLiteral("Name:")),
+                             CMissivarApp::LineText(1419, QStringLiteral("E-mail:"))});
     m_list->setColumnWidth(0, kColumnWidth);
     auto* properties = new QPushButton(QStringLiteral("$1721 Properities"));
     properties->setObjectName(QStringLiteral("212"));

@@ -125,7 +125,7 @@ void CGroupDlg::OnOK()
     const HRESULT hr = m_id.isEmpty() ? m_book.Store().AddGroup(name, members, id)
                                       : m_book.Store().UpdateGroup(m_id, name, members);
     if (FAILED(hr)) {
-        DialogService::MessageBox(CMissivarApp::Line(9272, QStringLiteral("The address book could not store this entry.")),
+        DialogService::MessageBox(CMissivarApp::LineText(9272, QStringLiteral("The address book could not store this entry.")),
                                   CMissivarApp::Name(), MB_OK | MB_ICONWARNING);
         return;
     }

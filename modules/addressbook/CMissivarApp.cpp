@@ -21,7 +21,7 @@ void CMissivarApp::SetName(const QString& name)
     g_name = name;
 }
 
-QString CMissivarApp::Line(int line, const QString& english)
+QString CMissivarApp::LineText(int line, const QString& english)
 {
     const QString text = HostLanguageText::Get(line);
     return text.isEmpty() ? english : text;

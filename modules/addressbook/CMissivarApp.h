@@ -9,5 +9,5 @@ public:
     static void SetName(const QString& name);
     // The host's language line, or the English text where the host gives none (in a
     // process without the main window).
-    static QString Line(int line, const QString& english);
+    static QString LineText(int line, const QString& english);
 };

@@ -49,7 +49,7 @@ HRESULT MailAddressBook::OpenContainer(bool silent)
     ContainerTables& tables = ContainerTables::Instance();
     std::lock_guard lock(tables.Mutex());
     const int id = tables.NextContainerId();
-    CMissivarApp::SetName(CMissivarApp::Line(kPersonalAddressBookLine, QStringLiteral("Personal address book")));
+    CMissivarApp::SetName(CMissivarApp::LineText(kPersonalAddressBookLine, QStringLiteral("Personal address book")));
     tables.CloseBook(id);
     auto book = std::unique_ptr<CWabSession>(new (std::nothrow) CWabSession());
     if (!book)

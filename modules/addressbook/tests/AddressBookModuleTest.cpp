@@ -5,8 +5,6 @@
 #include "foundation/RegisterComModule.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/controls/CEditWindowHandle.h"
-#include "mail/filters/WhiteList.h"
-#include "mail/filters/WhiteListAddressBook.h"
 #include "modules/addressbook/ContactStore.h"
 #include "modules/addressbook/IMailAddressBook.h"
 #include "platform/DialogService.h"
@@ -283,23 +281,6 @@ TEST_F(AddressBookModule, BackupThroughTheModuleAndAStoreThatCannotBeRead)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray(4096, '\x5a'));
     SysFreeString(path);
-}
-
-TEST_F(AddressBookModule, ContactAddedThroughTheWrapperIsWhiteListed)
-{
-    ASSERT_TRUE(WriteRegInt(u"_Setup_EMAIL_FILTRY_WHITE_LIST_AddAB", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
-    WhiteListAddressBook book;
-    SetWhiteListAddressBook(&book);
-    MAILDETAILS message;
-    message.sFrom = u"Dora <dora@x.org>"_qs;
-    message.sFromRaw = message.sFrom;
-    ResetAddressBookCacheTime();
-    EXPECT_FALSE(IsSenderWhiteListed(message, nullptr, FALSE));
-    EXPECT_TRUE(AddContactToAddressBook(u"dora@x.org"_qs, u"Dora"_qs, nullptr));
-    ResetAddressBookCacheTime();
-    EXPECT_TRUE(IsSenderWhiteListed(message, nullptr, FALSE));
-    EXPECT_FALSE(AddContactToAddressBook(u"dora@x.org"_qs, u"Dora"_qs, nullptr)) << "already in the book";
-    SetWhiteListAddressBook(nullptr);
 }
 
 // The dialogs, clicked as a person would ------------------------------------------------

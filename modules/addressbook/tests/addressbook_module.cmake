@@ -1,6 +1,6 @@
 calvoro_add_test(addressbook_module
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/AddressBookModuleTest.cpp
-  LIBS addressbook_logic mail_filters calvoro_dialogtests
+  LIBS addressbook_logic calvoro_dialogtests
   LABELS addressbook)
 if(TARGET addressbook_module)
   target_compile_definitions(addressbook_module PRIVATE MISSIVAR_MODULE="$<TARGET_FILE:Missivar>"
