@@ -1,18 +1,14 @@
 #include "modules/addressbook/CAmbiguousEntryDlg.h"
 
-#include "modules/addressbook/CMissivarApp.h"
 #include "modules/addressbook/ContainerTables.h"
-#include "modules/addressbook/EntryIcons.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kColumnWidth = 190;
 constexpr int kRecordRole = Qt::UserRole;
 } // namespace
 
@@ -25,21 +21,9 @@ CAmbiguousEntryDlg::CAmbiguousEntryDlg(int containerId, QWidget* owner, const QS
     auto* text = new QLabel(QStringLiteral("$1736 Address book contains more than one enty with the same display name "
                                            "you selected. Please specify the correct contact:"));
     text->setWordWrap(true);
-    m_list = new QTreeWidget;
-    m_list->setObjectName(QStringLiteral("211"));
-    m_list->setRootIsDecorated(false);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->header()->setSectionsClickable(false);
-    m_list->setHeaderLabels({CMissivarApp::LineText(1737, QStringLiteral("Name:")),
-                             CMissivarApp::LineText(1419, QStringLiteral("E-mail:"))});
-    m_list->setColumnWidth(0, kColumnWidth);
-    m_list->setColumnWidth(1, kColumnWidth);
-    auto* ok = new QPushButton(QStringLiteral("$50 OK"));
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* properties = new QPushButton(QStringLiteral("$1721 Properities"));
-    properties->setObjectName(QStringLiteral("212"));
+    m_list = MakeEntryList(QStringLiteral("211"));
+    auto* ok = MakeButton(QStringLiteral("$50 OK"), QStringLiteral("1"));
+    auto* properties = MakeButton(QStringLiteral("$1721 Properities"), QStringLiteral("212"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -48,16 +32,14 @@ CAmbiguousEntryDlg::CAmbiguousEntryDlg(int containerId, QWidget* owner, const QS
     layout->addWidget(text);
     layout->addWidget(m_list);
     layout->addLayout(buttons);
-    resize(2 * kColumnWidth + 40, 260);
+    resize(420, 260);
 
     if (CWabSession* book = ContainerTables::Instance().Book(containerId)) {
         for (int i = 0; i < book->GetCount(); ++i) {
             const CWabEntry* entry = book->GetAt(i);
             if (entry->m_name != name)
                 continue;
-            auto* row = new QTreeWidgetItem(m_list, {entry->m_name, entry->m_address});
-            row->setIcon(0, EntryIcons::ForType(entry->m_type));
-            row->setData(0, kRecordRole, i);
+            AddEntryRow(m_list, entry->m_type, entry->m_name, entry->m_address, i);
         }
     }
     if (m_list->topLevelItemCount() > 0) {

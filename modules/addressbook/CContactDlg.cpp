@@ -1,8 +1,6 @@
 #include "modules/addressbook/CContactDlg.h"
 
-#include "modules/addressbook/CMissivarApp.h"
 #include "modules/addressbook/CWabSession.h"
-#include "platform/DialogService.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -10,16 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-void ReportRefusal(HRESULT hr)
-{
-    const QString text = hr == MAPI_E_COLLISION
-        ? CMissivarApp::LineText(9271, QStringLiteral("The address book already holds a contact with this name and address."))
-        : CMissivarApp::LineText(9272, QStringLiteral("The address book could not store this entry."));
-    DialogService::MessageBox(text, CMissivarApp::Name(), MB_OK | MB_ICONWARNING);
-}
-} // namespace
 
 CContactDlg::CContactDlg(CWabSession& book, const QByteArray& id, QWidget* owner)
     : CMissivarDialog(owner)
@@ -31,13 +19,9 @@ CContactDlg::CContactDlg(CWabSession& book, const QByteArray& id, QWidget* owner
     m_name->setObjectName(QStringLiteral("name"));
     m_address = new QLineEdit;
     m_address->setObjectName(QStringLiteral("address"));
-    m_addToBook = new QPushButton(QStringLiteral("$9270 Add to address book"));
-    m_addToBook->setObjectName(QStringLiteral("addToBook"));
-    auto* ok = new QPushButton(QStringLiteral("$50 OK"));
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("$51 Cancel"));
-    cancel->setObjectName(QStringLiteral("2"));
+    m_addToBook = MakeButton(QStringLiteral("$9270 Add to address book"), QStringLiteral("addToBook"));
+    auto* ok = MakeButton(QStringLiteral("$50 OK"), QStringLiteral("1"));
+    auto* cancel = MakeButton(QStringLiteral("$51 Cancel"), QStringLiteral("2"));
 
     QString name;
     QString address;

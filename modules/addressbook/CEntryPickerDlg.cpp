@@ -1,8 +1,6 @@
 #include "modules/addressbook/CEntryPickerDlg.h"
 
-#include "modules/addressbook/CMissivarApp.h"
 #include "modules/addressbook/CWabSession.h"
-#include "modules/addressbook/EntryIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +11,6 @@
 
 namespace {
 constexpr int kIdRole = Qt::UserRole;
-constexpr int kColumnWidth = 190;
 } // namespace
 
 CEntryPickerDlg::CEntryPickerDlg(CWabSession& book, Mode mode, const QString& search, QWidget* owner)
@@ -25,20 +22,10 @@ CEntryPickerDlg::CEntryPickerDlg(CWabSession& book, Mode mode, const QString& se
     setWindowTitle(mode == Find ? QStringLiteral("$741 Find") : QStringLiteral("$1723 Personal address book"));
     m_search = new QLineEdit(search);
     m_search->setObjectName(QStringLiteral("search"));
-    m_list = new QTreeWidget;
-    m_list->setObjectName(QStringLiteral("entries"));
-    m_list->setRootIsDecorated(false);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setHeaderLabels({CMissivarApp::LineText(1737, QStringLiteral("Name:")),
-                             CMissivarApp::LineText(1419, QStringLiteral("E-mail:"))});
-    m_list->setColumnWidth(0, kColumnWidth);
-    auto* properties = new QPushButton(QStringLiteral("$1721 Properities"));
-    properties->setObjectName(QStringLiteral("212"));
-    auto* ok = new QPushButton(mode == Find ? QStringLiteral("$52 Cl&ose") : QStringLiteral("$50 OK"));
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("$51 Cancel"));
-    cancel->setObjectName(QStringLiteral("2"));
+    m_list = MakeEntryList(QStringLiteral("entries"));
+    auto* properties = MakeButton(QStringLiteral("$1721 Properities"), QStringLiteral("212"));
+    auto* ok = MakeButton(mode == Find ? QStringLiteral("$52 Cl&ose") : QStringLiteral("$50 OK"), QStringLiteral("1"));
+    auto* cancel = MakeButton(QStringLiteral("$51 Cancel"), QStringLiteral("2"));
     cancel->setVisible(mode == Resolve);
 
     auto* searchRow = new QHBoxLayout;
@@ -53,7 +40,7 @@ CEntryPickerDlg::CEntryPickerDlg(CWabSession& book, Mode mode, const QString& se
     layout->addLayout(searchRow);
     layout->addWidget(m_list);
     layout->addLayout(buttons);
-    resize(2 * kColumnWidth + 60, 340);
+    resize(440, 340);
     Fill();
 
     connect(m_search, &QLineEdit::textChanged, this, [this] { Fill(); });
@@ -73,9 +60,7 @@ void CEntryPickerDlg::Fill()
         if (!search.isEmpty() && !entry.name.contains(search, Qt::CaseInsensitive)
             && !entry.address.contains(search, Qt::CaseInsensitive))
             continue;
-        auto* row = new QTreeWidgetItem(m_list, {entry.name, entry.address});
-        row->setIcon(0, EntryIcons::ForType(entry.type));
-        row->setData(0, kIdRole, entry.id);
+        AddEntryRow(m_list, entry.type, entry.name, entry.address, entry.id);
     }
     if (m_list->topLevelItemCount() > 0)
         m_list->setCurrentItem(m_list->topLevelItem(0));

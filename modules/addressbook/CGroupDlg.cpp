@@ -1,9 +1,7 @@
 #include "modules/addressbook/CGroupDlg.h"
 
-#include "modules/addressbook/CMissivarApp.h"
 #include "modules/addressbook/CWabSession.h"
 #include "modules/addressbook/EntryIcons.h"
-#include "platform/DialogService.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,15 +35,10 @@ CGroupDlg::CGroupDlg(CWabSession& book, const QByteArray& id, QWidget* owner)
     m_members = new QListWidget;
     m_members->setObjectName(QStringLiteral("members"));
     m_members->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto* add = new QPushButton(QStringLiteral("$9273 Add ->"));
-    add->setObjectName(QStringLiteral("add"));
-    auto* remove = new QPushButton(QStringLiteral("$1717 <- Remove"));
-    remove->setObjectName(QStringLiteral("remove"));
-    auto* ok = new QPushButton(QStringLiteral("$50 OK"));
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("$51 Cancel"));
-    cancel->setObjectName(QStringLiteral("2"));
+    auto* add = MakeButton(QStringLiteral("$9273 Add ->"), QStringLiteral("add"));
+    auto* remove = MakeButton(QStringLiteral("$1717 <- Remove"), QStringLiteral("remove"));
+    auto* ok = MakeButton(QStringLiteral("$50 OK"), QStringLiteral("1"));
+    auto* cancel = MakeButton(QStringLiteral("$51 Cancel"), QStringLiteral("2"));
 
     std::vector<StoredEntry> entries;
     book.Store().List(entries);
@@ -125,8 +118,7 @@ void CGroupDlg::OnOK()
     const HRESULT hr = m_id.isEmpty() ? m_book.Store().AddGroup(name, members, id)
                                       : m_book.Store().UpdateGroup(m_id, name, members);
     if (FAILED(hr)) {
-        DialogService::MessageBox(CMissivarApp::LineText(9272, QStringLiteral("The address book could not store this entry.")),
-                                  CMissivarApp::Name(), MB_OK | MB_ICONWARNING);
+        ReportRefusal(hr);
         return;
     }
     m_id = id;

@@ -4,7 +4,13 @@
 // IDCANCEL.
 #include "platform/WindowMessages.h"
 
+#include "platform/HResult.h"
+
 #include <QDialog>
+
+class QPushButton;
+class QTreeWidget;
+class QVariant;
 
 class CMissivarDialog : public QDialog {
 public:
@@ -13,6 +19,16 @@ public:
     int DoModal();
 
 protected:
+    // A button with its text reference, found by tests and the language file by its id.
+    static QPushButton* MakeButton(const QString& text, const QString& id);
+    // A list of entries with the "Name:" and "E-mail:" columns, one row selected at a time.
+    static QTreeWidget* MakeEntryList(const QString& id);
+    // A row of the list for a record: name, address and the picture of its type.
+    static void AddEntryRow(QTreeWidget* list, int type, const QString& name, const QString& address,
+                            const QVariant& data);
+    // The box that says why the store refused an entry.
+    static void ReportRefusal(HRESULT hr);
+
     void showEvent(QShowEvent* event) override;
 
 private:
