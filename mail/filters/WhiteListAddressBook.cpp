@@ -8,10 +8,12 @@ constexpr LONG kShowDialog = 1;
 
 BOOL WhiteListAddressBook::GetAllContacts(QStringList& entries)
 {
+    std::lock_guard lock(m_mutex);
     return m_book.GetAllContacts(entries);
 }
 
 BOOL WhiteListAddressBook::AddNewContact(const QString& address, const QString& name, QWidget* owner)
 {
+    std::lock_guard lock(m_mutex);
     return m_book.AddNewContact(address, name, owner ? kShowDialog : 0);
 }
