@@ -162,12 +162,17 @@ int CLang::GetMaxId()
 
 BOOL CLang::TranslateWindow(QWidget* window)
 {
+    return TranslateWindowTexts(window, [this](int id) { return GetText(id); });
+}
+
+BOOL TranslateWindowTexts(QWidget* window, const std::function<QString(int)>& lineText)
+{
     if (!window)
         return FALSE;
     int id = 0;
     QString rest;
     if (ResolveTextRef(window->windowTitle(), id, rest) == 1)
-        window->setWindowTitle(GetText(id));
+        window->setWindowTitle(lineText(id));
 
     const QList<QWidget*> descendants = window->findChildren<QWidget*>();
     for (QWidget* child : descendants) {
@@ -177,7 +182,7 @@ BOOL CLang::TranslateWindow(QWidget* window)
         text = text.left(kMaxWindowText);
         switch (ResolveTextRef(text, id, rest)) {
         case 1: {
-            const QString line = GetText(id);
+            const QString line = lineText(id);
             SetChildText(child, line.isEmpty() && !rest.isEmpty() ? rest : line);
             break;
         }

@@ -16,6 +16,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -57,6 +59,9 @@ private:
 // The code page of a language file, from the language its name gives ("Polski.lan" 1250,
 // "Russian.lan" 1251...); 1252 for the rest.
 UINT LanguageFileCodePage(const QString& path);
+
+// What CLang::TranslateWindow does, with the language lines taken from lineText.
+BOOL TranslateWindowTexts(QWidget* window, const std::function<QString(int)>& lineText);
 
 // The program's one table and lookups in it.
 CLang& GetAppLang();

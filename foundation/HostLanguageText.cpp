@@ -1,5 +1,6 @@
 #include "foundation/HostLanguageText.h"
 
+#include "foundation/CLang.h"
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
 #include "platform/Bstr.h"
@@ -47,4 +48,9 @@ void HostLanguageText::TranslateWindow(HWND window)
 {
     if (const HWND mainWindow = HostWindow())
         SendMessage(mainWindow, WM_TRANSLATE_WINDOW, static_cast<WPARAM>(window), 0);
+}
+
+void HostLanguageText::TranslateWindow(QWidget* window)
+{
+    TranslateWindowTexts(window, [](int line) { return Get(line); });
 }

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QWidget;
+
 class HostLanguageText {
 public:
     // The language line's text; empty for a line the host lacks.
@@ -15,4 +17,7 @@ public:
     static QString TranslateText(const QString& reference);
     // Has the host replace the text references of the window's texts.
     static void TranslateWindow(HWND window);
+    // The same for a window of this process, done here with the host's language lines; a
+    // line the host does not give leaves the reference's own text.
+    static void TranslateWindow(QWidget* window);
 };

@@ -120,7 +120,9 @@ HRESULT ComModule::RegisterServer(const void* addressInModule)
         ok = ok && SetKeyText(Join(classKey, u"ProgID"), u"", info.progId);
         ok = ok && SetKeyText(Join(classKey, u"VersionIndependentProgID"), u"", info.versionIndependentProgId);
         ok = ok && SetKeyText(Join(classKey, u"InprocServer32"), u"", file);
-        ok = ok && SetKeyText(Join(classKey, u"InprocServer32"), u"ThreadingModel", info.threadingModel);
+        // A class without a threading model lives in the main apartment: no value at all.
+        if (info.threadingModel)
+            ok = ok && SetKeyText(Join(classKey, u"InprocServer32"), u"ThreadingModel", info.threadingModel);
         ok = ok && WriteKey(Join(classKey, u"Programmable"), nullptr, nullptr);
         if (!libid.empty())
             ok = ok && SetKeyText(Join(classKey, u"TypeLib"), u"", libid);

@@ -24,7 +24,7 @@ struct ComClassInfo {
     LPCWSTR description;
     LPCWSTR progId;
     LPCWSTR versionIndependentProgId;
-    LPCWSTR threadingModel;
+    LPCWSTR threadingModel; // null: no ThreadingModel value
 };
 
 struct ComInterfaceInfo {

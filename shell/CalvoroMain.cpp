@@ -1,5 +1,6 @@
 // The main program: the application object runs the start-up, the main loop and the
 // tidy-up; the dialog service shows its boxes with the suite's own windows.
+#include "mail/filters/WhiteListAddressBook.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
 #include "shell/CPropertyAPPLICATION.h"
@@ -26,12 +27,16 @@ int main(int argc, char** argv)
             PostQuitMessage(0);
         }
     });
+    // The white list counts the contacts of the user's address book through its module.
+    WhiteListAddressBook addressBook;
+    SetWhiteListAddressBook(&addressBook);
     int exitCode = 0;
     {
         CQuillonApp theApp(QApplication::arguments().mid(1));
         theApp.InitInstance();
         exitCode = theApp.EndsAtOnce() ? theApp.EarlyExitCode() : theApp.ExitInstance();
     }
+    SetWhiteListAddressBook(nullptr);
     DialogService::SetPresenter(nullptr);
     return exitCode;
 }
