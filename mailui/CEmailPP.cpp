@@ -239,10 +239,13 @@ void CEmailPP::BuildControls()
         }
         button->setObjectName(QString::number(kButtonIds[i]));
         button->SetIcon(kButtonIcons[i], kButtonIconSize, kButtonIconSize);
+        // The page is never narrower than its buttons' words.
+        button->setMinimumWidth(button->sizeHint().width());
         row->addWidget(button, 1);
         m_buttons[kButtonIds[i]] = button;
     }
     static_cast<CTrackLookButton*>(m_buttons[kCheckButton])->SetIcon(kCheckIcon, 20, 20);
+    m_buttons[kCheckButton]->setMinimumWidth(m_buttons[kCheckButton]->sizeHint().width());
     for (size_t i = 0; i < std::size(kTooltipButtonIds); ++i)
         m_buttons[kTooltipButtonIds[i]]->setToolTip(LangLine(kTooltipLines[i]));
     layout->addLayout(row);

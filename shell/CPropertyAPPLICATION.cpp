@@ -31,6 +31,8 @@
 #include "settings/ConfigurationMenu.h"
 #include "settings/SettingsWindow.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -122,8 +124,9 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
     AddPage(m_emailPage, LangLine(kLangEmailPage));
     SheetLayout()->setMenuBar(m_menuBar);
     SheetLayout()->addLayout(buttons);
-    setMinimumSize(560, 420);
-    resize(760, 560);
+    // At least as wide as the pages' own rows of buttons need.
+    setMinimumSize(std::max(560, minimumSizeHint().width()), 420);
+    resize(std::max(760, minimumWidth()), 560);
     connect(&m_lockTimer, &QTimer::timeout, this, &CPropertyAPPLICATION::OnAutoLockTimer);
 }
 
