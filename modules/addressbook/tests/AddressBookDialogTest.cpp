@@ -1,6 +1,7 @@
 // The address book window as the composer and the manager open it through the module,
 // clicked as a person would.
 #include "foundation/controls/CListCtrlExtra.h"
+#include "modules/clients/CWrapper_IMailAddressBook.h"
 #include "modules/addressbook/tests/AddressBookModuleFixture.h"
 
 #include <QHeaderView>
@@ -339,6 +340,40 @@ TEST_F(AddressBookDialog, LargeBookWithOddNamesOpensFillsAndResizes)
         EXPECT_EQ(List(dialog, "201")->GetItemCount(), 1);
         Button(dialog, "1")->click();
     });
+}
+
+TEST_F(AddressBookDialog, TheProgramGetsTheChosenNamesThroughItsWrapper)
+{
+    m_object->ReleaseWAB(OpenWith({"Ann", "ann@x.org", "Bob", "bob@x.org"}));
+    CWrapper_IMailAddressBook wrapper;
+    QStringList to{"typed"};
+    QStringList cc;
+    QStringList bcc;
+    BOOL confirmed = FALSE;
+    DialogTest::WhileModal(
+        [&] {
+            confirmed = wrapper.DisplayAddressBook(0, to, cc, bcc, 3, 2);
+            return 0;
+        },
+        [&](QWidget* dialog) {
+            Select(List(dialog, "1000"), {"Bob"});
+            Button(dialog, "202")->click();
+            Button(dialog, "208")->click();
+            Button(dialog, "1")->click();
+        });
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(to, QStringList({"Bob"}));
+    EXPECT_TRUE(cc.isEmpty());
+    EXPECT_EQ(bcc, QStringList({"Bob"}));
+
+    DialogTest::WhileModal(
+        [&] {
+            confirmed = wrapper.DisplayAddressBook(0, to, cc, bcc, 0, 0);
+            return 0;
+        },
+        [&](QWidget* dialog) { Button(dialog, "1")->click(); });
+    EXPECT_FALSE(confirmed) << "the book alone confirms nothing";
+    EXPECT_EQ(to, QStringList({"Bob"}));
 }
 
 } // namespace
