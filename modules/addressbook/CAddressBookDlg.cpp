@@ -18,6 +18,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 // The template is laid out in dialog units of its 8-point font.
@@ -46,6 +47,39 @@ QLabel* MakeLabel(const QString& text, const QString& id)
     auto* label = new QLabel(text);
     label->setObjectName(id);
     return label;
+}
+
+// The number of rows of a list, greyed beside its label.
+QLabel* MakeCounter(const QString& id)
+{
+    QLabel* counter = MakeLabel(QStringLiteral("0"), id);
+    counter->setEnabled(false);
+    counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return counter;
+}
+
+// Takes the first identifier naming the same entry out of the selection.
+void RemoveFirst(Selection& selection, const QByteArray& id)
+{
+    const auto found = std::find_if(selection.begin(), selection.end(),
+                                    [&id](const QByteArray& held) { return CWabSession::SameEntry(held, id); });
+    if (found != selection.end())
+        selection.erase(found);
+}
+
+// The records the check picks, in book order, and their names each on a line of its own.
+void Collect(const CWabSession& book, std::vector<QByteArray>& ids, QString& names,
+             const std::function<bool(const CWabEntry&)>& picks)
+{
+    ids.clear();
+    names.clear();
+    for (int i = 0; i < book.GetCount(); ++i) {
+        const CWabEntry* record = book.GetAt(i);
+        if (picks(*record)) {
+            ids.push_back(record->m_id);
+            names += record->m_name + QStringLiteral("\r\n");
+        }
+    }
 }
 
 QPushButton* MakeButton(const QString& text, const QString& id)
@@ -112,15 +146,11 @@ void CAddressBookDlg::BuildControls(int selectorFocus)
 
     m_contactsLabel = MakeLabel(QStringLiteral("$1711 Contacts:"), QStringLiteral("216"));
     Place(m_contactsLabel, 7, 24, 120, 10);
-    m_contactsCounter = MakeLabel(QStringLiteral("0"), QStringLiteral("1016"));
-    m_contactsCounter->setEnabled(false);
-    m_contactsCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_contactsCounter = MakeCounter(QStringLiteral("1016"));
     Place(m_contactsCounter, 187, 24, 40, 10);
     m_groupsLabel = MakeLabel(QStringLiteral("$1712 Groups:"), QStringLiteral("213"));
     Place(m_groupsLabel, 7, 127, 120, 10);
-    m_groupsCounter = MakeLabel(QStringLiteral("0"), QStringLiteral("1017"));
-    m_groupsCounter->setEnabled(false);
-    m_groupsCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_groupsCounter = MakeCounter(QStringLiteral("1017"));
     Place(m_groupsCounter, 187, 127, 40, 10);
     m_recipientsLabel = MakeLabel(QStringLiteral("$1713 Selected recipients:"), QStringLiteral("215"));
     Place(m_recipientsLabel, 289, 24, 160, 10);
@@ -473,12 +503,8 @@ void CAddressBookDlg::RemoveFromSelection(int list)
         if (position < selection.size())
             ids.push_back(selection[position]);
     }
-    for (const QByteArray& id : ids) {
-        const auto found = std::find_if(selection.begin(), selection.end(),
-                                        [&id](const QByteArray& held) { return CWabSession::SameEntry(held, id); });
-        if (found != selection.end())
-            selection.erase(found);
-    }
+    for (const QByteArray& id : ids)
+        RemoveFirst(selection, id);
     FillRecipientList(list);
 }
 
@@ -546,13 +572,8 @@ void CAddressBookDlg::OnDelete()
             DialogService::MessageBox(QStringLiteral("XXX Error deleting item form WAB!"), CMissivarApp::Name(), MB_OK);
             continue;
         }
-        for (int list = kTo; list <= kBcc; ++list) {
-            Selection& selection = SelectionOf(list);
-            const auto found = std::find_if(selection.begin(), selection.end(),
-                                            [&id](const QByteArray& held) { return CWabSession::SameEntry(held, id); });
-            if (found != selection.end())
-                selection.erase(found);
-        }
+        for (int list = kTo; list <= kBcc; ++list)
+            RemoveFirst(SelectionOf(list), id);
         book->RemoveAt(book->IndexOf(id));
     }
     Fill();
@@ -637,28 +658,17 @@ void CAddressBookDlg::OnAnalyze()
 
     std::vector<QByteArray> ids;
     QString names;
-    for (int i = 0; i < book->GetCount(); ++i) {
-        const CWabEntry* record = book->GetAt(i);
-        if (record->m_name.contains(u';') || (record->m_name.contains(u'@') && record->m_name != record->m_address)) {
-            ids.push_back(record->m_id);
-            names += record->m_name + QStringLiteral("\r\n");
-        }
-    }
+    Collect(*book, ids, names, [](const CWabEntry& record) {
+        return record.m_name.contains(u';') || (record.m_name.contains(u'@') && record.m_name != record.m_address);
+    });
     found = AskToFix(1726,
                      QStringLiteral("In order to avoid ambiguity problems - names of the contacts should NOT contain: "
                                     "\"@\" or \";\" characters.\nFollowing contacts have incorrect names:\n\n"),
                      ids, names, anyFixed)
         || found;
 
-    ids.clear();
-    names.clear();
-    for (int i = 0; i < book->GetCount(); ++i) {
-        const CWabEntry* record = book->GetAt(i);
-        if (!record->IsGroup() && !record->m_address.contains(u'@')) {
-            ids.push_back(record->m_id);
-            names += record->m_name + QStringLiteral("\r\n");
-        }
-    }
+    Collect(*book, ids, names,
+            [](const CWabEntry& record) { return !record.IsGroup() && !record.m_address.contains(u'@'); });
     found = AskToFix(1728,
                      QStringLiteral("Each contact should have at least one valid e-mail address.\nFollowing contacts "
                                     "have not:\n\n"),
@@ -736,7 +746,10 @@ void CAddressBookDlg::OnContextMenu(int list, const QPoint& position)
         autoSize->setChecked(ReadRegInt(list == kContacts ? kAutoSizeContacts : kAutoSizeGroups, 1, CALVORO_MAIN_KEY,
                                         HKEY_CURRENT_USER) != 0);
     }
-    const QAction* chosen = menu.exec(view->viewport()->mapToGlobal(position));
+    // The item is taken from the menu's signal, however it was triggered.
+    const QAction* chosen = nullptr;
+    connect(&menu, &QMenu::triggered, this, [&chosen](const QAction* action) { chosen = action; });
+    menu.exec(view->viewport()->mapToGlobal(position));
     if (!chosen)
         return;
     if (list >= kTo)

@@ -6,6 +6,8 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 
 namespace {
 
@@ -72,6 +74,26 @@ protected:
                 list->selectionModel()->select(list->Model()->index(row, 0),
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
+    }
+
+    // Opens the list's context menu and gives its items' texts, greyed ones marked "-" and
+    // checked ones "*"; then chooses the item at choose (none when -1).
+    static QStringList Menu(CListCtrlExtra* list, int choose)
+    {
+        QStringList items;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            const QList<QAction*> actions = menu->actions();
+            for (QAction* action : actions)
+                items << (action->isEnabled() ? u""_qs : u"-"_qs) + (action->isChecked() ? u"*"_qs : u""_qs) + action->text();
+            if (choose >= 0 && choose < actions.size())
+                actions[choose]->trigger();
+            menu->close();
+        });
+        emit list->customContextMenuRequested(QPoint(5, 5));
+        QApplication::processEvents();
+        return items;
     }
 
     static QString Text(QWidget* dialog, const char* id)
@@ -374,6 +396,29 @@ TEST_F(AddressBookDialog, TheProgramGetsTheChosenNamesThroughItsWrapper)
         [&](QWidget* dialog) { Button(dialog, "1")->click(); });
     EXPECT_FALSE(confirmed) << "the book alone confirms nothing";
     EXPECT_EQ(to, QStringList({"Bob"}));
+}
+
+TEST_F(AddressBookDialog, ContextMenusRemoveRecipientsAndSwitchAutoSize)
+{
+    const int id = OpenWith({"Ann", "ann@x.org"});
+    Show(id, 3, 0, [&](QWidget* dialog) {
+        CListCtrlExtra* to = List(dialog, "201");
+        Select(List(dialog, "1000"), {"Ann"});
+        Button(dialog, "202")->click();
+        to->selectionModel()->clearSelection();
+        EXPECT_EQ(Menu(to, -1), QStringList({"-Properities", "-Remove"})) << "greyed without a selected row";
+        Select(to, {"Ann"});
+        EXPECT_EQ(Menu(to, 1), QStringList({"Properities", "Remove"}));
+        EXPECT_EQ(to->GetItemCount(), 0);
+
+        CListCtrlExtra* contacts = List(dialog, "1000");
+        EXPECT_EQ(Menu(contacts, 1),
+                  QStringList({"Set default size of columns", "*Auto set size of columns on this list control"}));
+        EXPECT_EQ(ReadRegInt(u"_Auto_size_wab_l1", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER), 0);
+        EXPECT_EQ(Menu(contacts, 1)[1], u"Auto set size of columns on this list control"_qs);
+        EXPECT_EQ(ReadRegInt(u"_Auto_size_wab_l1", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER), 1);
+        Button(dialog, "1")->click();
+    });
 }
 
 } // namespace
