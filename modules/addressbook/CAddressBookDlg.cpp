@@ -303,8 +303,8 @@ int CAddressBookDlg::DoModal()
 void CAddressBookDlg::done(int result)
 {
     m_buttonTimer.stop();
-    ContactsList()->SaveState();
-    GroupsList()->SaveState();
+    m_lists[kContacts]->SaveState();
+    m_lists[kGroups]->SaveState();
     CResizableDialog::done(result);
 }
 

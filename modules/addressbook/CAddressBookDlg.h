@@ -31,19 +31,6 @@ public:
     // Ends at once with 0 when the container has no book.
     int DoModal() override;
 
-    bool IsViewer() const { return m_viewer; }
-    CListCtrlExtra* ContactsList() const { return m_lists[kContacts]; }
-    CListCtrlExtra* GroupsList() const { return m_lists[kGroups]; }
-    // The list the row buttons work on: the contacts or groups list that had the focus last.
-    CListCtrlExtra* ActiveList() const { return m_active; }
-
-    // Reads the book into the two lists and the selections into the recipient lists.
-    void Fill();
-    // Fits the columns of the lists whose auto-size value is on.
-    void FitColumns();
-    // The state of Properties and Delete: off while a recipient list has the focus.
-    void UpdateButtonStates();
-
 protected:
     void OnInitDialog() override;
     void resizeEvent(QResizeEvent* event) override;
@@ -59,6 +46,12 @@ private:
         int left, top, right, bottom; // percent of the growth of the client area
     };
 
+    // Reads the book into the two lists and the selections into the recipient lists.
+    void Fill();
+    // Fits the columns of the lists whose auto-size value is on.
+    void FitColumns();
+    // The state of Properties and Delete: off while a recipient list has the focus.
+    void UpdateButtonStates();
     void BuildControls(int selectorFocus);
     void Place(QWidget* control, int x, int y, int width, int height);
     void AddAnchor(QWidget* control, int left, int top, int right = -1, int bottom = -1);
@@ -112,6 +105,7 @@ private:
     QPushButton* m_properties = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_ok = nullptr;
+    // The list the row buttons work on: the contacts or groups list that had the focus last.
     CListCtrlExtra* m_active = nullptr;
     int m_selectorFocus = 0;
     std::vector<Anchor> m_anchors;

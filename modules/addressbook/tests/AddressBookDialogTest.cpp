@@ -421,4 +421,40 @@ TEST_F(AddressBookDialog, ContextMenusRemoveRecipientsAndSwitchAutoSize)
     });
 }
 
+TEST_F(AddressBookDialog, ViewerEditsEntriesThroughTheirPropertiesAndSearches)
+{
+    const int id = OpenWith({"Ann", "ann@x.org", "Bob", "bob@x.org"});
+    Show(id, 0, 0, [&](QWidget* dialog) {
+        CListCtrlExtra* contacts = List(dialog, "1000");
+        Select(contacts, {"Bob"});
+        DialogTest::WhileModal(
+            [&] {
+                emit contacts->doubleClicked(contacts->Model()->index(1, 0));
+                return 0;
+            },
+            [&](QWidget* properties) {
+                properties->findChild<QLineEdit*>(u"name"_qs)->setText(u"Bobby"_qs);
+                Button(properties, "1")->click();
+            });
+        EXPECT_EQ(Names(contacts), QStringList({"Ann", "Bobby"}));
+        const QModelIndexList selected = contacts->selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(contacts->GetItemText(selected[0].row(), 0), u"Bobby"_qs) << "the edited entry stays selected";
+
+        bool searched = false;
+        DialogTest::WhileModal(
+            [&] {
+                Button(dialog, "1011")->click();
+                return 0;
+            },
+            [&](QWidget* find) {
+                searched = true;
+                Button(find, "1")->click();
+            });
+        EXPECT_TRUE(searched);
+        Button(dialog, "1")->click();
+    });
+    EXPECT_EQ(AllContacts(id), QStringList({"Ann\tann@x.org", "Bobby\tbob@x.org"}));
+}
+
 } // namespace
