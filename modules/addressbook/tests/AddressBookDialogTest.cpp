@@ -300,6 +300,20 @@ TEST_F(AddressBookDialog, RefreshRebuildsTheSelectionsWithoutEntriesDeletedElsew
         Button(dialog, "1009")->click();
         EXPECT_EQ(Names(List(dialog, "1000")), QStringList({"Bob", "Cid"}));
         EXPECT_EQ(Names(List(dialog, "201")), QStringList({"Bob"}));
+
+        // A store that can no longer be read is reported and leaves the window as it was.
+        QFile::remove(m_bookFile + QStringLiteral("-wal"));
+        QFile::remove(m_bookFile + QStringLiteral("-shm"));
+        QFile file(m_bookFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\x5a'));
+        file.close();
+        m_presenter.AnswerNextBox(IDOK);
+        Button(dialog, "1009")->click();
+        ASSERT_EQ(m_presenter.Shown().size(), 1);
+        EXPECT_TRUE(m_presenter.Shown().first().contains(u"Unable to initialize"_qs));
+        EXPECT_EQ(Names(List(dialog, "1000")), QStringList({"Bob", "Cid"}));
+        EXPECT_EQ(Names(List(dialog, "201")), QStringList({"Bob"}));
         Button(dialog, "1")->click();
     });
     EXPECT_EQ(outcome.to, QStringList({"Bob"}));
