@@ -3,6 +3,7 @@
 #include "foundation/BstrConversion.h"
 #include "foundation/controls/CEditWindowHandle.h"
 #include "modules/addressbook/AddressBookBackup.h"
+#include "modules/addressbook/CAddressBookDlg.h"
 #include "modules/addressbook/CMissivarApp.h"
 #include "modules/addressbook/ContainerTables.h"
 #include "modules/addressbook/MailHelperClient.h"
@@ -77,9 +78,27 @@ HRESULT MailAddressBook::ReleaseWAB(INT a_iContainerID)
     return S_OK;
 }
 
-HRESULT MailAddressBook::DisplayAddressBook(INT a_iContainerID, LONG, LONG, LONG, VARIANT*, VARIANT*, VARIANT*)
+HRESULT MailAddressBook::DisplayAddressBook(INT a_iContainerID, LONG, LONG a_lNoOfSelectors, LONG a_lSelectorFocus,
+                                            VARIANT* a_vaTo, VARIANT* a_vaCc, VARIANT* a_vaBcc)
 {
-    return ContainerTables::Instance().Book(a_iContainerID) ? E_NOTIMPL : E_ABORT;
+    ContainerTables& tables = ContainerTables::Instance();
+    // The window shows the selections, which enters the container in their tables.
+    tables.SelectionOf(a_iContainerID, AddressField::To);
+    CAddressBookDlg dialog(a_iContainerID, int(a_lNoOfSelectors), int(a_lSelectorFocus));
+    if (dialog.DoModal() != IDOK || a_lNoOfSelectors <= 0)
+        return E_ABORT;
+    const std::pair<AddressField, VARIANT*> fields[] = {
+        {AddressField::To, a_vaTo}, {AddressField::Cc, a_vaCc}, {AddressField::Bcc, a_vaBcc}};
+    for (const auto& [field, variant] : fields) {
+        QStringList names;
+        for (const QByteArray& id : tables.SelectionOf(a_iContainerID, field)) {
+            if (const CWabEntry* entry = tables.FindEntryById(a_iContainerID, id))
+                names << entry->m_name;
+        }
+        if (variant)
+            StringArrayToVariant(variant, names);
+    }
+    return S_OK;
 }
 
 HRESULT MailAddressBook::GetAllContacts(VARIANT* a_vContacts, INT a_iContainerID)

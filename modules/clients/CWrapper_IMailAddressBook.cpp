@@ -74,6 +74,24 @@ BOOL CWrapper_IMailAddressBook::GetAllContacts(QStringList& list)
     return SUCCEEDED(hr);
 }
 
+BOOL CWrapper_IMailAddressBook::DisplayAddressBook(LONG owner, QStringList& to, QStringList& cc, QStringList& bcc,
+                                                   LONG selectors, LONG focus)
+{
+    if (!Create(TRUE))
+        return FALSE;
+    VARIANT lists[3];
+    for (VARIANT& list : lists)
+        VariantInit(&list);
+    if (FAILED(m_book->DisplayAddressBook(m_containerId, owner, selectors, focus, &lists[0], &lists[1], &lists[2])))
+        return FALSE;
+    QStringList* names[] = {&to, &cc, &bcc};
+    for (int i = 0; i < 3; ++i) {
+        names[i]->clear();
+        VariantToStringArray(*names[i], &lists[i], TRUE);
+    }
+    return TRUE;
+}
+
 BOOL CWrapper_IMailAddressBook::ExtractRawEmailAddresses(HWND edit, QStringList& pairs, QStringList& addresses)
 {
     QString text;

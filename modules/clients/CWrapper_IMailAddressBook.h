@@ -34,6 +34,10 @@ public:
     // and addresses, addresses holds the addresses alone.
     BOOL ResolveNames(LONG owner, HWND edit, QStringList& pairs, QStringList& addresses, INT addrType,
                       INT expandGroups);
+    // The address book window, as a picker with the To, Cc and Bcc lists (selectors above
+    // 0, focus 0 To, 1 Cc, 2 Bcc) or as the book alone (selectors 0). TRUE when the user
+    // confirmed the picker; the lists then hold the display names of the chosen recipients.
+    BOOL DisplayAddressBook(LONG owner, QStringList& to, QStringList& cc, QStringList& bcc, LONG selectors, LONG focus);
     // The To and Cc texts of a reply to all, without the user's own address.
     BOOL PrepareReplyToAll(QString& to, QString& cc, const QString& ownName, const QString& ownAddress,
                            const QString& replyAddress);
