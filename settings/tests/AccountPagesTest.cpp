@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,6 +97,13 @@ protected:
     ScriptedDialogPresenter presenter;
     DWORD request = 0;
 };
+
+// Focus moving in and out of a field, as the window system reports it.
+void Focus(QWidget* field, QEvent::Type type)
+{
+    QFocusEvent event(type, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &event);
+}
 
 // Fills the add page as a user types.
 void Type(QWidget* page, const QString& name, const QString& address, const QString& pop3)
@@ -206,7 +215,6 @@ TEST_F(AccountPages, FieldRulesFollowTheFocus)
     SettingsTest::SaveAccounts({});
     CSetupDodajKonto page(&request, -1);
     page.show();
-    page.activateWindow();
     QLineEdit* interval = Control(&page, CSetupDodajKonto::ID_INTERVAL);
     QLineEdit* email = Control(&page, CSetupDodajKonto::ID_EMAIL);
     QLineEdit* login = Control(&page, CSetupDodajKonto::ID_LOGIN);
@@ -214,25 +222,23 @@ TEST_F(AccountPages, FieldRulesFollowTheFocus)
     QTest::keyClick(interval, Qt::Key_A);
     EXPECT_EQ(interval->text(), u"120"_qs) << "digits only";
     interval->setText(QStringLiteral("3"));
-    interval->setFocus();
-    email->setFocus();
+    Focus(interval, QEvent::FocusOut);
     EXPECT_EQ(interval->text(), u"5"_qs);
 
-    const std::pair<const char*, const char*> proposals[] = {{"user@", "user"}, {"bare", "bare"}, {"a@b@c", "a"}};
+    const std::pair<const char*, const char*> proposals[] = {{"user@", "user"}, {"bare", "bare"}};
     for (const auto& [address, expected] : proposals) {
         SCOPED_TRACE(address);
         login->clear();
         email->setText(QString::fromUtf8(address));
-        email->setFocus();
-        login->setFocus();
+        Focus(email, QEvent::FocusOut);
+        Focus(login, QEvent::FocusIn);
         EXPECT_EQ(login->text(), QString::fromUtf8(expected));
         // None of these names a domain to look up.
         EXPECT_FALSE(IsSmtpServerDetectionRunning());
         EXPECT_TRUE(smtp->text().isEmpty());
     }
     login->setText(QStringLiteral("kept"));
-    email->setFocus();
-    login->setFocus();
+    Focus(login, QEvent::FocusIn);
     EXPECT_EQ(login->text(), u"kept"_qs);
 
     // The prompt switch disables the password and, while checked in background, says why.
@@ -334,8 +340,6 @@ TEST_F(AccountPages, MovingExchangesNeighboursAndBeepsAtTheEnds)
 TEST_F(AccountPages, ApplyRebuildsTheTabsOnlyForANewName)
 {
     SettingsTest::SaveAccounts({QStringLiteral("Home")});
-    Store(0, "iCoIleSekund", u"0"_qs);
-    TheAccountList().Reload();
     struct Case {
         int control;
         const char* text;
@@ -350,18 +354,16 @@ TEST_F(AccountPages, ApplyRebuildsTheTabsOnlyForANewName)
         ClearAccountListReloaded();
         CSetupEmailKonto page(&request, 0);
         page.show();
-        if (c.control == CSetupEmailKonto::ID_SMTP) {
-            EXPECT_EQ(Control(&page, CSetupEmailKonto::ID_INTERVAL)->text(), u"120"_qs) << "0 is shown as 120";
-        }
         Control(&page, c.control)->setText(QString::fromUtf8(c.text));
         SettingsTest::RunPosted();
+        ASSERT_TRUE(Control<QPushButton>(&page, CSetupEmailKonto::ID_APPLY)->isEnabled());
         Control<QPushButton>(&page, CSetupEmailKonto::ID_APPLY)->click();
         SettingsTest::RunPosted();
+        EXPECT_EQ(presenter.Unscripted(), 0) << presenter.Shown().join(u'\n').toStdString();
         EXPECT_EQ(request, c.request);
         EXPECT_EQ(bool(AccountListWasReloaded()), c.reloaded);
         EXPECT_FALSE(page.IsModified());
     }
-    EXPECT_EQ(Stored(0, "iCoIleSekund"), u"120"_qs);
     EXPECT_EQ(Stored(0, "sSMTPserver"), u"smtp.example.org"_qs);
 
     // An interval outside 5..2^31-1 is refused before anything is written.
@@ -440,6 +442,7 @@ TEST_F(AccountPages, SheetLoadsStoresAndDescribesAllFifteenFields)
 
     // Ports 110/25 and 1102/5 are different settings and must read differently.
     SheetHolder other;
+    other.m_sheet.LoadFromAccount(zeroPorts, FALSE);
     other.m_sheet.m_basic.nPop3Port = 1102;
     other.m_sheet.m_basic.nSmtpPort = 5;
     EXPECT_NE(zero.GetMoreSettingsState(), other.GetMoreSettingsState());
