@@ -3,7 +3,6 @@
 #include "foundation/CBusyCursor.h"
 #include "foundation/LangLine.h"
 #include "foundation/RegistryAccess.h"
-#include "foundation/controls/CGradientStatic.h"
 #include "mail/accounts/ApplicationServices.h"
 #include "mail/accounts/EmailAccountList.h"
 #include "platform/DialogService.h"
@@ -14,11 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kTrackedChecks[] = {CSetupDodajKonto::ID_PROMPT, CSetupDodajKonto::ID_ENABLE};
-constexpr int kTrackedTexts[] = {CSetupDodajKonto::ID_SHORT_NAME, CSetupDodajKonto::ID_INTERVAL,
-                                 CSetupDodajKonto::ID_USER_NAME,  CSetupDodajKonto::ID_EMAIL,
-                                 CSetupDodajKonto::ID_LOGIN,      CSetupDodajKonto::ID_PASSWORD,
-                                 CSetupDodajKonto::ID_POP3,       CSetupDodajKonto::ID_SMTP};
 constexpr AccountFieldIds kIds{CSetupDodajKonto::ID_ENABLE,   CSetupDodajKonto::ID_SHORT_NAME,
                                CSetupDodajKonto::ID_INTERVAL, CSetupDodajKonto::ID_USER_NAME,
                                CSetupDodajKonto::ID_EMAIL,    CSetupDodajKonto::ID_LOGIN,
@@ -35,18 +29,12 @@ CSetupDodajKonto::CSetupDodajKonto(DWORD* request, int, QWidget* parent)
     , m_pAccountTabRequest(request)
 {
     setObjectName(QStringLiteral("CSetupDodajKonto"));
-    SetTrackedControls(kTrackedChecks, int(std::size(kTrackedChecks)), kTrackedTexts, int(std::size(kTrackedTexts)));
     SetApplyButton(ID_ADD);
 
-    auto* caption = new CGradientStatic(QStringLiteral("$98 Add new e-mail account"), this);
-    caption->setObjectName(QStringLiteral("1029"));
-    QFont captionFont = caption->font();
-    captionFont.setBold(true);
-    captionFont.setPointSizeF(captionFont.pointSizeF() * 1.2);
-    caption->setFont(captionFont);
-    caption->setMinimumHeight(24);
+    QWidget* caption = BuildCaption(this, QStringLiteral("$98 Add new e-mail account"));
 
     QWidget* fields = BuildAccountFields(this, kIds);
+    SetTrackedControls(m_trackedChecks, int(std::size(m_trackedChecks)), m_trackedTexts, int(std::size(m_trackedTexts)));
     auto* add = new QPushButton(QStringLiteral("$98 Add new e-mail account"), this);
     add->setObjectName(QString::number(ID_ADD));
     add->setEnabled(false);

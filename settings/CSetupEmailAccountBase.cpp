@@ -3,6 +3,7 @@
 #include "foundation/CountIcons.h"
 #include "foundation/LangLine.h"
 #include "foundation/RegistryAccess.h"
+#include "foundation/controls/CGradientStatic.h"
 #include "foundation/controls/CMessageBox.h"
 #include "mail/accounts/EMAILDATA.h"
 #include "platform/DialogService.h"
@@ -19,6 +20,9 @@
 #include <QRegularExpressionValidator>
 #include <QThread>
 #include <QTime>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 constexpr int kLangMissingFields = 325;
@@ -83,6 +87,10 @@ QWidget* CSetupEmailAccountBase::BuildAccountFields(QWidget* page, const Account
 {
     m_page = page;
     m_ids = ids;
+    m_trackedChecks[0] = ids.enable;
+    m_trackedChecks[1] = ids.prompt;
+    const int texts[] = {ids.shortName, ids.interval, ids.userName, ids.email, ids.login, ids.password, ids.pop3, ids.smtp};
+    std::copy(std::begin(texts), std::end(texts), std::begin(m_trackedTexts));
     auto* group = new QGroupBox(page);
     group->setObjectName(QStringLiteral("8042"));
     m_enable = new QCheckBox(QStringLiteral("$119 Check this account in background."), group);
@@ -146,6 +154,18 @@ QWidget* CSetupEmailAccountBase::BuildAccountFields(QWidget* page, const Account
 
     m_rules = new AccountFieldRules(page, ids);
     return group;
+}
+
+QWidget* CSetupEmailAccountBase::BuildCaption(QWidget* page, const QString& text)
+{
+    auto* caption = new CGradientStatic(text, page);
+    caption->setObjectName(QStringLiteral("1029"));
+    QFont captionFont = caption->font();
+    captionFont.setBold(true);
+    captionFont.setPointSizeF(captionFont.pointSizeF() * 1.2);
+    caption->setFont(captionFont);
+    caption->setMinimumHeight(24);
+    return caption;
 }
 
 void CSetupEmailAccountBase::DrawExampleIcons(bool all)

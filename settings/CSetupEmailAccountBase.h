@@ -34,8 +34,11 @@ public:
 
 protected:
     // Builds the field group (id 8042) on page with the account's controls, the sheet's
-    // buttons and the example icons; the caller adds it to its layout.
+    // buttons and the example icons; the caller adds it to its layout. The two switches
+    // and eight texts whose changes count are then in m_trackedChecks and m_trackedTexts.
     QWidget* BuildAccountFields(QWidget* page, const AccountFieldIds& ids);
+    // The page's caption strip (id 1029) in the caption font.
+    static QWidget* BuildCaption(QWidget* page, const QString& text);
     void DrawExampleIcons(bool all);
     // The fields of the account record that the page shows.
     void ShowAccount(const EmailAccountSettings& account);
@@ -50,6 +53,8 @@ protected:
     void RememberUserName() const;
 
     AccountFieldIds m_ids{};
+    int m_trackedChecks[2] = {};
+    int m_trackedTexts[8] = {};
     AccountFieldRules* m_rules = nullptr;
     QWidget* m_page = nullptr;
     QCheckBox* m_enable = nullptr;

@@ -4,7 +4,6 @@
 #include "foundation/LangLine.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/Utilities.h"
-#include "foundation/controls/CGradientStatic.h"
 #include "mail/accounts/AccountOrder.h"
 #include "mail/accounts/ApplicationServices.h"
 #include "mail/accounts/EmailAccountList.h"
@@ -20,11 +19,6 @@
 #include <climits>
 
 namespace {
-constexpr int kTrackedChecks[] = {CSetupEmailKonto::ID_ENABLE, CSetupEmailKonto::ID_PROMPT};
-constexpr int kTrackedTexts[] = {CSetupEmailKonto::ID_SHORT_NAME, CSetupEmailKonto::ID_INTERVAL,
-                                 CSetupEmailKonto::ID_USER_NAME,  CSetupEmailKonto::ID_EMAIL,
-                                 CSetupEmailKonto::ID_LOGIN,      CSetupEmailKonto::ID_PASSWORD,
-                                 CSetupEmailKonto::ID_POP3,       CSetupEmailKonto::ID_SMTP};
 constexpr AccountFieldIds kIds{CSetupEmailKonto::ID_ENABLE,   CSetupEmailKonto::ID_SHORT_NAME,
                                CSetupEmailKonto::ID_INTERVAL, CSetupEmailKonto::ID_USER_NAME,
                                CSetupEmailKonto::ID_EMAIL,    CSetupEmailKonto::ID_LOGIN,
@@ -51,16 +45,9 @@ CSetupEmailKonto::CSetupEmailKonto(DWORD* request, int account, QWidget* parent)
     , m_nAccount(account)
 {
     setObjectName(QStringLiteral("CSetupEmailKonto"));
-    SetTrackedControls(kTrackedChecks, int(std::size(kTrackedChecks)), kTrackedTexts, int(std::size(kTrackedTexts)));
     SetApplyButton(ID_APPLY);
 
-    auto* caption = new CGradientStatic(QStringLiteral("$99 E-mail account - settings"), this);
-    caption->setObjectName(QStringLiteral("1029"));
-    QFont captionFont = caption->font();
-    captionFont.setBold(true);
-    captionFont.setPointSizeF(captionFont.pointSizeF() * 1.2);
-    caption->setFont(captionFont);
-    caption->setMinimumHeight(24);
+    QWidget* caption = BuildCaption(this, QStringLiteral("$99 E-mail account - settings"));
 
     auto* order = new QGroupBox(QStringLiteral("$1410 Order of accounts:"), this);
     order->setObjectName(QStringLiteral("8043"));
@@ -69,6 +56,7 @@ CSetupEmailKonto::CSetupEmailKonto(DWORD* request, int account, QWidget* parent)
     orderRow->addWidget(Button(ID_MOVE_RIGHT, QStringLiteral("$1412 Move right"), order));
 
     QWidget* fields = BuildAccountFields(this, kIds);
+    SetTrackedControls(m_trackedChecks, int(std::size(m_trackedChecks)), m_trackedTexts, int(std::size(m_trackedTexts)));
     auto* apply = Button(ID_APPLY, QStringLiteral("$102 Apply changes"), this);
     apply->setEnabled(false);
     apply->setDefault(true);

@@ -45,6 +45,21 @@ QPushButton* Button(int id, const QString& text, QWidget* parent)
     return button;
 }
 
+// A group with a colour's swatch and its "Change..." button.
+QWidget* ColourGroup(int groupId, const QString& title, int swatchId, int buttonId, QWidget* parent, QWidget*& swatch,
+                     QPushButton*& change)
+{
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(QString::number(groupId));
+    swatch = Swatch(swatchId, group);
+    change = Button(buttonId, QStringLiteral("$368 Change..."), group);
+    auto* row = new QHBoxLayout(group);
+    row->addWidget(swatch);
+    row->addWidget(change);
+    row->addStretch(1);
+    return group;
+}
+
 QIcon NumberIcon(COLORREF background, COLORREF text, int number)
 {
     const HICON icon = MakeNumberIcon(background, text, number);
@@ -57,23 +72,12 @@ QIcon NumberIcon(COLORREF background, COLORREF text, int number)
 CSetupEmailMoreColors::CSetupEmailMoreColors(QWidget* parent)
     : QWidget(parent)
 {
-    auto* background = new QGroupBox(QStringLiteral("$1299 Color of the background:"), this);
-    background->setObjectName(QStringLiteral("1221"));
-    m_backgroundSwatch = Swatch(ID_BACKGROUND_SWATCH, background);
-    QPushButton* changeBackground = Button(ID_BACKGROUND_CHANGE, QStringLiteral("$368 Change..."), background);
-    auto* backgroundLayout = new QHBoxLayout(background);
-    backgroundLayout->addWidget(m_backgroundSwatch);
-    backgroundLayout->addWidget(changeBackground);
-    backgroundLayout->addStretch(1);
-
-    auto* text = new QGroupBox(QStringLiteral("$1293 Color of the text:"), this);
-    text->setObjectName(QStringLiteral("1220"));
-    m_textSwatch = Swatch(ID_TEXT_SWATCH, text);
-    QPushButton* changeText = Button(ID_TEXT_CHANGE, QStringLiteral("$368 Change..."), text);
-    auto* textLayout = new QHBoxLayout(text);
-    textLayout->addWidget(m_textSwatch);
-    textLayout->addWidget(changeText);
-    textLayout->addStretch(1);
+    QPushButton* changeBackground = nullptr;
+    QPushButton* changeText = nullptr;
+    QWidget* background = ColourGroup(1221, QStringLiteral("$1299 Color of the background:"), ID_BACKGROUND_SWATCH,
+                                      ID_BACKGROUND_CHANGE, this, m_backgroundSwatch, changeBackground);
+    QWidget* text = ColourGroup(1220, QStringLiteral("$1293 Color of the text:"), ID_TEXT_SWATCH, ID_TEXT_CHANGE, this,
+                                m_textSwatch, changeText);
 
     m_showOnlyNew = new QCheckBox(QStringLiteral("$1300 Don't show total number of mail in Animated New-mail Tray "
                                                  "Icon. Show number of new mail instead."),
