@@ -1,11 +1,13 @@
 // The account pages as a user meets them, offscreen: adding with its checks, editing,
 // deleting and reordering accounts with everything stored under their numbers, and the
 // "More settings" sheet with its values, ports and one-page mode.
+#include "settings/CSelectAccountDialog.h"
 #include "settings/CSetupDodajKonto.h"
 #include "settings/CSetupEmailKonto.h"
 #include "settings/CSetupEmailMoreSettings.h"
 #include "settings/SmtpServerDetection.h"
 
+#include "foundation/CLang.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/controls/CMessageBox.h"
 #include "mail/accounts/ApplicationServices.h"
@@ -21,13 +23,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -551,6 +556,81 @@ TEST_F(AccountPages, Screenshots)
         DialogTest::SaveScreenshot(&edit.m_sheet, QStringLiteral("account_more_settings_%1").arg(tab));
         edit.m_sheet.reject();
     }
+}
+
+} // namespace
+
+namespace {
+
+class SelectAccounts : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SettingsTest::Prepare();
+        SettingsTest::SaveAccounts({QStringLiteral("Home"), QStringLiteral("Work")});
+    }
+};
+
+Qt::CheckState CheckOf(CSelectAccountDialog& dialog, int row)
+{
+    return dialog.Tree()->topLevelItem(row)->checkState(0);
+}
+
+TEST_F(SelectAccounts, EachClickIsStoredAtOnceAndEscapeKeepsIt)
+{
+    CSelectAccountDialog dialog;
+    dialog.m_rcAnchor = QRect(40, 40, 80, 24);
+    dialog.show();
+    ASSERT_EQ(dialog.Tree()->topLevelItemCount(), 2);
+    EXPECT_EQ(dialog.Tree()->topLevelItem(1)->text(0), u"Work  (work@example.org)"_qs);
+    EXPECT_EQ(dialog.pos(), QPoint(40, 64)) << "dropped down under the anchor";
+    QTest::qWait(150); // the check boxes follow the accounts once the timer has run
+    EXPECT_EQ(CheckOf(dialog, 1), Qt::Checked);
+    dialog.Tree()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    QTRY_COMPARE(Stored(1, "bEnable"), u"0"_qs);
+    EXPECT_EQ(Stored(0, "bEnable"), u"1"_qs);
+    EmailAccountSettings work;
+    ASSERT_TRUE(TheAccountList().GetAccount(1, work));
+    EXPECT_EQ(work.bEnable, 0);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), IDCANCEL);
+    EXPECT_EQ(Stored(1, "bEnable"), u"0"_qs);
+}
+
+TEST_F(SelectAccounts, ButtonsAndKeysGiveTheirResults)
+{
+    CSelectAccountDialog add;
+    add.show();
+    Control<QPushButton>(&add, CSelectAccountDialog::ID_ADD_ACCOUNT)->click();
+    EXPECT_EQ(add.result(), CSelectAccountDialog::RESULT_ADD_ACCOUNT);
+    CSelectAccountDialog enter;
+    enter.show();
+    QTest::keyClick(&enter, Qt::Key_Return);
+    EXPECT_EQ(enter.result(), IDOK);
+    DialogTest::SaveScreenshot(&enter, QStringLiteral("account_choice_dialog"));
+}
+
+TEST_F(SelectAccounts, TheLongerLanguageWidensTheDialog)
+{
+    CSelectAccountDialog english;
+    english.show();
+    const int normal = english.width();
+    QFile source(QStringLiteral(LANGUAGE_FILE));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray text = source.readAll();
+    // Language files are in their code page: 0xDF is the sharp s of 1252.
+    text.replace("0052:Cl&ose", "0052:Schlie\xdf" "en");
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("German.lan"));
+    QFile german(path);
+    ASSERT_TRUE(german.open(QIODevice::WriteOnly));
+    german.write(text);
+    german.close();
+    ASSERT_TRUE(GetAppLang().Load(path));
+    CSelectAccountDialog wider;
+    wider.show();
+    EXPECT_EQ(wider.width(), normal + CSelectAccountDialog::kWiderLanguageExtra);
+    ASSERT_TRUE(GetAppLang().Load(QStringLiteral(LANGUAGE_FILE)));
 }
 
 } // namespace
