@@ -76,6 +76,9 @@ void CSetupEmailKonto::OnInitDialog()
 {
     TheAccountList().GetAccount(m_nAccount, m_account);
     m_sheet.LoadFromAccount(m_account, FALSE);
+    // Apply writes the shared switch back even when the sheet was never opened.
+    m_sheet.m_colors.bShowOnlyNew =
+        ReadRegInt(u"_Setup_Email_TRAY_ICON_SHOW_ONLY_NEW", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0 ? 1 : 0;
     ShowAccount(m_account);
     m_sOpenedShortName = m_account.sShortName;
     DrawExampleIcons(true);
