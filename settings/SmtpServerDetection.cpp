@@ -12,13 +12,13 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace {
 constexpr LPCWSTR kRunningValue = u"DNS_detection4";
+// The process's own guard: a mark in the store left by a process that ended mid look-up
+// must not block detection for good, so the store's mark is written for others only.
 std::atomic<bool> g_running{false};
-std::once_flag g_staleMarkCleared;
 
 QLineEdit* Field(QWidget* page, int id)
 {
@@ -48,9 +48,9 @@ QStringList LookUpExchangers(const QString& domain)
     BSTR name = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(domain.utf16()), UINT(domain.size()));
     VARIANT result;
     VariantInit(&result);
+    // The module frees the name it is given.
     if (SUCCEEDED(helper->GetMXRecordsFromDnsForServer(name, &result, FALSE)))
         VariantToStringArray(hosts, &result, TRUE);
-    SysFreeString(name);
     helper->Release();
     CoUninitialize();
     return hosts;
@@ -70,9 +70,6 @@ bool IsSmtpServerDetectionRunning()
 
 void StartSmtpServerDetection(QWidget* page, int emailControlId, int smtpControlId)
 {
-    // The mark of an earlier process that ended mid look-up would otherwise block every
-    // detection from now on; this process keeps its own guard.
-    std::call_once(g_staleMarkCleared, ClearStaleSmtpServerDetectionMark);
     const QLineEdit* email = Field(page, emailControlId);
     const QLineEdit* smtp = Field(page, smtpControlId);
     if (email == nullptr || smtp == nullptr || !smtp->text().isEmpty())

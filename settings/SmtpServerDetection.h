@@ -22,5 +22,6 @@ void StartSmtpServerDetection(QWidget* page, int emailControlId, int smtpControl
 // The worker's body; owns and frees info.
 void SmtpServerDetectionThread(SMTP_DETECT_INFO* info);
 bool IsSmtpServerDetectionRunning();
-// A "DNS_detection4" mark left by a process that ended during a detection.
+// Deletes the "DNS_detection4" mark that a process ending during a detection left; the
+// program calls it at start-up.
 void ClearStaleSmtpServerDetectionMark();
