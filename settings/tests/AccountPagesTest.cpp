@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
@@ -631,6 +632,33 @@ TEST_F(SelectAccounts, TheLongerLanguageWidensTheDialog)
     wider.show();
     EXPECT_EQ(wider.width(), normal + CSelectAccountDialog::kWiderLanguageExtra);
     ASSERT_TRUE(GetAppLang().Load(QStringLiteral(LANGUAGE_FILE)));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MailSound, AutoTakesTheStoredSoundThenTheSoundTheme)
+{
+    SettingsTest::Prepare();
+    QTemporaryDir data;
+    const QString theme = data.filePath(QStringLiteral("sounds/freedesktop/stereo"));
+    ASSERT_TRUE(QDir().mkpath(theme));
+    const QByteArray oldDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", data.path().toUtf8());
+    const QString themeSound = theme + QStringLiteral("/message-new-email.oga");
+    constexpr LPCWSTR key = u"AppEvents\\Schemes\\Apps\\.Default\\MailBeep\\.Current";
+
+    DeleteRegKey(HKEY_CURRENT_USER, key);
+    EXPECT_EQ(CSetupEmailMoreSounds::FindSystemMailSound(), QString()) << "neither: the user is told";
+    QFile(themeSound).open(QIODevice::WriteOnly);
+    EXPECT_EQ(CSetupEmailMoreSounds::FindSystemMailSound(), themeSound);
+    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, key));
+    qputenv("CALVORO_TEST_SOUNDS", "/srv/sounds");
+    ASSERT_TRUE(WriteRegString(u"", u"${CALVORO_TEST_SOUNDS}/mail.wav"_qs, key, HKEY_CURRENT_USER));
+    EXPECT_EQ(CSetupEmailMoreSounds::FindSystemMailSound(), u"/srv/sounds/mail.wav"_qs);
+    DeleteRegKey(HKEY_CURRENT_USER, key);
+    qputenv("XDG_DATA_DIRS", oldDirs);
 }
 
 } // namespace
