@@ -2,11 +2,9 @@
 
 #include "foundation/CountIcons.h"
 #include "foundation/LangLine.h"
-#include "foundation/RegistryAccess.h"
 #include "foundation/SystemColors.h"
-#include "foundation/Utilities.h"
-#include "platform/WideText.h"
 #include "foundation/controls/CMessageBox.h"
+#include "modules/clients/ComModuleClients.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -25,8 +23,6 @@ constexpr int kLangAffectsAll = 1301;
 constexpr int kLangInfo = 404;
 constexpr int kLangDontShowAgain = 427;
 constexpr int kTestStepCount = 4;
-constexpr LPCWSTR kMoreInfoValue = u"TrayIconHelpUrl";
-constexpr LPCWSTR kMoreInfoDefault = u"https://calvoro.example/help/tray-icon.html";
 
 QWidget* Swatch(int id, QWidget* parent)
 {
@@ -104,12 +100,8 @@ CSetupEmailMoreColors::CSetupEmailMoreColors(QWidget* parent)
     connect(changeText, &QPushButton::clicked, this, [this] { ChangeColour(m_chosenText); });
     connect(m_showOnlyNew, &QCheckBox::clicked, this, &CSetupEmailMoreColors::OnShowOnlyNew);
     connect(test, &QPushButton::clicked, this, &CSetupEmailMoreColors::OnTest);
-    connect(moreInfo, &QPushButton::clicked, this, [] {
-        QString url = GetRegString(kMoreInfoValue, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-        if (url.isEmpty())
-            url = QString::fromUtf16(kMoreInfoDefault);
-        OpenUrl(Wide(url), 0, 1);
-    });
+    connect(moreInfo, &QPushButton::clicked, this,
+            [] { OpenUrlViaCommonFun(QStringLiteral(CALVORO_WEB_SITE "/tray_icon_eng.html")); });
 }
 
 CSetupEmailMoreColors::~CSetupEmailMoreColors() = default;
