@@ -7,6 +7,8 @@
 #include "mailui/CEmailPP.h"
 #include "platform/Messaging.h"
 #include "settings/CDirectUIItem.h"
+#include "settings/CSetupDodajKonto.h"
+#include "settings/CSetupEmailKonto.h"
 #include "settings/CSetupProxy.h"
 #include "settings/CWndDirectUI.h"
 #include "settings/ConfigurationMenu.h"
@@ -88,8 +90,12 @@ CategoryTabs TabsOfCategory(int category)
 
 // The add-account page (tab 0) and the page of one account (tab n shows account n - 1).
 using AccountPageFactory = CSetupModalPage* (*)(DWORD* request, int account);
-constexpr AccountPageFactory kAddAccountPage = nullptr;
-constexpr AccountPageFactory kAccountPage = nullptr;
+constexpr AccountPageFactory kAddAccountPage = [](DWORD* request, int account) -> CSetupModalPage* {
+    return new CSetupDodajKonto(request, account);
+};
+constexpr AccountPageFactory kAccountPage = [](DWORD* request, int account) -> CSetupModalPage* {
+    return new CSetupEmailKonto(request, account);
+};
 
 constexpr UINT kEventReminderCommand = 33019;
 constexpr UINT kPluginsCommand = 33012;

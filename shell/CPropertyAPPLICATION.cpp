@@ -28,6 +28,7 @@
 #include "shell/extras/CTip.h"
 #include "mail/accounts/ApplicationServices.h"
 #include "platform/WideText.h"
+#include "settings/CSelectAccountDialog.h"
 #include "settings/ConfigurationMenu.h"
 #include "settings/SettingsWindow.h"
 
@@ -120,6 +121,11 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
     m_emailPage = new CEmailPP(TheEmailData(), this);
     EmailPageCommands commands;
     commands.openSettings = [this](int category, int account) { OpenSettingsWindow(category, this, account); };
+    commands.selectAccounts = [this](QWidget* anchor) {
+        CSelectAccountDialog dialog(this);
+        dialog.m_rcAnchor = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+        return dialog.DoModal();
+    };
     m_emailPage->SetCommands(std::move(commands));
     AddPage(m_emailPage, LangLine(kLangEmailPage));
     SheetLayout()->setMenuBar(m_menuBar);

@@ -23,6 +23,7 @@
 #include "mail/accounts/EMAILDATA.h"
 #include "shell/SingleInstanceLock.h"
 #include "platform/WideText.h"
+#include "settings/SmtpServerDetection.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -266,6 +267,8 @@ void CQuillonApp::RunMainSheet()
     if (!m_aboutHidden)
         sheet->AddPage(new CAboutAppFreePP(m_titleFont, m_largeFont));
     LoadMessageCache();
+    // No detection of this process has started yet, so a mark is an ended process's.
+    ClearStaleSmtpServerDetectionMark();
     sheet->SetMessageListStore(&TheEmailData());
     sheet->SetMailCheckWorker(worker.get());
     m_lastPageIndex = ReadMain(u"Last_selected_page_ID").toInt();

@@ -39,6 +39,15 @@ std::vector<EmailAccountSettings> EmailAccountList::Copy() const
     return m_accounts;
 }
 
+BOOL EmailAccountList::SetEnabled(int account, BOOL enabled)
+{
+    std::lock_guard guard(m_lock);
+    if (account < 0 || account >= int(m_accounts.size()))
+        return FALSE;
+    m_accounts[size_t(account)].bEnable = enabled;
+    return TRUE;
+}
+
 BOOL EmailAccountList::SetBusy(int account, BOOL busy)
 {
     std::lock_guard guard(m_lock);

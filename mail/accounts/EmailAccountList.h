@@ -23,6 +23,8 @@ public:
     // The run-time state of an account that the mail check keeps; FALSE for a number
     // outside the list.
     BOOL SetBusy(int account, BOOL busy);
+    // Background checking of the account on or off (the stored value is the caller's).
+    BOOL SetEnabled(int account, BOOL enabled);
     BOOL SetLastCheck(int account, double lastCheck);
     // Every account becomes due (check all now).
     void ClearLastCheckTimes();

@@ -10,6 +10,8 @@
 #include "mailui/CEmailPP.h"
 #include "platform/DialogService.h"
 #include "settings/CDirectUIItem.h"
+#include "settings/CSetupDodajKonto.h"
+#include "settings/CSetupEmailKonto.h"
 #include "settings/CSetupProxy.h"
 #include "settings/CWndDirectUI.h"
 #include "settings/SettingsWindow.h"
@@ -196,7 +198,14 @@ TEST_F(SettingsWindow, AccountCategoryOpensOnTheTabItIsGiven)
         EXPECT_EQ(TabTexts(window), QStringList({QStringLiteral("Add new e-mail account"), QStringLiteral("Home"),
                                                  QStringLiteral("Work"), QStringLiteral("Club")}));
         EXPECT_EQ(window.TabControl()->currentIndex(), c.tab);
-        EXPECT_EQ(window.HostedPage(), nullptr);
+        // Tab 0 adds an account; tab n edits account n - 1.
+        if (c.tab == 0) {
+            EXPECT_NE(qobject_cast<CSetupDodajKonto*>(window.HostedPage()), nullptr);
+        } else {
+            auto* page = qobject_cast<CSetupEmailKonto*>(window.HostedPage());
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->AccountIndex(), c.tab - 1);
+        }
     }
 }
 

@@ -1,0 +1,2 @@
+add_executable(bench_account_order ${CMAKE_CURRENT_LIST_DIR}/AccountOrderBench.cpp)
+target_link_libraries(bench_account_order PRIVATE mail_accounts foundation)
