@@ -10,6 +10,7 @@
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
 #include "platform/SharedMemoryBlock.h"
+#include "platform/WindowHandle.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"
 #include "shell/CTrayArea.h"
@@ -17,11 +18,17 @@
 #include "shell/ComposerOpener.h"
 #include "shell/MailCheckProgressRelay.h"
 #include "shell/MobileForwarder.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/DialogTestSupport.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/ScriptedDialogPresenter.h"
+#include "testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 #include <cstring>
 #include <vector>
@@ -287,4 +294,59 @@ TEST_F(HostMessages, RememberedPageOutOfRangeOpensTheFirst)
         SendMessage(Main(), WM_AFTER_INIT, 0, 0);
         EXPECT_EQ(m_sheet->GetActiveIndex(), 0) << remembered;
     }
+}
+
+// Run by the test below as another process, the way the start-up program hands over a
+// mailto line: the whole block written without a terminator, then the message.
+TEST(ComposeRequestWriter, DISABLED_WritesTheBlockAndPosts)
+{
+    DialogTest::Prepare();
+    const auto mainWindow = static_cast<HWND>(ReadRegInt(u"HWND", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
+    ASSERT_NE(mainWindow, 0u);
+    ASSERT_FALSE(IsWindowOfThisProcess(mainWindow));
+    SharedMemoryBlock block;
+    ASSERT_TRUE(block.CreateOrOpen(QString::fromUtf16(COMPOSE_REQUEST_BLOCK_NAME), COMPOSE_REQUEST_BLOCK_SIZE));
+    std::memset(block.Data(), 'b', COMPOSE_REQUEST_BLOCK_SIZE);
+    std::memcpy(block.Data(), "mailto:", 7);
+    ASSERT_TRUE(PostMessage(mainWindow, WM_COMPOSE_REQUEST, 0, 0));
+}
+
+TEST_F(HostMessages, ComposeRequestFromAnotherProcess)
+{
+    ChildProcess writer;
+    ASSERT_TRUE(writer.Start({QCoreApplication::applicationFilePath().toStdString(),
+                              "--gtest_filter=ComposeRequestWriter.*", "--gtest_also_run_disabled_tests"},
+                             TestHome::Root() + "/compose-writer.log"));
+    ASSERT_TRUE(RunEventsUntil([this] { return !m_opened.empty(); }, 20000));
+    EXPECT_EQ(m_opened[0].mode, ComposerRequest::Mode::Mailto);
+    EXPECT_EQ(m_opened[0].mailto, QStringLiteral("mailto:") + QString(ComposeRequestBlock::MAX_TEXT_BYTES - 7, u'b'));
+}
+
+TEST_F(HostMessages, FirstRestoreShowsTheWizardThenTheTipAndNoLaterOne)
+{
+    WriteRegInt(u"Show_cfg_wizard", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    WriteRegInt(u"Dont_show_tips_on_startup", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    QStringList shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown << dialog->objectName();
+            dialog->reject();
+        }
+    });
+    closer.start(20);
+    // A message posted after the restore's own arrives once the restore's has been handled.
+    bool handled = false;
+    WindowHandle marker([&handled](UINT, WPARAM, LPARAM) {
+        handled = true;
+        return LRESULT(0);
+    });
+    for (int restore = 1; restore <= 2; ++restore) {
+        handled = false;
+        m_sheet->ShowFromTray();
+        PostMessage(marker.Handle(), WM_USER, 0, 0);
+        ASSERT_TRUE(RunEventsUntil([&handled] { return handled; }, 20000)) << restore;
+    }
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("CConfWizard"), QStringLiteral("CTip")}));
+    EXPECT_EQ(ReadRegInt(u"Show_cfg_wizard", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER), 0);
 }
