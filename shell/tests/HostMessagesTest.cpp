@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 #include <QDialog>
 #include <QTimer>
 
@@ -349,4 +350,19 @@ TEST_F(HostMessages, FirstRestoreShowsTheWizardThenTheTipAndNoLaterOne)
     }
     EXPECT_EQ(shown, (QStringList{QStringLiteral("CConfWizard"), QStringLiteral("CTip")}));
     EXPECT_EQ(ReadRegInt(u"Show_cfg_wizard", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER), 0);
+}
+
+TEST_F(HostMessages, ConnectionStateShowsOnTheMainIcon)
+{
+    QSystemTrayIcon& icon = m_sheet->Tray()->MainIcon();
+    const QString lost = GetAppLang().GetText(511).left(127);
+    ASSERT_FALSE(lost.isEmpty());
+    struct Case {
+        WPARAM state;
+        bool lost;
+    };
+    for (const Case& c : {Case{0, true}, Case{2, false}, Case{1, true}, Case{2, false}}) {
+        EXPECT_EQ(SendMessage(Main(), WM_SET_CONNECTION_STATE, c.state, 0), 0);
+        EXPECT_EQ(icon.toolTip() == lost, c.lost) << c.state;
+    }
 }
