@@ -9,7 +9,6 @@ namespace {
 constexpr int kLangError = 45;
 constexpr int kLangLastResponse = 440;
 const QString kSeparator = QStringLiteral("\n\n-------------\n");
-} // namespace
 
 QString SmtpErrorText(const SmtpSession& session, const QString& text)
 {
@@ -20,6 +19,7 @@ QString SmtpErrorText(const SmtpSession& session, const QString& text)
         message += kSeparator + LangLine(kLangLastResponse) + session.GetLastServerReply();
     return message;
 }
+} // namespace
 
 void ShowSmtpError(const SmtpSession& session, const QString& text, const QString& dontShowValue,
                    const QString& checkText, int autoCloseSeconds)

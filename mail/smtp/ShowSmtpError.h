@@ -5,9 +5,6 @@
 
 class SmtpSession;
 
-// The box's text, without showing it.
-QString SmtpErrorText(const SmtpSession& session, const QString& text);
-
 // Shows the box through the dialog service (so any thread may call it) and waits for it.
 // With a don't-show value name and a check-box text the check box is bound to that value
 // under the confirmations key; otherwise the check-box text shows with the box disabled.
