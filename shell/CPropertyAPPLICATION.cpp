@@ -8,6 +8,8 @@
 #include "foundation/controls/CTrackSelect2Button.h"
 #include "foundation/CSafeCriticalSection.h"
 #include "foundation/DataFolders.h"
+#include "foundation/BalloonQueue.h"
+#include "foundation/BstrConversion.h"
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
 #include "platform/Bstr.h"
@@ -17,6 +19,9 @@
 #include "shell/CTrayArea.h"
 #include "modules/clients/ComModuleClients.h"
 #include "shell/AgentMailAnnouncer.h"
+#include "shell/ComposeRequestBlock.h"
+#include "shell/MobileForwarder.h"
+#include "platform/CodePage.h"
 #include "shell/CQuillonApp.h"
 #include "mail/worker/IMailCheckWorker.h"
 #include "mailui/CEmailPP.h"
@@ -65,12 +70,15 @@ constexpr int kLangInfo = 404;
 constexpr int kTipOfTheDayCommand = 33017;
 constexpr int kCloseInfoSeconds = 30;
 constexpr int kLangEmailPage = 23;
+constexpr WPARAM kConnected = 2;
+constexpr UINT kBalloonOptions = 0x1C00;
 
 std::atomic<HWND> g_mainWindow{0};
 } // namespace
 
 CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
     : CResizableSheet(caption)
+    , m_progressRelay([](HWND page, WPARAM wParam, LPARAM lParam) { SendMessage(page, WM_MAILCHECK_PROGRESS, wParam, lParam); })
     , m_window([this](UINT message, WPARAM wParam, LPARAM lParam) { return OnMessage(message, wParam, lParam); },
                caption)
 {
@@ -171,7 +179,7 @@ void CPropertyAPPLICATION::OnInitDialog()
 {
     BuildMainMenu();
     g_mainWindow = GetSafeHwnd();
-    m_window.AcceptFromOtherProcesses({WM_MAIL_ICON_NOTIFY});
+    m_window.AcceptFromOtherProcesses({WM_MAIL_ICON_NOTIFY, WM_COMPOSE_REQUEST});
     WriteRegString(u"HWND", QString::number(GetSafeHwnd()), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     GetAppLang().TranslateWindow(this);
 
@@ -337,6 +345,7 @@ void CPropertyAPPLICATION::Shutdown()
     SetShuttingDown(TRUE);
     // A box the worker asked for must not hold the worker, or this shut-down, open.
     DialogService::SetClosing(true);
+    MobileForwarder::CancelAll(WORKER_WAIT_MS);
     m_closing = true;
     hide();
     RememberActivePage();
@@ -482,11 +491,54 @@ LRESULT CPropertyAPPLICATION::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_SHOW_STARTUP_DIALOGS:
         OnShowStartupDialogs();
         return 0;
+    case WM_SET_CONNECTION_STATE:
+        if (m_tray) {
+            m_tray->SetConnectionLost(wParam != kConnected);
+            m_tray->UpdateMainTrayIcon(FALSE);
+        }
+        return 0;
     case WM_AFTER_INIT: {
+        // A stored index out of range (a damaged or older value) opens the first page.
         const int page = CQuillonApp::Instance() ? CQuillonApp::Instance()->LastPageIndex() : 0;
-        SetActivePage(page > GetPageCount() ? 0 : page);
+        SetActivePage(page < 0 || page > GetPageCount() ? 0 : page);
         return 0;
     }
+    case WM_MAILCHECK_PROGRESS:
+        m_progressRelay.Relay(m_emailPage ? m_emailPage->Handle() : 0, wParam, lParam);
+        return 0;
+    case WM_APPLY_MENU:
+        BuildMainMenu();
+        return 0;
+    case WM_REFRESH_MAINICON:
+        if (m_tray)
+            m_tray->UpdateMainTrayIcon(FALSE);
+        return 0;
+    case WM_COMPOSE_REQUEST:
+        OnComposeRequest();
+        return 0;
+    case WM_FORWARD_TO_MOBILE:
+        return lParam == FORWARD_TO_MOBILE_TEXT_COUNT &&
+                       MobileForwarder::Start(reinterpret_cast<FORWARD_TO_MOBILE_INFO*>(wParam))
+                   ? 1
+                   : 0;
+    case WM_TRANSLATE_TEXT: {
+        // In and out: the sender's reference is freed and replaced by its expansion.
+        auto* text = reinterpret_cast<BSTR*>(lParam);
+        if (wParam == 0 && text && *text) {
+            const QString reference = TakeBstrText(*text);
+            *text = nullptr;
+            *text = QStringToBstr(TranslateTextRef(reference));
+        }
+        return 0;
+    }
+    case WM_COMPOSE_HTML_MESSAGE:
+        return OnComposeMessage(ComposerRequest::Mode::HtmlMessage, reinterpret_cast<BSTR>(wParam),
+                                reinterpret_cast<BSTR>(lParam));
+    case WM_COMPOSE_MESSAGE:
+        return OnComposeMessage(ComposerRequest::Mode::NewMessage, reinterpret_cast<BSTR>(wParam),
+                                reinterpret_cast<BSTR>(lParam));
+    case WM_SHOW_BALLOON:
+        return OnShowBalloon(reinterpret_cast<BALLOON_INFO*>(wParam));
     case WM_GET_LANGUAGE_TEXT: {
         // A module of this process asks for a language line; a missing or empty line
         // leaves the sender's text as it was.
@@ -513,6 +565,58 @@ LRESULT CPropertyAPPLICATION::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
     default:
         return 0;
     }
+}
+
+LRESULT CPropertyAPPLICATION::OnShowBalloon(BALLOON_INFO* balloon)
+{
+    if (!balloon)
+        return -1;
+    QPoint anchor(balloon->x, balloon->y);
+    const bool atPoint = balloon->window == 0 && !(balloon->x == -1 && balloon->y == -1);
+    // Without a point the balloon points at the program's own icon: the one icon of this
+    // desktop whose place can be found.
+    if (!atPoint && m_tray) {
+        const POINT place = m_tray->LocateMainIcon();
+        anchor = QPoint(place.x, place.y);
+    }
+    const QString title = TakeBstrText(balloon->title);
+    const QString text = TakeBstrText(balloon->text);
+    const QString url = TakeBstrText(balloon->url);
+    balloon->title = balloon->text = balloon->url = nullptr;
+    if (balloon->useCommonModule) {
+        ShowBalloonTip(title, text, anchor, balloon->icon, 0, kBalloonOptions, QString(), UINT(balloon->timeout));
+    } else {
+        const POINT point{anchor.x(), anchor.y()};
+        QueueBalloon(title, text, 0, &point, balloon->timeout, balloon->icon, kBalloonOptions, 0, url);
+    }
+    return 0;
+}
+
+void CPropertyAPPLICATION::OnComposeRequest()
+{
+    std::optional<std::string> mailto = ComposeRequestBlock::Read();
+    if (!mailto)
+        return;
+    // The start-up program is not kept waiting for the composer.
+    QTimer::singleShot(0, this, [line = std::move(*mailto)] {
+        ComposerRequest request;
+        request.mode = ComposerRequest::Mode::Mailto;
+        request.mailto = FromSystemCodePage(line);
+        ComposerOpener::Open(request);
+    });
+}
+
+LRESULT CPropertyAPPLICATION::OnComposeMessage(ComposerRequest::Mode mode, BSTR body, BSTR subject)
+{
+    // Both texts become the host's only when both are there.
+    if (!body || !subject)
+        return 0;
+    ComposerRequest request;
+    request.mode = mode;
+    request.body = TakeBstrText(body);
+    request.subject = TakeBstrText(subject);
+    ComposerOpener::Open(request);
+    return 0;
 }
 
 bool CPropertyAPPLICATION::IsEmailPageVisible()

@@ -8,7 +8,10 @@
 #include "foundation/controls/CResizableSheet.h"
 #include "mail/worker/IMailCheckHost.h"
 #include "platform/WindowHandle.h"
+#include "foundation/HostMessages.h"
+#include "shell/ComposerOpener.h"
 #include "shell/EmailDataMailCounts.h"
+#include "shell/MailCheckProgressRelay.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -92,6 +95,9 @@ private:
     void OnSupportButton();
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnNewMailIconNotify(WPARAM wParam, LPARAM lParam);
+    LRESULT OnShowBalloon(BALLOON_INFO* balloon);
+    void OnComposeRequest();
+    static LRESULT OnComposeMessage(ComposerRequest::Mode mode, BSTR body, BSTR subject);
     void StopWorkerAndSaveLists();
     void RememberActivePage();
 
@@ -111,6 +117,7 @@ private:
     std::unique_ptr<CMainWindowTray> m_trayOwner;
     EmailDataMailCounts m_mailCounts;
     std::unique_ptr<CTrayArea> m_tray;
+    MailCheckProgressRelay m_progressRelay;
     // Last, so that it is destroyed first.
     WindowHandle m_window;
 };

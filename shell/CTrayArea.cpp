@@ -393,11 +393,17 @@ void CTrayArea::ShowQueuedBalloon()
         return;
     m_balloonTime = now + request->timeoutMs / 1000;
     POINT anchor{request->x, request->y};
-    if (anchor.x == 0 && anchor.y == 0) {
-        m_position.GetTrayIconPosition(&anchor, 0, 0);
-        SetTrayImage(m_mainIcon, GetMainTrayIconImage(FALSE));
-    }
+    if (anchor.x == 0 && anchor.y == 0)
+        anchor = LocateMainIcon();
     m_lastBalloon = CBalloonWindow::Launch(*request, QPoint(anchor.x, anchor.y));
+}
+
+POINT CTrayArea::LocateMainIcon()
+{
+    POINT anchor{0, 0};
+    m_position.GetTrayIconPosition(&anchor, 0, 0);
+    SetTrayImage(m_mainIcon, GetMainTrayIconImage(FALSE));
+    return anchor;
 }
 
 CBalloonWindow* CTrayArea::LastBalloon() const

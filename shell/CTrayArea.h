@@ -78,6 +78,9 @@ public:
     void UpdateNewMailIcon();
     // Timer 1: the next queued balloon, placed at the main icon.
     void ShowQueuedBalloon();
+    // The main icon's place on the screen (found by the scan when the desktop does not
+    // tell it); the icon's picture is put back afterwards.
+    POINT LocateMainIcon();
     CBalloonWindow* LastBalloon() const;
 
     QSystemTrayIcon& MainIcon() { return m_mainIcon; }

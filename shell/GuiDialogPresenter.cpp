@@ -76,7 +76,7 @@ int GuiDialogPresenter::ShowMessageBox(const MessageBoxRequest& request)
     const int kind = KindOf(request.type);
     const int boxButtons = buttons == MB_YESNO ? CMessageBox::BUTTONS_YESNO : CMessageBox::BUTTONS_OK;
     if (request.dontShowValue.isEmpty())
-        box.SetMessage(request.text, caption, kind, boxButtons, QString());
+        box.SetMessage(request.text, caption, kind, boxButtons, request.dontShowText);
     else
         box.SetMessageWithCheck(request.dontShowKey, request.dontShowValue, request.text, caption, kind, boxButtons,
                                 request.dontShowText);

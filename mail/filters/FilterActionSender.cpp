@@ -3,8 +3,8 @@
 #include "foundation/RegistryAccess.h"
 #include "mail/store/CEmailHelperClient.h"
 #include "mail/filters/FillMailDetails.h"
+#include "mail/smtp/MobileForwardingServer.h"
 #include "mail/smtp/SmtpSession.h"
-#include "platform/DataProtection.h"
 #include "foundation/LangLine.h"
 #include "mail/accounts/ApplicationServices.h"
 #include "platform/WideText.h"
@@ -53,13 +53,6 @@ void LogFailure(const QString& what, const SmtpSession& session)
         line += u' ' + session.GetLastServerReply().trimmed();
     AddActivityLogLine(Wide(line));
 }
-
-QString Charset()
-{
-    const QString charset = LangLine(1319);
-    return charset.isEmpty() ? QStringLiteral("iso-8859-1") : charset;
-}
-
 } // namespace
 
 QString ExcerptForwardedText(const QString& body, BOOL excerpt, int before, int after, const QString& find,
@@ -125,25 +118,13 @@ BOOL ForwardFilteredMessage(const MAILDETAILS& record, CEmailHelperClient& helpe
                                  record.nReserved5, record.nReserved6);
     const QStringList parts = SplitForwardedText(text, target.maxLength, record.bForwardWholeSplit, record.nMaxParts);
 
-    const QString server = MainString(u"_FORWARD_TO_MOBILE_SMTPserver");
-    const QString from = MainString(u"_FORWARD_TO_MOBILE_from");
-    const BOOL authenticate = ReadRegInt(u"_FORWARD_TO_MOBILE_SMTPserver_AUTH", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-    const QString user = MainString(u"_FORWARD_TO_MOBILE_SMTPserver_AUTH_user");
-    // A stored value that does not unprotect is an older plain-text password.
-    const QString stored = MainString(u"_FORWARD_TO_MOBILE_SMTPserver_AUTH_password");
-    QString password;
-    if (!UnprotectSecretFromBase64(stored, password))
-        password = stored;
-    const int port = int(ReadRegDword(u"_FORWARD_TO_MOBILE_SMTPport", 25, CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
-    const BOOL tls = ReadRegDword(u"_FORWARD_TO_MOBILE_SMTPssl", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0;
+    const MobileForwardingServer forwarding = MobileForwardingServer::Read();
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString subject = parts.size() > 1
                                     ? QStringLiteral("(%1/%2) %3").arg(i + 1).arg(parts.size()).arg(record.sSubject)
                                     : record.sSubject;
         SmtpSession session;
-        if (session.SendMail(nullptr, nullptr, EmailAddressPair(from), target.address, QString(), QString(), subject,
-                             parts[i], server, 0, authenticate, user, password, {}, {}, FALSE, TRUE, Charset(), port, 0,
-                             TRUE, tls, QString()) != 1) {
+        if (forwarding.Send(session, target.address, subject, parts[i]) != 1) {
             LogFailure(LangLine(571), session);
             return FALSE;
         }
@@ -167,7 +148,7 @@ BOOL ReplyToFilteredMessage(const MAILDETAILS& record, const EmailAccountSetting
     SmtpSession session;
     if (session.SendMail(nullptr, nullptr, sender, to, QString(), QString(), subject, record.sReserved2,
                          account.sSMTPserver, 0, account.SMTPAuthentication_enable, user, password, {}, sender, FALSE,
-                         TRUE, Charset(), account.iSMTPPort, 0, account.bSMTPUseCRAM_MD5_OK,
+                         TRUE, LanguageCharset(), account.iSMTPPort, 0, account.bSMTPUseCRAM_MD5_OK,
                          account.bUseSslForSmtp, QString()) != 1) {
         LogFailure(LangLine(1189), session);
         return FALSE;

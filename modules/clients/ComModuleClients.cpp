@@ -128,6 +128,18 @@ void OpenUrlViaCommonFun(const QString& url)
     CoUninitialize();
 }
 
+void ShowBalloonTip(const QString& title, const QString& text, QPoint anchor, int icon, HWND parent, UINT options,
+                    const QString& link, UINT timeoutMs)
+{
+    ICommonFun* fun = nullptr;
+    if (CreateCommonFunObject(IID_ICommonFun, reinterpret_cast<void**>(&fun))) {
+        fun->LaunchBalloon2(QStringToBstr(title), QStringToBstr(text), anchor.x(), anchor.y(), icon, options, LONG(parent),
+                            QStringToBstr(link), timeoutMs);
+        fun->Release();
+    }
+    CoUninitialize();
+}
+
 BOOL CreateCommonFunObject(REFIID iid, void** out)
 {
     return CreateComModuleObject(ComModuleId::CommonFun, iid, out);

@@ -4,7 +4,9 @@
 // the object and, when that fails, repairs the module's registration once and tries again;
 // when that fails too the user is told once per module and process (IModuleRepairUi).
 #include "platform/Guid.h"
+#include "platform/WinTypes.h"
 
+#include <QPoint>
 #include <QString>
 
 #include <string>
@@ -36,6 +38,11 @@ BOOL RepairComModule(const QString& dllPath);
 // message); without the module, with the desktop's handler for the address. Anything but a
 // well-formed http, https, ftp or mailto address is refused on both ways.
 void OpenUrlViaCommonFun(const QString& url);
+
+// A balloon anchored at the screen point, through the common functions module (with its
+// one-time repair); nothing when the module cannot be created.
+void ShowBalloonTip(const QString& title, const QString& text, QPoint anchor, int icon, HWND parent, UINT options,
+                    const QString& link, UINT timeoutMs);
 
 // The bytes through the common functions module: level 9 compression (the form of the
 // stored message texts) and its inverse. out is untouched on failure.

@@ -1,0 +1,25 @@
+#include "shell/ComposeRequestBlock.h"
+
+#include "foundation/HostMessages.h"
+#include "platform/SharedMemoryBlock.h"
+
+#include <cstring>
+
+namespace {
+bool OpenBlock(SharedMemoryBlock& block)
+{
+    return block.CreateOrOpen(QString::fromUtf16(COMPOSE_REQUEST_BLOCK_NAME), COMPOSE_REQUEST_BLOCK_SIZE) &&
+           block.Size() >= COMPOSE_REQUEST_BLOCK_SIZE;
+}
+} // namespace
+
+std::optional<std::string> ComposeRequestBlock::Read()
+{
+    SharedMemoryBlock block;
+    if (!OpenBlock(block))
+        return std::nullopt;
+    const auto* bytes = reinterpret_cast<const char*>(block.Data());
+    // Never past the block: a writer that left no terminator is cut at the last byte.
+    const size_t length = strnlen(bytes, MAX_TEXT_BYTES);
+    return std::string(bytes, length);
+}
