@@ -94,15 +94,16 @@ QString Confirmations()
     return QString::fromUtf16(CALVORO_MAIN_KEY u"\\Confirmations");
 }
 
-int ShowBox(const QString& value, const QString& text, int caption, UINT type, int checkText, int seconds)
+int ShowBox(const QString& value, const QString& text, const QString& caption, UINT type, const QString& checkText,
+            int seconds)
 {
     MessageBoxRequest request;
     request.text = text;
-    request.caption = LangLine(caption);
+    request.caption = caption;
     request.type = type;
     request.dontShowKey = Confirmations();
     request.dontShowValue = value;
-    request.dontShowText = LangLine(checkText);
+    request.dontShowText = checkText;
     request.autoCloseSeconds = seconds;
     return DialogService::MessageBox(request);
 }
@@ -129,7 +130,7 @@ void Deliver(Forwarding& self, const QString& to, const QString& subject, const 
             return;
         if (sent) {
             ShowBox(QStringLiteral("DONT_SHOW_reminders_forwarding_succes_message"),
-                    LangLine(kLangForwarded) + body, kLangInfo, MB_OK | MB_ICONINFORMATION, kLangDontShow,
+                    LangLine(kLangForwarded) + body, LangLine(kLangInfo), MB_OK | MB_ICONINFORMATION, LangLine(kLangDontShow),
                     kBoxSeconds);
             return;
         }
@@ -149,12 +150,12 @@ void Forward(Forwarding& self, const ForwardingTexts& texts)
     const int limit = ReadRegInt(u"_FORWARD_TO_MOBILE_max_message_lenght", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     const QString body = MobileForwarder::CutToLimit(texts.body, limit);
     if (!to.contains(u'@')) {
-        ShowBox(QStringLiteral("_Setup_mobile_DONOT_ShowErrors"), LangLine(kLangConfigureDevice), kLangError,
-                MB_OK | MB_ICONERROR, kLangDontShowErrors, kErrorBoxSeconds);
+        ShowBox(QStringLiteral("_Setup_mobile_DONOT_ShowErrors"), LangLine(kLangConfigureDevice), LangLine(kLangError),
+                MB_OK | MB_ICONERROR, LangLine(kLangDontShowErrors), kErrorBoxSeconds);
         return;
     }
     if (ShowBox(QStringLiteral("DONT_SHOW_reminders_forwarding_ask_if_cancel"), LangLine(kLangAboutToForward) + body,
-                kLangQuestion, MB_YESNO | MB_ICONQUESTION, kLangAnswerYesAlways, kBoxSeconds) != IDYES)
+                LangLine(kLangQuestion), MB_YESNO | MB_ICONQUESTION, LangLine(kLangAnswerYesAlways), kBoxSeconds) != IDYES)
         return;
     Deliver(self, to, texts.subject, body);
 }
