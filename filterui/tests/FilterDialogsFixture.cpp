@@ -26,7 +26,7 @@ void SetMobileDevices(const QStringList& names)
     ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, key));
     for (int i = 0; i < names.size(); ++i) {
         WriteRegString(Wide(QStringLiteral("%1_Mobile_device_friendly_name").arg(i)), names[i], key, HKEY_CURRENT_USER);
-        WriteRegString(Wide(QStringLiteral("%1_Mobile_device_email").arg(i)), names[i] + u"@sms.example.org", key,
+        WriteRegString(Wide(QStringLiteral("%1_Mobile_device_email").arg(i)), names[i] + QStringLiteral("@sms.example.org"), key,
                        HKEY_CURRENT_USER);
         WriteRegString(Wide(QStringLiteral("%1_Mobile_device_max_char").arg(i)), QStringLiteral("160"), key,
                        HKEY_CURRENT_USER);

@@ -14,12 +14,16 @@ void Prepare();
 // Stores the devices (name and a made-up address each) and loads them as at start-up.
 void SetMobileDevices(const QStringList& names);
 
+// The control of the dialog itself, not of one of the detail dialogs it owns.
 template <typename T>
 T* Control(QWidget* dialog, const QString& id)
 {
-    T* control = dialog->findChild<T*>(id);
-    EXPECT_NE(control, nullptr) << qPrintable(id);
-    return control;
+    for (T* control : dialog->findChildren<T*>(id)) {
+        if (control->window() == dialog)
+            return control;
+    }
+    ADD_FAILURE() << "no control " << qPrintable(id);
+    return nullptr;
 }
 // Clicks the dialog's OK button.
 void PressOk(QWidget* dialog);

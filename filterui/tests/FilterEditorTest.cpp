@@ -9,6 +9,7 @@
 #include "foundation/RegistryAccess.h"
 #include "foundation/Utilities.h"
 #include "platform/CodePage.h"
+#include "platform/DialogService.h"
 #include "testsupport/DialogTestSupport.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimeEdit>
