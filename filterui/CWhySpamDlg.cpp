@@ -125,6 +125,7 @@ void CWhySpamDlg::FillRuleList()
 {
     m_matches.clear();
     m_list->DeleteAllItemsFast();
+    m_listedFilters = CSpamFilterCollection::Global().GetSnapshot();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     EvaluateSizeRules(m_record, m_matches, 0, 0, -1);
     QApplication::restoreOverrideCursor();
@@ -162,8 +163,12 @@ void CWhySpamDlg::UpdateWhiteListState()
     m_sentence->setPlainText(LangLine(m_whiteListed ? kLangListed : kLangNotListed).replace(QStringLiteral("%s"), address));
 }
 
-int CWhySpamDlg::SelectedFilter() const
+int CWhySpamDlg::SelectedFilter()
 {
+    if (CSpamFilterCollection::Global().GetSnapshot() != m_listedFilters) {
+        FillRuleList();
+        return -1;
+    }
     const QModelIndexList rows = m_list->selectionModel() ? m_list->selectionModel()->selectedRows() : QModelIndexList();
     if (rows.isEmpty())
         return -1;

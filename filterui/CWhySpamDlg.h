@@ -4,8 +4,10 @@
 // here, and the sender put on the white list or into the address book.
 #include "foundation/CResizableDialog.h"
 #include "mail/accounts/MAILDETAILS.h"
+#include "mail/filters/CSpamFilter.h"
 #include "mail/filters/FILTER_MATCH.h"
 
+#include <memory>
 #include <vector>
 
 class CListCtrlExtra;
@@ -38,14 +40,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The filter number behind the selected row, -1 without one.
-    int SelectedFilter() const;
+    // The filter number behind the selected row, -1 without one. When the collection
+    // changed since the list was filled the numbers may name other filters: the list is
+    // filled again and nothing is selected.
+    int SelectedFilter();
     void FitColumns();
     void ShowSenderMenu();
 
     MAILDETAILS m_record;
     std::vector<FILTER_MATCH> m_matches;
     bool m_whiteListed = false;
+    // The filters as they were listed; a change of the collection makes a new one.
+    std::shared_ptr<const std::vector<CSpamFilter>> m_listedFilters;
     CListCtrlExtra* m_list;
     QLabel* m_icon;
     QPlainTextEdit* m_sentence;

@@ -3,6 +3,7 @@
 // it asks, the limits of the forwarding details, the time limits and the preview file.
 #include "filterui/CAddNewFilter.h"
 #include "filterui/CAddNewFilterMore.h"
+#include "filterui/CFilterAutoResponseDialog.h"
 #include "filterui/CFilterTimeLimit.h"
 #include "filterui/FilterPreview.h"
 #include "filterui/tests/FilterDialogsFixture.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -283,6 +285,27 @@ TEST(ForwardingDetails, ZeroExcerptsStartAtAHundredSplitInformsAndGeneralRulesHa
     EXPECT_TRUE(more.bForwardWholeSplit);
     EXPECT_EQ(more.nMaxParts, 3);
     DialogService::SetPresenter(nullptr);
+}
+
+TEST(AutoResponse, ShowsAndReturnsTheAnswerAndItsOptions)
+{
+    FilterDialogs::Prepare();
+    CFilterAutoResponseDialog response;
+    response.m_responseText = QStringLiteral("I am away until Monday.");
+    response.m_askFirst = TRUE;
+    response.show();
+    DialogTest::SaveScreenshot(&response, QStringLiteral("filter_auto_response"));
+    QPlainTextEdit* text = Control<QPlainTextEdit>(&response, QStringLiteral("1009"));
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("I am away until Monday."));
+    EXPECT_TRUE(Checked(&response, "1045"));
+    EXPECT_FALSE(Checked(&response, "1046"));
+    text->setPlainText(QStringLiteral("Back on Tuesday."));
+    Click(&response, "1045");
+    Click(&response, "1046");
+    PressOk(&response);
+    EXPECT_EQ(response.m_responseText, QStringLiteral("Back on Tuesday."));
+    EXPECT_FALSE(response.m_askFirst);
+    EXPECT_TRUE(response.m_reportResult);
 }
 
 TEST(TimeLimits, DefaultsFollowingDayAndWeekdayMask)

@@ -89,6 +89,17 @@ TEST_F(WhySpamTest, ListsTheMatchingFiltersAndTheWhiteListSentence)
         QStringLiteral("is NOT present")));
 }
 
+TEST_F(WhySpamTest, AVeryLongFilterTextShowsItsFirstTwoThousandCharacters)
+{
+    const std::string longSubject(2500, 'z');
+    CSpamFilterCollection::Global().Add(Filter(longSubject.c_str(), CSpamFilter::MatchSubject, CSpamFilter::ActionIgnore),
+                                        TRUE);
+    CWhySpamDlg dialog(Message(longSubject.c_str()));
+    dialog.show();
+    ASSERT_EQ(dialog.List()->GetItemCount(), 1);
+    EXPECT_EQ(dialog.List()->GetItemText(0, 0), QString(2000, u'z'));
+}
+
 TEST_F(WhySpamTest, DeletingAListedFilterRemovesItFromTheFileAtOnce)
 {
     CWhySpamDlg dialog(Message("Cheap pills today"));
@@ -103,6 +114,21 @@ TEST_F(WhySpamTest, DeletingAListedFilterRemovesItFromTheFileAtOnce)
     ASSERT_EQ(dialog.List()->GetItemCount(), 1);
     EXPECT_EQ(dialog.List()->GetItemText(0, 0), QStringLiteral("pills"));
     EXPECT_TRUE(boxes.Shown().last().contains(QStringLiteral("Are you sure ?")));
+}
+
+TEST_F(WhySpamTest, AChangedCollectionIsListedAgainBeforeARowIsActedOn)
+{
+    CWhySpamDlg dialog(Message("Cheap pills today"));
+    dialog.show();
+    ASSERT_EQ(dialog.List()->GetItemCount(), 2);
+    // Elsewhere the first filter goes: the listed numbers now name other filters.
+    CSpamFilterCollection::Global().Remove(0, TRUE);
+    SelectRow(dialog, 0);
+    Control<QPushButton>(&dialog, QStringLiteral("1413"))->click();
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+    EXPECT_EQ(StoredCount(), 2);
+    ASSERT_EQ(dialog.List()->GetItemCount(), 2);
+    EXPECT_EQ(dialog.List()->GetItemText(0, 0), QStringLiteral("Cheap pills"));
 }
 
 TEST_F(WhySpamTest, AddingTheSenderToTheWhiteListChangesTheSentenceAtOnce)
