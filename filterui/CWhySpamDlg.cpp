@@ -41,7 +41,8 @@ constexpr int kWhiteListCategory = 8;
 // The main window's command that opens the address book.
 constexpr WPARAM kAddressBookCommand = 32992;
 constexpr int kMaxCellText = 2000;
-constexpr int kFixedColumn = 4;
+// The use-count column keeps 50 pixels: (width << 16) | column.
+constexpr DWORD kFixedColumn = (50u << 16) | 4u;
 const QString kAutoSizeValue = QStringLiteral("_Auto_size_why_spam");
 
 QPushButton* NamedButton(QPushButton* button, const char* id)
@@ -76,7 +77,8 @@ CWhySpamDlg::CWhySpamDlg(const MAILDETAILS& record, QWidget* parent)
     m_icon->setObjectName(QStringLiteral("1464"));
     m_sentence->setObjectName(QStringLiteral("1466"));
     m_sentence->setReadOnly(true);
-    m_sentence->setMaximumHeight(60);
+    m_sentence->setFixedHeight(72);
+    m_sentence->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     NamedButton(m_whiteList, "3");
     m_whiteList->SetDropDownMessage(WM_COMMAND, 0, ID_SENDER_MENU);
 

@@ -10,6 +10,7 @@
 #include "platform/DialogService.h"
 #include "testsupport/DialogTestSupport.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -71,6 +72,8 @@ TEST_F(WhySpamTest, ListsTheMatchingFiltersAndTheWhiteListSentence)
 {
     CWhySpamDlg dialog(Message("Cheap pills today"));
     dialog.show();
+    // The columns are fitted once the window has its size, from the event loop.
+    QCoreApplication::processEvents();
     DialogTest::SaveScreenshot(&dialog, QStringLiteral("filter_why_spam"));
     CListCtrlExtra* list = dialog.List();
     ASSERT_EQ(list->GetItemCount(), 2);
