@@ -227,6 +227,29 @@ TEST_F(FilterEditorTest, ARatingThatIsNotANumberIsZero)
     EXPECT_EQ(Main(u"_Add_new_filter_last_RATING"), QStringLiteral("lots"));
 }
 
+TEST_F(FilterEditorTest, HeaderPreviewShowsThePresetInTheFileViewer)
+{
+    StartNewFilter();
+    CAddNewFilter editor;
+    editor.sPresetHeader = QStringLiteral("Subject: =?utf-8?B?0J/RgNC40LLQtdGC?=\r\nX-Note: <b>not markup</b>\r\n");
+    editor.show();
+    EXPECT_FALSE(Control<QPushButton>(&editor, QStringLiteral("1301"))->isEnabled());
+    QString caption;
+    DialogTest::WhileModal(
+        [&] {
+            Control<QPushButton>(&editor, QStringLiteral("1300"))->click();
+            return 0;
+        },
+        [&](QWidget* viewer) {
+            caption = viewer->objectName() + u'|' + viewer->windowTitle();
+            viewer->close();
+        });
+    EXPECT_EQ(caption, QStringLiteral("CPluginInfoView|INFO"));
+    QFile file(WritePreviewFile(editor.sPresetHeader));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("<b>not markup</b>"));
+}
+
 TEST(ForwardingDetails, LimitsOfPartsAndExcerptLengthsGiveTheRangeMessage)
 {
     FilterDialogs::Prepare();
