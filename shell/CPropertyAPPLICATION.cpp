@@ -12,7 +12,10 @@
 #include "foundation/BstrConversion.h"
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
+#include "filterui/CSetupEmailFiltry.h"
+#include "filterui/CWhySpamDlg.h"
 #include "platform/Bstr.h"
+#include "platform/CodePage.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
 #include "shell/CMainWindowTray.h"
@@ -133,6 +136,19 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
         CSelectAccountDialog dialog(this);
         dialog.m_rcAnchor = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
         return dialog.DoModal();
+    };
+    commands.newFilter = [this](const MAILDETAILS* record) {
+        if (!record) {
+            CSetupEmailFiltry::AddFilterFromMessage(QString(), QString(), QString(), QString(), this);
+            return;
+        }
+        MAILDETAILS message = *record;
+        CSetupEmailFiltry::AddFilterFromMessage(message.sFrom, message.sSubject, FromSystemCodePage(message.sRawHeader),
+                                                FromSystemCodePage(message.Body.GetText()), this);
+    };
+    commands.showMatchingFilters = [this](const MAILDETAILS& record) {
+        CWhySpamDlg dialog(record, this);
+        dialog.DoModal();
     };
     m_emailPage->SetCommands(std::move(commands));
     AddPage(m_emailPage, LangLine(kLangEmailPage));

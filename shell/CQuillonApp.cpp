@@ -18,6 +18,7 @@
 #include "shell/SecurityPassword.h"
 #include "mail/accounts/ApplicationServices.h"
 #include "mail/filters/GENERAL_RULE.h"
+#include "mail/filters/MobileDevice.h"
 #include "mail/store/CEmailFile.h"
 #include "mail/worker/CMailCheckWorker.h"
 #include "mail/accounts/EMAILDATA.h"
@@ -51,7 +52,6 @@ constexpr int kLangCacheDamaged = 9001;
 constexpr int kLangStoreSetAside = 9002;
 constexpr int kLangStoredMessageUnreadable = 9010;
 constexpr int kLangNoMessageReader = 9011;
-constexpr int kMaxMobileDevices = 1000;
 constexpr int kMaxPath = 260;
 constexpr int kWakeRetryMs = 100;
 
@@ -105,24 +105,6 @@ void SetDefaultValue(const QString& subKey, const QString& value)
 {
     CreateRegKey(HKEY_CURRENT_USER, Wide(subKey));
     WriteRegString(u"", value, Wide(subKey), HKEY_CURRENT_USER);
-}
-
-// The friendly names of the extra mobile devices in the MobileDevices key, in order, up to
-// the first entry without a name or an address.
-QStringList StoredMobileDeviceNames()
-{
-    const QString key = QString::fromUtf16(kMainKey) + QStringLiteral("\\MobileDevices");
-    QStringList names;
-    for (int i = 0; i < kMaxMobileDevices; ++i) {
-        const QString name =
-            GetRegString(Wide(QStringLiteral("%1_Mobile_device_friendly_name").arg(i)), Wide(key), HKEY_CURRENT_USER);
-        const QString address =
-            GetRegString(Wide(QStringLiteral("%1_Mobile_device_email").arg(i)), Wide(key), HKEY_CURRENT_USER);
-        if (name.isEmpty() || address.isEmpty())
-            break;
-        names << name;
-    }
-    return names;
 }
 
 void ShowBox(const QString& text, const QString& caption, UINT type)
@@ -250,7 +232,8 @@ BOOL CQuillonApp::InitInstance()
     }
     RegisterStoredMessageType();
     CreateFonts();
-    LoadGeneralRules(StoredMobileDeviceNames());
+    LoadMobileDevices();
+    LoadGeneralRules(MobileDeviceNames());
     RunMainSheet();
     m_instanceLock->Release();
     return FALSE;

@@ -92,14 +92,15 @@ BOOL SetGeneralRule(int number, const GENERAL_RULE& rule)
         CSafeCriticalSection lock(Rules().section);
         Rules().rules[size_t(number - 1)] = rule;
     }
-    BOOL written = WriteValue(number, "ENABLED", rule.bEnabled);
-    written &= WriteValue(number, "CONDITION", rule.nCondition);
-    written &= WriteValue(number, "SCORE", rule.nScore);
-    written &= WriteValue(number, "ACTION", rule.nAction);
-    written &= WriteRegString(ValueName(number, "MOBILE_NAME").c_str(), rule.sMobileName, EMAIL_ACCOUNTS_KEY,
-                              HKEY_CURRENT_USER);
-    written &= WriteValue(number, "SPLIT", rule.bSplit);
+    // The order in which the rules dialog has always written them.
+    BOOL written = WriteValue(number, "SPLIT", rule.bSplit);
     written &= WriteValue(number, "SPLIT_NO", rule.nSplitNo);
     written &= WriteValue(number, "FORWARD_ORGINAL", rule.bForwardOriginal);
+    written &= WriteRegString(ValueName(number, "MOBILE_NAME").c_str(), rule.sMobileName, EMAIL_ACCOUNTS_KEY,
+                              HKEY_CURRENT_USER);
+    written &= WriteValue(number, "ENABLED", rule.bEnabled);
+    written &= WriteValue(number, "ACTION", rule.nAction);
+    written &= WriteValue(number, "CONDITION", rule.nCondition);
+    written &= WriteValue(number, "SCORE", rule.nScore);
     return written ? TRUE : FALSE;
 }

@@ -125,11 +125,22 @@ int32_t CEmailHelperClient::CountAttachments(const std::string& header, const st
 
 QString CEmailHelperClient::BodyToPlainText(const std::string& header, const std::string& body)
 {
+    return ConvertBody(&IEmailHelper::ConvertMINEMessageToPlainText, header, body);
+}
+
+QString CEmailHelperClient::BodyToHtml(const std::string& header, const std::string& body)
+{
+    return ConvertBody(&IEmailHelper::ConvertMINEMessageToHTML, header, body);
+}
+
+QString CEmailHelperClient::ConvertBody(BodyConversion conversion, const std::string& header,
+                                        const std::string& body)
+{
     if (!m_helper)
         return FromSystemCodePage(body);
     BSTR text = StdStringToBstr(body);
     BSTR charset = nullptr;
-    if (FAILED(m_helper->ConvertMINEMessageToPlainText(&text, &charset, StdStringToBstr(header), FALSE))) {
+    if (FAILED((m_helper->*conversion)(&text, &charset, StdStringToBstr(header), FALSE))) {
         SysFreeString(text);
         SysFreeString(charset);
         return FromSystemCodePage(body);

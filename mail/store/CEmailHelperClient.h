@@ -4,6 +4,9 @@
 // When the module cannot be had, each answer is the undecoded text, or "not known".
 #include "platform/COleDateTime.h"
 
+#include "platform/Bstr.h"
+#include "platform/HResult.h"
+
 #include <QString>
 
 #include <string>
@@ -33,7 +36,13 @@ public:
     // The body as plain text, decoded from its charset; the body bytes as they are
     // without the module.
     QString BodyToPlainText(const std::string& header, const std::string& body);
+    // The body as HTML (a plain text body made into HTML); the body bytes as they are
+    // without the module.
+    QString BodyToHtml(const std::string& header, const std::string& body);
 
 private:
+    using BodyConversion = HRESULT (IEmailHelper::*)(BSTR*, BSTR*, BSTR, INT);
+    QString ConvertBody(BodyConversion conversion, const std::string& header, const std::string& body);
+
     IEmailHelper* m_helper = nullptr;
 };

@@ -21,15 +21,20 @@ bool IsHtmlFile(const QString& path)
     return suffix == u"htm" || suffix == u"html";
 }
 
-// The file's bytes as an HTML document of preformatted text; bytes are read in the system
-// code page, so every byte shows as one character.
+// The file's bytes as an HTML document of preformatted text. A file that starts with the
+// UTF-8 byte order mark is read as UTF-8; other bytes are read in the system code page, so
+// every byte shows as one character.
 QString TextDocument(const QString& path)
 {
     QFile file(path);
     QString text;
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
-        text = FromSystemCodePage(std::string_view(bytes.constData(), size_t(bytes.size())));
+        static const QByteArray utf8Mark("\xEF\xBB\xBF");
+        if (bytes.startsWith(utf8Mark))
+            text = QString::fromUtf8(bytes.mid(utf8Mark.size()));
+        else
+            text = FromSystemCodePage(std::string_view(bytes.constData(), size_t(bytes.size())));
     }
     text.replace(QChar(0), QChar(0xFFFD));
     return QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><pre style=\"white-space: pre-wrap\">%1</pre></body></html>")
