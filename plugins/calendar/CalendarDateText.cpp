@@ -72,9 +72,14 @@ bool CalendarDateText::IsMonthFirst()
     return !(day >= 0 && month >= 0 && day < month);
 }
 
+bool CalendarDateText::IsTwelveHourClock()
+{
+    return GetRegInt(u"_12HOURS_TIME_FORMAT", CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0;
+}
+
 QString CalendarDateText::FormatClockTime(DATE time, bool seconds)
 {
-    if (GetRegInt(u"_12HOURS_TIME_FORMAT", CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0) {
+    if (IsTwelveHourClock()) {
         const int hour = COleDateTime(time).GetHour();
         return FormatDateLocale(time, seconds ? "%I:%M:%S" : "%I:%M") + QLatin1Char(' ')
                + HostLanguageText::Get(hour < 12 ? 1183 : 1182);

@@ -16,6 +16,8 @@ public:
     static QString LocalWeekdayName(int weekday, bool abbreviated);
     // True unless the user's date order puts the day before the month.
     static bool IsMonthFirst();
+    // The product key's "_12HOURS_TIME_FORMAT".
+    static bool IsTwelveHourClock();
     // "HH:MM[:SS]", or "II:MM[:SS] AM/PM" when the product key's "_12HOURS_TIME_FORMAT" is set.
     static QString FormatClockTime(DATE time, bool seconds);
     // "Week 12", or "12 Woche" when the host speaks the language whose Cancel is "&Abbrechen".

@@ -401,6 +401,19 @@ void CCalendarWnd::Notify(int code)
         parent->OnCalendarNotify(m_nId, code, Handle());
 }
 
+bool CCalendarWnd::SetHotElement(int element)
+{
+    if (element == m_nHotElement)
+        return false;
+    m_nHotElement = element;
+    setCursor(element == CAL_HOT_NONE ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    if (element != CAL_HOT_NONE && !m_bDragging)
+        grabMouse();
+    else if (element == CAL_HOT_NONE && !m_bDragging && QWidget::mouseGrabber() == this)
+        releaseMouse();
+    return true;
+}
+
 // Painting.
 
 void CCalendarWnd::Layout(const QPaintDevice& device, const QRect&)
@@ -458,6 +471,16 @@ void CCalendarWnd::DrawArrow(QPainter& painter, const QRect& rect, bool next, bo
     painter.setBrush(ToQColor(hot ? Palette().clrBasic : Palette().clrDark));
     painter.drawPolygon(triangle);
     painter.restore();
+}
+
+void CCalendarWnd::FillHeaderBand(QPainter& painter, const QRect& band) const
+{
+    if (!IsPrinting() && GradientsAvailable(painter)) {
+        const QColor face = palette().color(QPalette::Button);
+        FillGradient(painter, band, MakeColorRef(face.red(), face.green(), face.blue()), MakeColorRef(255, 255, 255), true);
+    } else {
+        painter.fillRect(band, Qt::white);
+    }
 }
 
 void CCalendarWnd::DrawWeekdayHeader(QPainter& painter, const QRect& rect, COLORREF colour) const

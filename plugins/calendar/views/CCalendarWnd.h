@@ -187,8 +187,15 @@ protected:
     virtual void DrawDayCell(QPainter& painter, const QRect& cell, const SYSTEMTIME& date, int index,
                              int monthLength, bool firstCell);
     void DrawArrow(QPainter& painter, const QRect& rect, bool next, bool hot) const;
+    // A header band: button face down to white with gradients, else white.
+    void FillHeaderBand(QPainter& painter, const QRect& band) const;
     void DrawWeekdayHeader(QPainter& painter, const QRect& rect, COLORREF colour) const;
     void Notify(int code);
+    // The navigation element or grid cell under the mouse: the hand over one, the arrow
+    // elsewhere, and the mouse held while one is hot so that leaving it is seen. True when
+    // it changed.
+    bool SetHotElement(int element);
+    int HotElement() const { return m_nHotElement; }
     bool IsPrinting() const { return m_nBusy != 0; }
     int UnitX() const { return m_ux; }
     int UnitY() const { return m_uy; }
@@ -212,6 +219,7 @@ protected:
     CCalFont m_fontHeader;
     int m_nLineHeight = 16;
     int m_nHotItem = CAL_HOT_NONE;
+    int m_nHotElement = CAL_HOT_NONE;
     int m_nFirstHour = 0;
     int m_nLastHour = 23;
     SYSTEMTIME m_stDate;
