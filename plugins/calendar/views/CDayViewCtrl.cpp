@@ -10,21 +10,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace {
-// Day steps of the four names, in the order of m_rcNames.
-constexpr int kNameSteps[4] = {-2, -1, 1, 2};
-constexpr int kNameElements[4] = {CDayViewCtrl::hotTwoBefore, CDayViewCtrl::hotPrevDay, CDayViewCtrl::hotNextDay,
-                                  CDayViewCtrl::hotTwoAfter};
-} // namespace
-
 CDayViewCtrl::CDayViewCtrl(int controlId, QWidget* parent)
     : CTimelineWnd(controlId, parent)
 {
-    m_fontDate.Create(15, 700, false, 0, QStringLiteral("Times New Roman"));
-    m_fontNear.Create(13, 700, false, 0, QStringLiteral("Times New Roman"));
-    m_fontFar.Create(12, 400, false, 0, QStringLiteral("Times New Roman"));
     for (int day = 0; day < 7; ++day)
         m_strDayNames[day] = CalendarDateText::LocalWeekdayName(day, false);
+}
+
+int CDayViewCtrl::ElementOf(CNavigationHeader::Part part)
+{
+    return part == CNavigationHeader::none ? CAL_HOT_NONE : -101 - int(part);
 }
 
 QString CDayViewCtrl::DateText() const
@@ -33,37 +28,18 @@ QString CDayViewCtrl::DateText() const
            + FormatShortDate(CalendarArithmetic::ToDate(m_stDate));
 }
 
-QString CDayViewCtrl::NeighbourName(int days) const
-{
-    return m_strDayNames[(m_stDate.wDayOfWeek + 7 + days) % 7];
-}
-
 void CDayViewCtrl::Layout(const QPaintDevice& device, const QRect& r)
 {
     CCalendarWnd::Layout(device, r);
-    m_fontDate.ScaleToDevice(device);
-    m_fontNear.ScaleToDevice(device);
-    m_fontFar.ScaleToDevice(device);
     m_fontHour.ScaleToDevice(device);
-    auto* paintDevice = &const_cast<QPaintDevice&>(device);
     const int ux = UnitX();
     const int uy = UnitY();
-    const int w = r.width();
-    const QFontMetrics dateMetrics(m_fontDate.Font(), paintDevice);
-    const int cx = dateMetrics.horizontalAdvance(DateText());
-    const int cy = dateMetrics.height();
-    m_rcDate = QRect(r.x() + (w - cx) / 2, r.y() + int(0.2 * cy), cx + 4 * ux, cy);
-    const int centres[4] = {w / 7, 2 * w / 7, 5 * w / 7, 6 * w / 7};
-    for (int k = 0; k < 4; ++k) {
-        const QFontMetrics metrics((k == 0 || k == 3 ? m_fontFar : m_fontNear).Font(), paintDevice);
-        const int tw = metrics.horizontalAdvance(NeighbourName(kNameSteps[k]));
-        const int th = metrics.height();
-        m_rcNames[k] = QRect(r.x() + centres[k] - tw / 2 - 4 * ux, CEventLayout::BottomOf(m_rcDate) - th, tw + 4 * ux, th);
-    }
-    m_rcHeader = QRect(r.x(), r.y(), w, int(1.5 * cy));
-    const int arrowTop = m_rcHeader.y() + (m_rcHeader.height() - 2 * (cy / 2)) / 2;
-    m_rcPrev = QRect(r.x(), arrowTop, cy / 2, 2 * (cy / 2));
-    m_rcNext = QRect(CEventLayout::RightOf(r) - cy / 2, arrowTop, cy / 2, 2 * (cy / 2));
+    QString names[4];
+    const int steps[4] = {-2, -1, 1, 2};
+    for (int k = 0; k < 4; ++k)
+        names[k] = m_strDayNames[(m_stDate.wDayOfWeek + 7 + steps[k]) % 7];
+    m_header.Layout(device, r, ux, DateText(), names);
+    m_rcHeader = m_header.Band();
     const int headerBottom = CEventLayout::BottomOf(m_rcHeader);
     const int top = std::min(headerBottom + m_nLineHeight + 4 * uy, CEventLayout::BottomOf(r));
     m_rcLabels = CEventLayout::FromEdges(r.x(), top, r.x() + LabelColumnWidth(device), CEventLayout::BottomOf(r));
@@ -81,19 +57,9 @@ void CDayViewCtrl::Paint(QPainter& painter)
     const int uy = UnitY();
     painter.setBackgroundMode(Qt::TransparentMode);
     FillHeaderBand(painter, m_rcHeader.adjusted(0, 0, ux, 2 * uy));
-    painter.setFont(m_fontDate.Font());
-    painter.setPen(ToQColor(colours.clrDeep));
-    painter.drawText(m_rcDate, Qt::AlignCenter | Qt::TextSingleLine, DateText());
-    if (!IsPrinting()) {
-        for (int k = 0; k < 4; ++k) {
-            const bool far = k == 0 || k == 3;
-            painter.setFont((far ? m_fontFar : m_fontNear).Font());
-            painter.setPen(ToQColor(AdjustLightness(colours.clrDeep, far ? 60 : 30)));
-            painter.drawText(m_rcNames[k], Qt::AlignCenter | Qt::TextSingleLine, NeighbourName(kNameSteps[k]));
-        }
-        DrawArrow(painter, m_rcPrev, false, m_nHotElement == hotPrevArrow);
-        DrawArrow(painter, m_rcNext, true, m_nHotElement == hotNextArrow);
-    }
+    m_header.PaintTexts(painter, IsPrinting(), colours.clrDeep);
+    DrawArrow(painter, m_header.PartRect(CNavigationHeader::prevArrow), false, m_nHotElement == -101);
+    DrawArrow(painter, m_header.PartRect(CNavigationHeader::nextArrow), true, m_nHotElement == -102);
     const QPen outline(ToQColor(colours.clrDark), ux);
     const int labelRight = CEventLayout::RightOf(m_rcLabels);
     const int gridRight = CEventLayout::RightOf(m_rcGrid);
@@ -150,29 +116,6 @@ void CDayViewCtrl::InvalidateEvents()
                                    CEventLayout::BottomOf(m_rcGrid) + 1));
 }
 
-QRect CDayViewCtrl::ElementRect(int element) const
-{
-    switch (element) {
-    case hotPrevArrow:
-        return m_rcPrev;
-    case hotNextArrow:
-        return m_rcNext;
-    default:
-        for (int k = 0; k < 4; ++k)
-            if (kNameElements[k] == element)
-                return m_rcNames[k];
-    }
-    return {};
-}
-
-int CDayViewCtrl::ElementAt(QPoint point) const
-{
-    for (const int element : {hotPrevArrow, hotNextArrow, hotPrevDay, hotNextDay, hotTwoBefore, hotTwoAfter})
-        if (ElementRect(element).contains(point))
-            return element;
-    return CAL_HOT_NONE;
-}
-
 void CDayViewCtrl::mousePressEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
@@ -182,28 +125,13 @@ void CDayViewCtrl::mousePressEvent(QMouseEvent* event)
     }
     if (m_rcItems.contains(point) && SelectAtPoint(point, event->modifiers().testFlag(Qt::ControlModifier)))
         return;
-    int step = 0;
-    switch (ElementAt(point)) {
-    case hotPrevArrow:
-    case hotPrevDay:
-        step = -1;
-        break;
-    case hotNextArrow:
-    case hotNextDay:
-        step = 1;
-        break;
-    case hotTwoBefore:
-        step = -2;
-        break;
-    case hotTwoAfter:
-        step = 2;
-        break;
-    default:
+    const CNavigationHeader::Part part = m_header.PartAt(point);
+    const int step = CNavigationHeader::StepOf(part);
+    if (step == 0)
         return;
-    }
     CalendarArithmetic::AddDays(m_stDate, step);
     NormalizeDate(m_stDate, true);
-    SetHotElement(ElementAt(point));
+    SetHotElement(ElementOf(part));
     update();
 }
 
@@ -213,7 +141,7 @@ void CDayViewCtrl::mouseMoveEvent(QMouseEvent* event)
     if (TrackMouse(point))
         return;
     const int before = m_nHotElement;
-    const int element = rect().contains(point) ? ElementAt(point) : CAL_HOT_NONE;
+    const int element = rect().contains(point) ? ElementOf(m_header.PartAt(point)) : CAL_HOT_NONE;
     if (SetHotElement(element)) {
         if (before != CAL_HOT_NONE || element != CAL_HOT_NONE)
             update();
@@ -225,7 +153,7 @@ void CDayViewCtrl::mouseMoveEvent(QMouseEvent* event)
 void CDayViewCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
-    if (ElementAt(point) != CAL_HOT_NONE || m_rcDate.contains(point))
+    if (m_header.PartAt(point) != CNavigationHeader::none || m_header.Title().contains(point))
         return;
     CCalendarWnd::mouseDoubleClickEvent(event);
 }

@@ -1,13 +1,11 @@
 #pragma once
 // One day: the date with the names of the two days before and after it to click on, a band
 // of all-day items and the scrolling timeline where overlapping items stand side by side.
+#include "plugins/calendar/views/CNavigationHeader.h"
 #include "plugins/calendar/views/CTimelineWnd.h"
 
 class CDayViewCtrl : public CTimelineWnd {
 public:
-    enum Element { hotPrevArrow = -101, hotNextArrow = -102, hotPrevDay = -103, hotNextDay = -104,
-                   hotTwoBefore = -105, hotTwoAfter = -106 };
-
     CDayViewCtrl(int controlId, QWidget* parent = nullptr);
 
     DATE DateTimeFromPoint(QPoint point) const override;
@@ -15,10 +13,11 @@ public:
     void InvalidateEvents() override;
     bool ShowsDaysOff() const override { return true; }
 
-    // The navigation element under the point, or CAL_HOT_NONE.
-    int ElementAt(QPoint point) const;
-    QRect ElementRect(int element) const;
+    const CNavigationHeader& Header() const { return m_header; }
     QString DateText() const;
+    // The hot element of a header part: -101 and -102 the arrows, -103 and -104 the next
+    // names, -105 and -106 the names two days away.
+    static int ElementOf(CNavigationHeader::Part part);
 
 protected:
     void Layout(const QPaintDevice& device, const QRect& rect) override;
@@ -28,12 +27,5 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    QString NeighbourName(int days) const;
-
-    CCalFont m_fontDate;
-    CCalFont m_fontNear;
-    CCalFont m_fontFar;
-    QRect m_rcDate;
-    // Two before, one before, one after, two after.
-    QRect m_rcNames[4];
+    CNavigationHeader m_header;
 };

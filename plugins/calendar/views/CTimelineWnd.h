@@ -40,8 +40,6 @@ protected:
 
     CCalFont m_fontHour;
     QRect m_rcHeader;
-    QRect m_rcPrev;
-    QRect m_rcNext;
     QRect m_rcLabels;
     QRect m_rcGrid;
     QRect m_rcItems;

@@ -40,4 +40,6 @@ private:
 
     CCalFont m_fontTitle;
     QRect m_rcDayRow;
+    QRect m_rcPrev;
+    QRect m_rcNext;
 };
