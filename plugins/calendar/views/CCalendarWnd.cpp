@@ -407,9 +407,12 @@ bool CCalendarWnd::SetHotElement(int element)
         return false;
     m_nHotElement = element;
     setCursor(element == CAL_HOT_NONE ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    if (element != CAL_HOT_NONE && !m_bDragging)
+    // A pop-up gets every mouse event anyway; grabbing would take that from it.
+    if (m_bDragging || windowType() == Qt::Popup)
+        return true;
+    if (element != CAL_HOT_NONE)
         grabMouse();
-    else if (element == CAL_HOT_NONE && !m_bDragging && QWidget::mouseGrabber() == this)
+    else if (QWidget::mouseGrabber() == this)
         releaseMouse();
     return true;
 }
