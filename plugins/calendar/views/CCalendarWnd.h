@@ -136,6 +136,7 @@ public:
     EventColors GetEventColors(const CAlarmEvent* item) const;
     int LineHeight() const { return m_nLineHeight; }
     int HotItem() const { return m_nHotItem; }
+    int HotElement() const { return m_nHotElement; }
     int DragMode() const { return m_nDragMode; }
     bool IsDragging() const { return m_bDragging != 0; }
 
@@ -195,7 +196,6 @@ protected:
     // elsewhere, and the mouse held while one is hot so that leaving it is seen. True when
     // it changed.
     bool SetHotElement(int element);
-    int HotElement() const { return m_nHotElement; }
     bool IsPrinting() const { return m_nBusy != 0; }
     int UnitX() const { return m_ux; }
     int UnitY() const { return m_uy; }
