@@ -309,11 +309,24 @@ void CCalendarWnd::CollectDays(const std::vector<DATE>& days, bool grid)
     m_vecEvents.clear();
     m_nFirstHour = DisplaySettings().nStartHour;
     m_nLastHour = DisplaySettings().nEndHour;
+    if (days.empty())
+        return;
+    // Single items far from the range are passed over before the day-by-day test, which a
+    // large store would otherwise pay for every shown day.
     CAlarmEventHolder& store = CAlarmEventHolder::Instance();
+    const auto [first, last] = std::minmax_element(days.begin(), days.end());
+    std::vector<CAlarmEvent*> candidates;
+    for (int i = 0; i < store.GetEventCount(); ++i) {
+        CAlarmEvent* item = store.GetEvent(i);
+        if (!item->m_bUseEvent)
+            continue;
+        if (!item->IsRecurring() && (item->m_tmEnd.m_dt < *first - 1 || item->m_tmStart.m_dt >= *last + 2))
+            continue;
+        candidates.push_back(item);
+    }
     for (const DATE day : days) {
-        for (int i = 0; i < store.GetEventCount(); ++i) {
-            CAlarmEvent* item = store.GetEvent(i);
-            if (!item->m_bUseEvent || !item->CoversDay(day))
+        for (CAlarmEvent* item : candidates) {
+            if (!item->CoversDay(day))
                 continue;
             // The cells show only tasks with both a start and an end.
             if (item->m_bTask && !(DisplaySettings().bShowTasks && (!grid || (item->m_bStart && item->m_bEnd))))

@@ -196,6 +196,9 @@ protected:
     // elsewhere, and the mouse held while one is hot so that leaving it is seen. True when
     // it changed.
     bool SetHotElement(int element);
+    // The first step of a view's press: other buttons go to the base, and a left press on an
+    // item in the area selects it (and may start a drag). True when that handled the press.
+    bool PressHandledByBase(QMouseEvent* event, const QRect& itemArea);
     bool IsPrinting() const { return m_nBusy != 0; }
     int UnitX() const { return m_ux; }
     int UnitY() const { return m_uy; }

@@ -118,13 +118,9 @@ void CDayViewCtrl::InvalidateEvents()
 
 void CDayViewCtrl::mousePressEvent(QMouseEvent* event)
 {
+    if (PressHandledByBase(event, m_rcItems))
+        return;
     const QPoint point = event->position().toPoint();
-    if (event->button() != Qt::LeftButton) {
-        CCalendarWnd::mousePressEvent(event);
-        return;
-    }
-    if (m_rcItems.contains(point) && SelectAtPoint(point, event->modifiers().testFlag(Qt::ControlModifier)))
-        return;
     const CNavigationHeader::Part part = m_header.PartAt(point);
     const int step = CNavigationHeader::StepOf(part);
     if (step == 0)
@@ -140,14 +136,7 @@ void CDayViewCtrl::mouseMoveEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     if (TrackMouse(point))
         return;
-    const int before = m_nHotElement;
-    const int element = rect().contains(point) ? ElementOf(m_header.PartAt(point)) : CAL_HOT_NONE;
-    if (SetHotElement(element)) {
-        if (before != CAL_HOT_NONE || element != CAL_HOT_NONE)
-            update();
-        else
-            InvalidateEvents();
-    }
+    TrackNavigation(rect().contains(point) ? ElementOf(m_header.PartAt(point)) : CAL_HOT_NONE);
 }
 
 void CDayViewCtrl::mouseDoubleClickEvent(QMouseEvent* event)

@@ -128,13 +128,9 @@ DATE CMonthViewCtrl::DateTimeFromPoint(QPoint point) const
 
 void CMonthViewCtrl::mousePressEvent(QMouseEvent* event)
 {
+    if (PressHandledByBase(event, m_rcGrid))
+        return;
     const QPoint point = event->position().toPoint();
-    if (event->button() != Qt::LeftButton) {
-        CCalendarWnd::mousePressEvent(event);
-        return;
-    }
-    if (m_rcGrid.contains(point) && SelectAtPoint(point, event->modifiers().testFlag(Qt::ControlModifier)))
-        return;
     if (const int step = CNavigationHeader::StepOf(m_header.PartAt(point)); step != 0) {
         StepMonths(step);
         return;

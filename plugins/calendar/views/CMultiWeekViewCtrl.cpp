@@ -231,13 +231,9 @@ DATE CMultiWeekViewCtrl::DateTimeFromPoint(QPoint point) const
 
 void CMultiWeekViewCtrl::mousePressEvent(QMouseEvent* event)
 {
+    if (PressHandledByBase(event, m_rcGrid))
+        return;
     const QPoint point = event->position().toPoint();
-    if (event->button() != Qt::LeftButton) {
-        CCalendarWnd::mousePressEvent(event);
-        return;
-    }
-    if (m_rcGrid.contains(point) && SelectAtPoint(point, event->modifiers().testFlag(Qt::ControlModifier)))
-        return;
     switch (ElementAt(point)) {
     case hotWeekUp:
         StepWeeks(-1);

@@ -127,6 +127,17 @@ DATE CTimelineWnd::TodayAtCurrentTime(DATE day) const
     return std::floor(day) + (now.GetHour() * 60 + now.GetMinute()) / 1440.0;
 }
 
+void CTimelineWnd::TrackNavigation(int element)
+{
+    const int before = m_nHotElement;
+    if (!SetHotElement(element))
+        return;
+    if (before != CAL_HOT_NONE || element != CAL_HOT_NONE)
+        update();
+    else
+        InvalidateEvents();
+}
+
 void CTimelineWnd::wheelEvent(QWheelEvent* event)
 {
     const int step = std::max(1, m_nHourHeight / 2);

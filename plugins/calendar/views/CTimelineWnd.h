@@ -35,6 +35,10 @@ protected:
     std::optional<DATE> TimeInGrid(DATE day, int y) const;
     DATE TodayAtCurrentTime(DATE day) const;
 
+    // The hot navigation element becomes element: the whole view repaints when one was
+    // involved, otherwise only the items.
+    void TrackNavigation(int element);
+
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

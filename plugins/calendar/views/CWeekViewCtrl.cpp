@@ -262,13 +262,9 @@ int CWeekViewCtrl::ElementAt(QPoint point) const
 
 void CWeekViewCtrl::mousePressEvent(QMouseEvent* event)
 {
+    if (PressHandledByBase(event, m_rcItems))
+        return;
     const QPoint point = event->position().toPoint();
-    if (event->button() != Qt::LeftButton) {
-        CCalendarWnd::mousePressEvent(event);
-        return;
-    }
-    if (m_rcItems.contains(point) && SelectAtPoint(point, event->modifiers().testFlag(Qt::ControlModifier)))
-        return;
     if (const int element = ElementAt(point); element != CAL_HOT_NONE) {
         CalendarArithmetic::AddDays(m_stDate, element == hotPrevArrow ? -7 : 7);
         NormalizeDate(m_stDate, true);
@@ -287,14 +283,7 @@ void CWeekViewCtrl::mouseMoveEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     if (TrackMouse(point))
         return;
-    const int before = m_nHotElement;
-    const int element = rect().contains(point) ? ElementAt(point) : CAL_HOT_NONE;
-    if (SetHotElement(element)) {
-        if (before != CAL_HOT_NONE || element != CAL_HOT_NONE)
-            update();
-        else
-            InvalidateEvents();
-    }
+    TrackNavigation(rect().contains(point) ? ElementAt(point) : CAL_HOT_NONE);
 }
 
 void CWeekViewCtrl::mouseDoubleClickEvent(QMouseEvent* event)

@@ -10,25 +10,6 @@
 
 using namespace ViewTest;
 
-namespace {
-// The centre of the grid cell that shows the date.
-QPoint CellOf(const CCalendarWnd* view, const QRect& grid, DATE date)
-{
-    for (int y = grid.y() + 2; y < grid.y() + grid.height(); y += 3)
-        for (int x = grid.x() + 2; x < grid.x() + grid.width(); x += 3)
-            if (std::floor(view->DateTimeFromPoint(QPoint(x, y))) == date) {
-                // Walk on to the middle of the cell.
-                int right = x;
-                while (std::floor(view->DateTimeFromPoint(QPoint(right + 1, y))) == date)
-                    ++right;
-                int bottom = y;
-                while (std::floor(view->DateTimeFromPoint(QPoint(x, bottom + 1))) == date)
-                    ++bottom;
-                return QPoint((x + right) / 2, (y + bottom) / 2);
-            }
-    return {-1, -1};
-}
-} // namespace
 
 class MonthView : public RealViewCase {};
 
@@ -46,32 +27,34 @@ TEST_F(MonthView, RowsFollowTheMonth)
 
 TEST_F(MonthView, PalePressesSwitchMonthsAndTheWheelSteps)
 {
+    month->SetDate(At(2024, 2, 10));
     Render(month);
-    // 1 April is a pale day at the end of March's grid.
-    const QPoint april = CellOf(month, month->GridRect(), At(2024, 4, 1));
-    ASSERT_NE(april, QPoint(-1, -1));
-    UserClick(month, april);
-    EXPECT_EQ(Ymd(month->SelectedDate()), "2024-04-01");
+    m_parent->notes.clear();
+    // 2 March is a pale day at the end of February's grid.
+    const QPoint march = CellOf(month, month->GridRect(), At(2024, 3, 2));
+    ASSERT_NE(march, QPoint(-1, -1));
+    UserClick(month, march);
+    EXPECT_EQ(Ymd(month->SelectedDate()), "2024-03-02");
     EXPECT_EQ(m_parent->Count(CALN_DATE_CHANGED), 1);
     // Wheel towards the user: the next month; away: back.
     Wheel(month, -120);
-    EXPECT_EQ(Ymd(month->SelectedDate()), "2024-05-01");
+    EXPECT_EQ(Ymd(month->SelectedDate()), "2024-04-02");
     Wheel(month, 120);
     Wheel(month, 120);
-    EXPECT_EQ(Ymd(month->SelectedDate()), "2024-03-01");
+    EXPECT_EQ(Ymd(month->SelectedDate()), "2024-02-02");
     // The names two months away step twice and notify twice.
     Render(month);
     m_parent->notes.clear();
     UserClick(month, month->Header().PartRect(CNavigationHeader::twoBefore).center());
-    EXPECT_EQ(Ymd(month->SelectedDate()), "2024-01-01");
+    EXPECT_EQ(Ymd(month->SelectedDate()), "2023-12-02");
     EXPECT_EQ(m_parent->Count(CALN_DATE_CHANGED), 2);
     Move(month, month->Header().PartRect(CNavigationHeader::nextName).center());
     EXPECT_EQ(month->HotElement(), -105);
     // A double click on a day creates an item there at the current time of day, snapped.
     ConfirmingSheet sheet;
-    DoubleClickAt(month, CellOf(month, month->GridRect(), At(2024, 1, 17)));
+    DoubleClickAt(month, CellOf(month, month->GridRect(), At(2023, 12, 13)));
     ASSERT_EQ(CAlarmEventHolder::Instance().GetEventCount(), 1);
-    EXPECT_EQ(std::floor(CAlarmEventHolder::Instance().GetEvent(0)->m_tmStart.m_dt), At(2024, 1, 17));
+    EXPECT_EQ(std::floor(CAlarmEventHolder::Instance().GetEvent(0)->m_tmStart.m_dt), At(2023, 12, 13));
 }
 
 TEST_F(MonthView, LowCellsShowDots)
@@ -190,7 +173,11 @@ TEST_F(MiniMonth, SixRowsAndPressReleaseOnOneDay)
 
 TEST_F(MiniMonth, MonthAndYearMenus)
 {
-    mini->SetDate(At(2, 6, 1));
+    SYSTEMTIME early;
+    early.wYear = 2;
+    early.wMonth = 6;
+    early.wDay = 1;
+    mini->SetDate(early);
     QMenu years;
     mini->FillYearMenu(years);
     ASSERT_FALSE(years.actions().isEmpty());

@@ -163,9 +163,7 @@ TEST_F(Pickers, DatePopupPicksADayAndOpensAboveNearTheBottom)
         EXPECT_EQ(calendar->size(), QSize(180, 180));
         Render(calendar);
         EXPECT_EQ(Ymd(calendar->SelectedDate()), "2024-03-04");
-        const QRect grid = calendar->GridRect();
-        const QPoint cell(grid.x() + grid.width() * 3 / 7 + 5, grid.y() + grid.height() * 2 / 6 + 5);
-        UserClick(calendar, cell);
+        UserClick(calendar, CellOf(calendar, calendar->GridRect(), At(2024, 3, 13)));
         QCoreApplication::processEvents();
     });
     EXPECT_EQ(picker.currentText(), QStringLiteral("03/13/24"));

@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <cmath>
+
 namespace ViewTest {
 
 inline void Press(QWidget* view, QPoint point, Qt::KeyboardModifiers modifiers = {})
@@ -74,6 +76,24 @@ inline void SaveScreenshot(QWidget* widget, const QString& name)
 inline std::string Ymd(const SYSTEMTIME& d)
 {
     return QStringLiteral("%1-%2-%3").arg(d.wYear).arg(d.wMonth, 2, 10, QLatin1Char('0')).arg(d.wDay, 2, 10, QLatin1Char('0')).toStdString();
+}
+
+// The centre of the grid cell that shows the date.
+inline QPoint CellOf(const CCalendarWnd* view, const QRect& grid, DATE date)
+{
+    const auto dayAt = [view](int x, int y) { return std::floor(view->DateTimeFromPoint(QPoint(x, y))); };
+    for (int y = grid.y() + 2; y < grid.y() + grid.height(); y += 3)
+        for (int x = grid.x() + 2; x < grid.x() + grid.width(); x += 3)
+            if (dayAt(x, y) == date) {
+                int right = x;
+                while (dayAt(right + 1, y) == date)
+                    ++right;
+                int bottom = y;
+                while (dayAt(x, bottom + 1) == date)
+                    ++bottom;
+                return QPoint((x + right) / 2, (y + bottom) / 2);
+            }
+    return {-1, -1};
 }
 
 // The item sheet: confirms every new item with an hour's length.

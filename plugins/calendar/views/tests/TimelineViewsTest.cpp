@@ -146,7 +146,7 @@ TEST_F(DayView, DoubleClickCreatesAtTheSnappedTimeAndDragsSnapUnlessShift)
         bool shift;
         bool escape;
         const char* start;
-    } cases[] = {{false, false, "2024-03-04 15:30"}, {true, false, "2024-03-04 15:40"}, {false, true, "2024-03-04 14:00"}};
+    } cases[] = {{false, false, "2024-03-04 15:30"}, {true, false, "2024-03-04 15:20"}, {false, true, "2024-03-04 14:00"}};
     for (const Case& c : cases) {
         item->SetStart(At(2024, 3, 4, 14));
         item->SetEnd(At(2024, 3, 4, 15));

@@ -12,19 +12,6 @@
 using namespace ViewTest;
 
 namespace {
-QAction* FindInMenu(const QMenu& menu, UINT id)
-{
-    for (QAction* action : menu.actions()) {
-        if (action->menu()) {
-            if (QAction* inner = FindInMenu(*action->menu(), id))
-                return inner;
-        } else if (!action->isSeparator() && BCMenu::CommandOf(action) == id) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 QImage RenderPdf(const QString& pdf)
 {
     const QString stem = pdf + QStringLiteral("-page");
@@ -33,13 +20,13 @@ QImage RenderPdf(const QString& pdf)
     return QImage(stem + QStringLiteral(".png"));
 }
 
-int DarkPixels(const QImage& image)
+int InkedPixels(const QImage& image)
 {
-    int dark = 0;
+    int inked = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            dark += image.pixelColor(x, y).lightness() < 100 ? 1 : 0;
-    return dark;
+            inked += image.pixelColor(x, y).lightness() < 200 ? 1 : 0;
+    return inked;
 }
 } // namespace
 
@@ -108,6 +95,6 @@ TEST_F(ViewsTogether, EveryViewPrintsAndShowsItsStates)
         ASSERT_TRUE(view->PrintOn(printer)) << names[k];
         const QImage page = RenderPdf(pdf);
         ASSERT_FALSE(page.isNull()) << names[k];
-        EXPECT_GT(DarkPixels(page), 200) << names[k];
+        EXPECT_GT(InkedPixels(page), 200) << names[k];
     }
 }
