@@ -3,6 +3,7 @@
 #include "plugins/calendar/views/tests/RealViewSupport.h"
 
 #include "plugins/calendar/views/CalendarKeyState.h"
+#include "plugins/calendar/views/LightRamp.h"
 
 #include <QScrollBar>
 
@@ -221,4 +222,15 @@ TEST_F(WeekView, PressOnTheTimelineSelectsTheDayAndArrowsStepWeeks)
     EXPECT_EQ(Text(CAlarmEventHolder::Instance().GetEvent(0)->m_tmStart), "2024-03-05 10:00");
     week->SelectEvent(CAlarmEventHolder::Instance().GetEvent(0));
     SaveScreenshot(week, QStringLiteral("week-selection"));
+}
+
+TEST(LightRamp, RisesLevelsAndFallsAcrossTheMiddle)
+{
+    struct Case {
+        int x;
+        int delta;
+    } cases[] = {{0, 0}, {19, 0}, {20, 0}, {30, 16}, {40, 33}, {59, 33}, {70, 16}, {80, 0}, {99, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LightRampDelta(c.x, 100), c.delta) << c.x;
+    EXPECT_EQ(LightRampDelta(5, 0), 0);
 }
