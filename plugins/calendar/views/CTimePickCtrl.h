@@ -31,6 +31,8 @@ public:
     QRect CellOf(int target) const;
     int TargetAt(QPoint point) const;
     QString HourLabel(int hour) const;
+    // "LESS" with fine steps, "MORE" with coarse ones.
+    QString SwitchText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,7 +46,6 @@ private:
     void FitToIdealSize();
     int HourColumns() const;
     int MinuteRows() const { return m_bFine ? 10 : 2; }
-    QString SwitchText() const;
 
     int m_nHour = 0;
     int m_nMinute = 0;

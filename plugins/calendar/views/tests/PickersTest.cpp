@@ -121,8 +121,10 @@ TEST_F(Pickers, TimePopupOpensFineOrCoarseAndSwitches)
     grid.SetTime(14, 5);
     const int coarseHeight = grid.height();
     EXPECT_TRUE(grid.CellOf(CTimePickCtrl::kMinute + 7).isEmpty());
+    EXPECT_EQ(grid.SwitchText(), QStringLiteral("MORE"));
     UserClick(&grid, grid.SwitchButton().center());
     EXPECT_TRUE(grid.IsFine());
+    EXPECT_EQ(grid.SwitchText(), QStringLiteral("LESS"));
     EXPECT_GT(grid.height(), coarseHeight);
     EXPECT_FALSE(grid.CellOf(CTimePickCtrl::kMinute + 59).isEmpty());
     UserClick(&grid, grid.SwitchButton().center());
