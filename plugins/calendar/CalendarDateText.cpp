@@ -72,14 +72,54 @@ bool CalendarDateText::IsMonthFirst()
     return !(day >= 0 && month >= 0 && day < month);
 }
 
+bool CalendarDateText::IsTwelveHourClock()
+{
+    return GetRegInt(u"_12HOURS_TIME_FORMAT", CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0;
+}
+
 QString CalendarDateText::FormatClockTime(DATE time, bool seconds)
 {
-    if (GetRegInt(u"_12HOURS_TIME_FORMAT", CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0) {
+    if (IsTwelveHourClock()) {
         const int hour = COleDateTime(time).GetHour();
         return FormatDateLocale(time, seconds ? "%I:%M:%S" : "%I:%M") + QLatin1Char(' ')
                + HostLanguageText::Get(hour < 12 ? 1183 : 1182);
     }
     return FormatDateLocale(time, seconds ? "%H:%M:%S" : "%H:%M");
+}
+
+std::optional<DATE> CalendarDateText::ParseDateLocale(const QString& text)
+{
+    const QByteArray bytes = text.trimmed().toUtf8();
+    std::tm tm{};
+    const char* end = strptime_l(bytes.constData(), "%x", &tm, UserTimeLocale());
+    if (!end || *end != '\0')
+        return std::nullopt;
+    const COleDateTime date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, 0, 0, 0);
+    if (date.GetStatus() != COleDateTime::valid || date.GetDay() != tm.tm_mday)
+        return std::nullopt;
+    return date.m_dt;
+}
+
+std::optional<DATE> CalendarDateText::ParseClockTime(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*(\\S+)?\\s*$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    int hour = match.captured(1).toInt();
+    const int minute = match.captured(2).toInt();
+    const int second = match.captured(3).isEmpty() ? 0 : match.captured(3).toInt();
+    const QString suffix = match.captured(4);
+    if (!suffix.isEmpty()) {
+        const bool am = suffix.compare(HostLanguageText::Get(1183), Qt::CaseInsensitive) == 0;
+        const bool pm = suffix.compare(HostLanguageText::Get(1182), Qt::CaseInsensitive) == 0;
+        if ((!am && !pm) || hour < 1 || hour > 12)
+            return std::nullopt;
+        hour = hour % 12 + (pm ? 12 : 0);
+    }
+    if (hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    return (hour * 3600 + minute * 60 + second) / 86400.0;
 }
 
 QString CalendarDateText::FormatWeekLabel(int number)

@@ -309,11 +309,24 @@ void CCalendarWnd::CollectDays(const std::vector<DATE>& days, bool grid)
     m_vecEvents.clear();
     m_nFirstHour = DisplaySettings().nStartHour;
     m_nLastHour = DisplaySettings().nEndHour;
+    if (days.empty())
+        return;
+    // Single items far from the range are passed over before the day-by-day test, which a
+    // large store would otherwise pay for every shown day.
     CAlarmEventHolder& store = CAlarmEventHolder::Instance();
+    const auto [first, last] = std::minmax_element(days.begin(), days.end());
+    std::vector<CAlarmEvent*> candidates;
+    for (int i = 0; i < store.GetEventCount(); ++i) {
+        CAlarmEvent* item = store.GetEvent(i);
+        if (!item->m_bUseEvent)
+            continue;
+        if (!item->IsRecurring() && (item->m_tmEnd.m_dt < *first - 1 || item->m_tmStart.m_dt >= *last + 2))
+            continue;
+        candidates.push_back(item);
+    }
     for (const DATE day : days) {
-        for (int i = 0; i < store.GetEventCount(); ++i) {
-            CAlarmEvent* item = store.GetEvent(i);
-            if (!item->m_bUseEvent || !item->CoversDay(day))
+        for (CAlarmEvent* item : candidates) {
+            if (!item->CoversDay(day))
                 continue;
             // The cells show only tasks with both a start and an end.
             if (item->m_bTask && !(DisplaySettings().bShowTasks && (!grid || (item->m_bStart && item->m_bEnd))))
@@ -401,6 +414,22 @@ void CCalendarWnd::Notify(int code)
         parent->OnCalendarNotify(m_nId, code, Handle());
 }
 
+bool CCalendarWnd::SetHotElement(int element)
+{
+    if (element == m_nHotElement)
+        return false;
+    m_nHotElement = element;
+    setCursor(element == CAL_HOT_NONE ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    // A pop-up gets every mouse event anyway; grabbing would take that from it.
+    if (m_bDragging || windowType() == Qt::Popup)
+        return true;
+    if (element != CAL_HOT_NONE)
+        grabMouse();
+    else if (QWidget::mouseGrabber() == this)
+        releaseMouse();
+    return true;
+}
+
 // Painting.
 
 void CCalendarWnd::Layout(const QPaintDevice& device, const QRect&)
@@ -458,6 +487,16 @@ void CCalendarWnd::DrawArrow(QPainter& painter, const QRect& rect, bool next, bo
     painter.setBrush(ToQColor(hot ? Palette().clrBasic : Palette().clrDark));
     painter.drawPolygon(triangle);
     painter.restore();
+}
+
+void CCalendarWnd::FillHeaderBand(QPainter& painter, const QRect& band) const
+{
+    if (!IsPrinting() && GradientsAvailable(painter)) {
+        const QColor face = palette().color(QPalette::Button);
+        FillGradient(painter, band, MakeColorRef(face.red(), face.green(), face.blue()), MakeColorRef(255, 255, 255), true);
+    } else {
+        painter.fillRect(band, Qt::white);
+    }
 }
 
 void CCalendarWnd::DrawWeekdayHeader(QPainter& painter, const QRect& rect, COLORREF colour) const

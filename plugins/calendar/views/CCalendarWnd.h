@@ -136,6 +136,7 @@ public:
     EventColors GetEventColors(const CAlarmEvent* item) const;
     int LineHeight() const { return m_nLineHeight; }
     int HotItem() const { return m_nHotItem; }
+    int HotElement() const { return m_nHotElement; }
     int DragMode() const { return m_nDragMode; }
     bool IsDragging() const { return m_bDragging != 0; }
 
@@ -187,8 +188,17 @@ protected:
     virtual void DrawDayCell(QPainter& painter, const QRect& cell, const SYSTEMTIME& date, int index,
                              int monthLength, bool firstCell);
     void DrawArrow(QPainter& painter, const QRect& rect, bool next, bool hot) const;
+    // A header band: button face down to white with gradients, else white.
+    void FillHeaderBand(QPainter& painter, const QRect& band) const;
     void DrawWeekdayHeader(QPainter& painter, const QRect& rect, COLORREF colour) const;
     void Notify(int code);
+    // The navigation element or grid cell under the mouse: the hand over one, the arrow
+    // elsewhere, and the mouse held while one is hot so that leaving it is seen. True when
+    // it changed.
+    bool SetHotElement(int element);
+    // The first step of a view's press: other buttons go to the base, and a left press on an
+    // item in the area selects it (and may start a drag). True when that handled the press.
+    bool PressHandledByBase(QMouseEvent* event, const QRect& itemArea);
     bool IsPrinting() const { return m_nBusy != 0; }
     int UnitX() const { return m_ux; }
     int UnitY() const { return m_uy; }
@@ -212,6 +222,7 @@ protected:
     CCalFont m_fontHeader;
     int m_nLineHeight = 16;
     int m_nHotItem = CAL_HOT_NONE;
+    int m_nHotElement = CAL_HOT_NONE;
     int m_nFirstHour = 0;
     int m_nLastHour = 23;
     SYSTEMTIME m_stDate;

@@ -378,6 +378,16 @@ void CCalendarWnd::mousePressEvent(QMouseEvent* event)
         ContextMenu(point);
 }
 
+bool CCalendarWnd::PressHandledByBase(QMouseEvent* event, const QRect& itemArea)
+{
+    if (event->button() != Qt::LeftButton) {
+        CCalendarWnd::mousePressEvent(event);
+        return true;
+    }
+    const QPoint point = event->position().toPoint();
+    return itemArea.contains(point) && SelectAtPoint(point, event->modifiers().testFlag(Qt::ControlModifier));
+}
+
 void CCalendarWnd::mouseMoveEvent(QMouseEvent* event)
 {
     TrackMouse(event->position().toPoint());

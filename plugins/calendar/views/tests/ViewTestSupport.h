@@ -10,11 +10,14 @@
 #include "plugins/calendar/CAlarmEventHolder.h"
 #include "plugins/calendar/CalendarDisplay.h"
 
+#include "foundation/BCMenu.h"
 #include "platform/DialogService.h"
 #include "testsupport/DialogTestSupport.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 
 #include <gtest/gtest.h>
+
+#include <QMenu>
 
 #include <array>
 #include <memory>
@@ -51,6 +54,20 @@ inline CAlarmEvent* AddItem(const GUID& layer, const QString& title, DATE start,
     item->m_tmEnd.m_dt = end;
     item->m_bUseEvent = 1;
     return item;
+}
+
+// The command anywhere in the menu, sub-menus included.
+inline QAction* FindInMenu(const QMenu& menu, UINT id)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->menu()) {
+            if (QAction* inner = FindInMenu(*action->menu(), id))
+                return inner;
+        } else if (!action->isSeparator() && BCMenu::CommandOf(action) == id) {
+            return action;
+        }
+    }
+    return nullptr;
 }
 
 // A test case with the store emptied, one layer "A", a parent window and scripted boxes.

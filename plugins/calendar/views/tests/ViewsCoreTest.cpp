@@ -65,19 +65,6 @@ void PressKey(QWidget* view, Qt::Key key)
     QCoreApplication::sendEvent(view, &release);
 }
 
-// The command anywhere in the menu, sub-menus included.
-QAction* FindInMenu(const QMenu& menu, UINT id)
-{
-    for (QAction* action : menu.actions()) {
-        if (action->menu()) {
-            if (QAction* inner = FindInMenu(*action->menu(), id))
-                return inner;
-        } else if (!action->isSeparator() && BCMenu::CommandOf(action) == id) {
-            return action;
-        }
-    }
-    return nullptr;
-}
 
 struct HeldKeys {
     std::set<CalendarKey> down;

@@ -1,0 +1,143 @@
+// The calendar's views painted offscreen at 1280 by 800 over a store of 10,000 records and 500
+// series (daily to yearly, begun up to five years back, up to 20 skipped days) in 5 layers:
+// opening the views, switching between them, and painting months, weeks and days over the
+// next five years, with the memory that grows meanwhile.
+#include "plugins/calendar/views/CCalendarCtrl.h"
+#include "plugins/calendar/views/CDayViewCtrl.h"
+#include "plugins/calendar/views/CMonthViewCtrl.h"
+#include "plugins/calendar/views/CMultiWeekViewCtrl.h"
+#include "plugins/calendar/views/CWeekViewCtrl.h"
+#include "plugins/calendar/views/CalendarArithmetic.h"
+
+#include "plugins/calendar/CAlarmEventHolder.h"
+#include "plugins/calendar/CalendarValues.h"
+
+#include "foundation/DataFolders.h"
+#include "foundation/RegistryAccess.h"
+#include "testsupport/TestHome.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr int kLayers = 5;
+constexpr int kRecords = 10000;
+constexpr int kSeries = 500;
+constexpr QSize kViewSize(1280, 800);
+
+double Milliseconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+double ResidentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void Fill(CAlarmEventHolder& store, DATE today)
+{
+    QRandomGenerator random(46);
+    const QString folder = QString::fromUtf16(GetCalendarFolder());
+    GUID layers[kLayers];
+    for (int i = 0; i < kLayers; ++i)
+        store.NewLayer(QStringLiteral("%1/Layer%2.cal").arg(folder).arg(i), QStringLiteral("Layer %1").arg(i), TRUE, &layers[i]);
+    for (int i = 0; i < kRecords + kSeries; ++i) {
+        CAlarmEvent* record = store.NewEvent(&layers[i % kLayers]);
+        record->m_strTitle = QStringLiteral("Appointment %1").arg(i);
+        record->m_bUseEvent = TRUE;
+        const bool series = i >= kRecords;
+        const int back = series ? int(random.bounded(5 * 365)) : int(random.bounded(5 * 365)) - int(random.bounded(5 * 365));
+        record->m_tmStart.m_dt = today - back + random.bounded(8, 20) / 24.0;
+        record->m_tmEnd.m_dt = record->m_tmStart.m_dt + random.bounded(1, 4) / 24.0;
+        if (series) {
+            record->m_bRepeatRateType = BYTE(1 + (i - kRecords) % 4);
+            record->m_tblRepeatWeekDays[random.bounded(7)] = 1;
+            for (int e = random.bounded(21); e > 0; --e)
+                record->m_tmExceptions.emplace_back(std::floor(record->m_tmStart.m_dt) + random.bounded(5 * 365));
+        }
+    }
+}
+
+double Paint(CCalendarWnd* view, DATE date, QImage& image)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    view->SetDate(date);
+    view->render(&image);
+    return Milliseconds(begin);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestHome::Enter();
+    if (!CreateRegKey(HKEY_CURRENT_USER, CALVORO_MAIN_KEY) || !CreateRegKey(HKEY_CURRENT_USER, CALENDAR_KEY))
+        return 1;
+    const DATE today = std::floor(COleDateTime::GetCurrentTime().m_dt);
+    CAlarmEventHolder& store = CAlarmEventHolder::Instance();
+    Fill(store, today);
+    QImage image(kViewSize, QImage::Format_ARGB32_Premultiplied);
+
+    auto begin = std::chrono::steady_clock::now();
+    QWidget parent;
+    auto* day = new CDayViewCtrl(1, &parent);
+    auto* week = new CWeekViewCtrl(2, &parent);
+    auto* multiWeek = new CMultiWeekViewCtrl(3, &parent);
+    auto* month = new CMonthViewCtrl(4, &parent);
+    auto* mini = new CCalendarCtrl(5, &parent);
+    CCalendarWnd::SetCalendarWindows(day, week, multiWeek, month, mini);
+    for (CCalendarWnd* view : std::initializer_list<CCalendarWnd*>{day, week, multiWeek, month})
+        view->resize(kViewSize);
+    month->SetDate(today);
+    month->render(&image);
+    const double openMs = Milliseconds(begin);
+
+    double switchMs = 0;
+    for (CCalendarWnd* view : std::initializer_list<CCalendarWnd*>{multiWeek, week, day, month})
+        switchMs = std::max(switchMs, Paint(view, today, image));
+
+    const double memoryBefore = ResidentMegabytes();
+    std::vector<double> months;
+    const COleDateTime now(today);
+    for (int m = 0; m < 60; ++m) {
+        const int index = now.GetYear() * 12 + now.GetMonth() - 1 + m;
+        months.push_back(Paint(month, COleDateTime(index / 12, index % 12 + 1, 1, 0, 0, 0).m_dt, image));
+    }
+    const double memoryGrowth = ResidentMegabytes() - memoryBefore;
+    std::vector<double> weeks;
+    std::vector<double> days;
+    for (int d = 0; d < 5 * 365; d += 7) {
+        weeks.push_back(Paint(week, today + d, image));
+        days.push_back(Paint(day, today + d, image));
+    }
+    std::fprintf(stderr, "%d records, %d months, %zu weeks, %zu days\n", store.GetEventCount(), int(months.size()),
+                 weeks.size(), days.size());
+    TestHome::Leave();
+    std::printf("bench cal_view_open: %.1f ms (target <= 200)\n", openMs);
+    std::printf("bench cal_view_switch: %.1f ms (target <= 100)\n", switchMs);
+    std::printf("bench cal_paint_month_5y: %.1f ms (target <= 30)\n", Median(months));
+    std::printf("bench cal_paint_week_5y: %.1f ms (target <= 30)\n", Median(weeks));
+    std::printf("bench cal_paint_day_5y: %.1f ms (target <= 20)\n", Median(days));
+    std::printf("bench cal_view_memory_5y: %.1f MB (target <= 50)\n", std::max(0.0, memoryGrowth));
+    return 0;
+}
