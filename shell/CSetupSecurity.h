@@ -10,7 +10,6 @@ class QComboBox;
 class QLineEdit;
 
 class CSetupSecurity : public CSetupModalPage {
-    Q_OBJECT
 public:
     static constexpr UINT TEMPLATE_ID = 182;
     static constexpr int ID_APPLY = 1043;
