@@ -309,6 +309,9 @@ LRESULT CSetupMicrosoftAgent::OnMessage(UINT message, WPARAM, LPARAM lParam)
         return 0;
     std::unique_ptr<MSAGENT_REQUEST_DONE> done(reinterpret_cast<MSAGENT_REQUEST_DONE*>(lParam));
     if (done && done->requestId == m_testSpeechId) {
+        // The character's goodbye needs no notices, and posting them while it is deleted
+        // would wait on the very queue that is delivering this one.
+        m_testAgent->SetNotifyWindow(0, 0);
         m_testAgent.reset();
         EnableTestButtons(true);
     }
