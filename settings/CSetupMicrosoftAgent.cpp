@@ -8,7 +8,6 @@
 #include "foundation/MsAgentSettings.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/Utilities.h"
-#include "foundation/controls/CGradientStatic.h"
 #include "foundation/controls/CMessageBox.h"
 #include "foundation/controls/CTrackLookButton.h"
 #include "foundation/controls/CTrackSelect2Button.h"
@@ -35,8 +34,6 @@ constexpr int kLangTestPhrase = 1239;
 constexpr int kLangInfo = 404;
 constexpr int kLangDontShowAgain = 427;
 constexpr int kLangAllFiles = 528;
-constexpr int kLangNotSaved = 9030;
-constexpr int kLangWarning = 46;
 constexpr LPCWSTR kUseDefaultValue = u"_MICROSOFT_AGENT_CHARACTERS_USE_DEFAULT";
 constexpr LPCWSTR kPathValue = u"_MICROSOFT_AGENT_CHARACTERS_PATH";
 constexpr LPCWSTR kWhisperValue = u"_MICROSOFT_AGENT_WHISPER_MODE_ENABLED";
@@ -110,12 +107,7 @@ CSetupMicrosoftAgent::CSetupMicrosoftAgent(QWidget* parent)
     SetTrackedControls(kTrackedChecks, int(std::size(kTrackedChecks)), kTrackedTexts, int(std::size(kTrackedTexts)));
     SetApplyButton(ID_APPLY);
 
-    auto* caption = new CGradientStatic(QStringLiteral("$546 Basic settings"), this);
-    caption->setObjectName(QStringLiteral("1073"));
-    QFont captionFont = caption->font();
-    captionFont.setBold(true);
-    caption->setFont(captionFont);
-    caption->setMinimumHeight(24);
+    QWidget* caption = AddPageCaption(QStringLiteral("$546 Basic settings"));
     auto* explanation = new QLabel(LangLine(1240), this);
     explanation->setObjectName(QStringLiteral("1220"));
     explanation->setWordWrap(true);
@@ -177,8 +169,7 @@ CSetupMicrosoftAgent::CSetupMicrosoftAgent(QWidget* parent)
     characterRows->addWidget(m_path, 1, 0);
     characterRows->addWidget(m_browse, 1, 1);
 
-    auto* apply = AddButton(new QPushButton(QStringLiteral("$102 Apply changes"), this), ID_APPLY);
-    apply->setEnabled(false);
+    QPushButton* apply = AddApplyButton();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -332,9 +323,7 @@ BOOL CSetupMicrosoftAgent::OnApply()
             WriteRegString(kPathValue, m_path->text(), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     LoadMsAgentSettings();
     busy.Restore();
-    if (!saved)
-        DialogService::MessageBox(LangLine(kLangNotSaved), LangLine(kLangWarning), MB_OK | MB_ICONWARNING);
-    return saved ? TRUE : FALSE;
+    return ReportSaved(saved);
 }
 
 BOOL CSetupMicrosoftAgent::ApplyOnOk()

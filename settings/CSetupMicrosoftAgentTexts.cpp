@@ -3,7 +3,6 @@
 #include "foundation/CBusyCursor.h"
 #include "foundation/LangLine.h"
 #include "foundation/RegistryAccess.h"
-#include "foundation/controls/CGradientStatic.h"
 #include "foundation/controls/CTrackLookButton.h"
 #include "platform/DialogService.h"
 
@@ -19,7 +18,6 @@ constexpr int kLangRefused = 1328;
 constexpr int kLangTips = 1329;
 constexpr int kLangWarning = 46;
 constexpr int kLangInfo = 404;
-constexpr int kLangNotSaved = 9030;
 constexpr LPCWSTR kUseCustomValue = u"_Setup_MS_AGENT_texts_USE_CUSTOM";
 
 QString PhraseValueName(int slot)
@@ -39,12 +37,7 @@ CSetupMicrosoftAgentTexts::CSetupMicrosoftAgentTexts(QWidget* parent)
     SetTrackedControls(kTrackedChecks, int(std::size(kTrackedChecks)), nullptr, 0);
     SetApplyButton(ID_APPLY);
 
-    auto* caption = new CGradientStatic(QStringLiteral("$1326 Change what characters say"), this);
-    caption->setObjectName(QStringLiteral("1073"));
-    QFont captionFont = caption->font();
-    captionFont.setBold(true);
-    caption->setFont(captionFont);
-    caption->setMinimumHeight(24);
+    QWidget* caption = AddPageCaption(QStringLiteral("$1326 Change what characters say"));
 
     m_useCustom = new QCheckBox(QStringLiteral("$1327 Force MS Agent characters to say those phases (instead of default ones):"), this);
     m_useCustom->setObjectName(QString::number(ID_USE_CUSTOM));
@@ -72,9 +65,7 @@ CSetupMicrosoftAgentTexts::CSetupMicrosoftAgentTexts(QWidget* parent)
     for (QPushButton* button : {m_replace, m_moreInfo, m_defaults})
         editRow->addWidget(button);
 
-    auto* apply = new QPushButton(QStringLiteral("$102 Apply changes"), this);
-    apply->setObjectName(QString::number(ID_APPLY));
-    apply->setEnabled(false);
+    QPushButton* apply = AddApplyButton();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -175,9 +166,7 @@ BOOL CSetupMicrosoftAgentTexts::OnApply()
     saved = saved && WriteRegString(kUseCustomValue, m_useCustom->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
                                     CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     busy.Restore();
-    if (!saved)
-        DialogService::MessageBox(LangLine(kLangNotSaved), LangLine(kLangWarning), MB_OK | MB_ICONWARNING);
-    return saved ? TRUE : FALSE;
+    return ReportSaved(saved);
 }
 
 BOOL CSetupMicrosoftAgentTexts::ApplyOnOk()

@@ -3,7 +3,6 @@
 #include "foundation/CBusyCursor.h"
 #include "foundation/LangLine.h"
 #include "foundation/RegistryAccess.h"
-#include "foundation/controls/CGradientStatic.h"
 #include "platform/DialogService.h"
 #include "settings/SettingsPageFactories.h"
 #include "shell/CAskForPasswordAgain.h"
@@ -27,7 +26,6 @@ constexpr int kTrackedTexts[] = {CSetupSecurity::ID_MODE, CSetupSecurity::ID_PAS
 constexpr int kModeLines[] = {287, 288, 289, 307};
 constexpr int kLangWarning = 46;
 constexpr int kLangFieldEmpty = 294;
-constexpr int kLangNotSaved = 9030;
 constexpr int kLangNoPassword = 9041;
 constexpr LPCWSTR kModeValue = u"_Setup_Security_AskForPassword";
 constexpr LPCWSTR kQuestionValue = u"_Setup_Security_Pytanie";
@@ -53,13 +51,7 @@ CSetupSecurity::CSetupSecurity(QWidget* parent)
     SetTrackedControls(nullptr, 0, kTrackedTexts, int(std::size(kTrackedTexts)));
     SetApplyButton(ID_APPLY);
 
-    auto* caption = new CGradientStatic(QStringLiteral("$286 Security and privacy"), this);
-    caption->setObjectName(QStringLiteral("1073"));
-    QFont captionFont = caption->font();
-    captionFont.setBold(true);
-    captionFont.setPointSizeF(captionFont.pointSizeF() * 1.2);
-    caption->setFont(captionFont);
-    caption->setMinimumHeight(24);
+    QWidget* caption = AddPageCaption(QStringLiteral("$286 Security and privacy"));
 
     m_mode = new QComboBox(this);
     m_mode->setObjectName(QString::number(ID_MODE));
@@ -97,9 +89,7 @@ CSetupSecurity::CSetupSecurity(QWidget* parent)
     minutesRow->addWidget(new QLabel(QStringLiteral("$304 minutes."), this));
     minutesRow->addStretch(1);
 
-    auto* apply = new QPushButton(QStringLiteral("$102 Apply changes"), this);
-    apply->setObjectName(QString::number(ID_APPLY));
-    apply->setEnabled(false);
+    QPushButton* apply = AddApplyButton();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -202,7 +192,7 @@ BOOL CSetupSecurity::OnApply()
     RearmLockTimer();
     busy.Restore();
     if (!saved)
-        return Refuse(LangLine(kLangNotSaved));
+        return ReportSaved(false);
     // The secrets are kept only in their stored forms from here on.
     m_password->clear();
     m_answer->clear();
