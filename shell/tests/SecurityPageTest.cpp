@@ -2,9 +2,14 @@
 // its settings: the real prompt, the reminder's answer, the lock timer, and the store's
 // files, which must never hold the secrets readably.
 #include "foundation/CLang.h"
+#include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
 #include "platform/ConfigFolder.h"
 #include "platform/DialogService.h"
+#include "platform/Messaging.h"
+#include "settings/CSetupPagePopUp.h"
+#include "shell/CPropertyAPPLICATION.h"
+#include "shell/CQuillonApp.h"
 #include "shell/CSetupSecurity.h"
 #include "shell/SecurityLock.h"
 #include "shell/SecurityPassword.h"
@@ -20,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 
 #include <memory>
@@ -308,4 +314,41 @@ TEST_F(SecurityPage, LockFollowsTheModeSetHere)
     EXPECT_TRUE(PromptPasses(QStringLiteral("lock me")));
     EXPECT_TRUE(PromptPasses(QStringLiteral("lock me")));
     EXPECT_FALSE(PromptPasses(QStringLiteral("Lock me")));
+}
+
+TEST_F(SecurityPage, ProgramHostsThePageAndAsksOtherModulesWithItsPassword)
+{
+    // The settings window's security category shows this page once the program handed it in.
+    CSetupSecurity::Register();
+    {
+        CSetupPagePopUp window(13);
+        window.show();
+        EXPECT_EQ(window.TabControl()->currentIndex(), 2);
+        EXPECT_NE(dynamic_cast<CSetupSecurity*>(window.HostedPage()), nullptr);
+        DialogTest::SaveScreenshot(&window, QStringLiteral("settings_security_tab"));
+    }
+
+    Fill(1, QStringLiteral("module door"), QStringLiteral("Q"), QStringLiteral("A"));
+    Apply(QStringLiteral("module door"), true);
+    ASSERT_FALSE(apply->isEnabled());
+    page.reset();
+    // The main window's own start-up check is not the subject here.
+    SetSecurityUnlocked(TRUE);
+    CPropertyAPPLICATION sheet(CQuillonApp::WindowTitle());
+    sheet.OnInitDialog();
+    SetSecurityUnlocked(FALSE);
+    const auto ask = [&](const QString& typed) {
+        LRESULT answer = 0;
+        DialogTest::WhileModal([&] {
+            answer = SendMessage(sheet.GetSafeHwnd(), WM_ASK_APP_PASSWORD, WPARAM(sheet.GetSafeHwnd()), 0);
+            return 0;
+        }, [&](QWidget* prompt) {
+            TypeAndConfirm(prompt, typed);
+            if (prompt->isVisible())
+                qobject_cast<QDialog*>(prompt)->reject();
+        });
+        return answer;
+    };
+    EXPECT_EQ(ask(QStringLiteral("module doors")), 0);
+    EXPECT_EQ(ask(QStringLiteral("module door")), 1);
 }
