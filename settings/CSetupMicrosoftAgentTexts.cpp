@@ -18,6 +18,9 @@ constexpr int kLangRefused = 1328;
 constexpr int kLangTips = 1329;
 constexpr int kLangWarning = 46;
 constexpr int kLangInfo = 404;
+// The default phrases, slot by slot.
+constexpr int kPhraseLines[] = {1216, 1217, 1218, 1219, 1220, 1221, 1222, 1223, 1224, 1225};
+static_assert(std::size(kPhraseLines) == CSetupMicrosoftAgentTexts::PHRASE_COUNT);
 constexpr LPCWSTR kUseCustomValue = u"_Setup_MS_AGENT_texts_USE_CUSTOM";
 
 QString PhraseValueName(int slot)
@@ -25,10 +28,6 @@ QString PhraseValueName(int slot)
     return QStringLiteral("_Setup_MS_AGENT_texts_%1").arg(CSetupMicrosoftAgentTexts::FIRST_PHRASE_LINE + slot);
 }
 
-void ShowBox(int line, int captionLine, UINT icon)
-{
-    DialogService::MessageBox(LangLine(line), LangLine(captionLine), MB_OK | icon);
-}
 } // namespace
 
 CSetupMicrosoftAgentTexts::CSetupMicrosoftAgentTexts(QWidget* parent)
@@ -97,7 +96,7 @@ void CSetupMicrosoftAgentTexts::FillWithDefaults()
 {
     m_list->clear();
     for (int slot = 0; slot < PHRASE_COUNT; ++slot)
-        m_list->addItem(LangLine(FIRST_PHRASE_LINE + slot));
+        m_list->addItem(LangLine(kPhraseLines[slot]));
 }
 
 void CSetupMicrosoftAgentTexts::EnableControls()
@@ -128,7 +127,7 @@ void CSetupMicrosoftAgentTexts::ReplaceSelectedLine()
         return;
     const QString phrase = m_edit->text();
     if (!IsAcceptablePhrase(phrase)) {
-        ShowBox(kLangRefused, kLangWarning, MB_ICONWARNING);
+        DialogService::MessageBox(LangLine(kLangRefused), LangLine(kLangWarning), MB_OK | MB_ICONWARNING);
         return;
     }
     m_list->item(row)->setText(phrase);
@@ -149,7 +148,7 @@ void CSetupMicrosoftAgentTexts::OnCommand(int id)
     case ID_USE_CUSTOM: EnableControls(); break;
     case ID_REPLACE: ReplaceSelectedLine(); break;
     case ID_DEFAULTS: FillWithDefaults(); break;
-    case ID_MORE_INFO: ShowBox(kLangTips, kLangInfo, MB_ICONINFORMATION); break;
+    case ID_MORE_INFO: DialogService::MessageBox(LangLine(kLangTips), LangLine(kLangInfo), MB_OK | MB_ICONINFORMATION); break;
     default: break;
     }
     CSetupModalPage::OnCommand(id);

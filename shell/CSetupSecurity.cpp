@@ -107,8 +107,8 @@ void CSetupSecurity::Register()
 
 void CSetupSecurity::OnInitDialog()
 {
-    for (int line : kModeLines)
-        m_mode->addItem(LangLine(line));
+    for (int item = 0; item < int(std::size(kModeLines)); ++item)
+        m_mode->addItem(LangLine(kModeLines[item]));
     int mode = ReadRegInt(kModeValue, SECURITY_MODE_NONE, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     // The lock asks every time in a mode it does not know, so the page shows that mode.
     if (mode < SECURITY_MODE_NONE || mode > SECURITY_MODE_AUTOLOCK)
