@@ -1,6 +1,7 @@
 #include "settings/CSetupModalPage.h"
 
 #include "foundation/LangLine.h"
+#include "foundation/controls/CGradientStatic.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
 
@@ -10,12 +11,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTextEdit>
 
 namespace {
 constexpr int kLangSaveBeforeLeaving = 399;
 constexpr int kLangChangesNotSaved = 400;
+constexpr int kLangNotSaved = 9030;
+constexpr int kLangWarning = 46;
 
 QString WindowText(const QWidget* control)
 {
@@ -149,6 +153,33 @@ BOOL CSetupModalPage::PostApplyCommand()
     if (apply != nullptr && apply->isEnabled())
         PostMessage(GetSafeHwnd(), WM_COMMAND, WPARAM(m_applyId), 0);
     return TRUE;
+}
+
+QWidget* CSetupModalPage::AddPageCaption(const QString& textRef, const QString& id)
+{
+    auto* caption = new CGradientStatic(textRef, this);
+    caption->setObjectName(id);
+    QFont captionFont = caption->font();
+    captionFont.setBold(true);
+    captionFont.setPointSizeF(captionFont.pointSizeF() * 1.2);
+    caption->setFont(captionFont);
+    caption->setMinimumHeight(24);
+    return caption;
+}
+
+QPushButton* CSetupModalPage::AddApplyButton()
+{
+    auto* apply = new QPushButton(QStringLiteral("$102 Apply changes"), this);
+    apply->setObjectName(QString::number(m_applyId));
+    apply->setEnabled(false);
+    return apply;
+}
+
+BOOL CSetupModalPage::ReportSaved(bool saved)
+{
+    if (!saved)
+        DialogService::MessageBox(LangLine(kLangNotSaved), LangLine(kLangWarning), MB_OK | MB_ICONWARNING);
+    return saved ? TRUE : FALSE;
 }
 
 void CSetupModalPage::OnCommand(int id)

@@ -15,6 +15,8 @@
 
 #include <QString>
 
+class QPushButton;
+
 class CSetupModalPage : public CResizableDialog {
     Q_OBJECT
 public:
@@ -64,6 +66,13 @@ protected:
     // The usual ApplyOnOk of a page with an Apply button: posts the Apply command while the
     // button is enabled and takes the key.
     BOOL PostApplyCommand();
+    // The page's caption strip (control 1073 unless given) in the larger bold caption font.
+    QWidget* AddPageCaption(const QString& textRef, const QString& id = QStringLiteral("1073"));
+    // The page's Apply button ("Apply changes", the id SetApplyButton gave), disabled until
+    // the page changes.
+    QPushButton* AddApplyButton();
+    // OnApply's ending: tells the user when the settings could not all be written.
+    BOOL ReportSaved(bool saved);
     // A command of one of the page's controls.
     virtual void OnCommand(int id);
 

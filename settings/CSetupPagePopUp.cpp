@@ -9,9 +9,12 @@
 #include "settings/CDirectUIItem.h"
 #include "settings/CSetupDodajKonto.h"
 #include "settings/CSetupEmailKonto.h"
+#include "settings/CSetupMicrosoftAgent.h"
+#include "settings/CSetupMicrosoftAgentTexts.h"
 #include "settings/CSetupProxy.h"
 #include "settings/CWndDirectUI.h"
 #include "settings/ConfigurationMenu.h"
+#include "settings/SettingsPageFactories.h"
 #include "settings/SettingsWindow.h"
 #include "settings/ToolbarImages.h"
 
@@ -32,10 +35,14 @@ struct CategoryTab {
     PageFactory create;  // null leaves the page area empty
 };
 
-CSetupModalPage* CreateProxyPage()
+template <class Page>
+CSetupModalPage* NewPage()
 {
-    return new CSetupProxy;
+    return new Page;
 }
+constexpr PageFactory CreateProxyPage = NewPage<CSetupProxy>;
+constexpr PageFactory CreateAgentPage = NewPage<CSetupMicrosoftAgent>;
+constexpr PageFactory CreateAgentTextsPage = NewPage<CSetupMicrosoftAgentTexts>;
 
 constexpr CategoryTab kGeneralTabs[] = {{"$96 General settings", nullptr},
                                     {"$880 Upgrade and backup", nullptr},
@@ -46,7 +53,8 @@ constexpr CategoryTab kAppearanceTabs[] = {
 constexpr CategoryTab kMobileTabs[] = {{"$1204 Default mobile device", nullptr},
                                    {"$1205 Extra mobile devices", nullptr},
                                    {"$570 Forward to mobile device", nullptr}};
-constexpr CategoryTab kAgentTabs[] = {{"$546 Basic settings", nullptr}, {"$1326 Change what characters say", nullptr}};
+constexpr CategoryTab kAgentTabs[] = {{"$546 Basic settings", CreateAgentPage},
+                                  {"$1326 Change what characters say", CreateAgentTextsPage}};
 constexpr CategoryTab kReadingTabs[] = {{"$128 Reading and sending mail", nullptr}, {"$505 More settings", nullptr}};
 constexpr CategoryTab kFilterTabs[] = {{"$546 Basic settings", nullptr},
                                    {"$103 Additional settings", nullptr},
@@ -267,9 +275,14 @@ void CSetupPagePopUp::CreatePage(int tab)
     DestroyHostedPage(true);
     m_bPluginPage = false;
     const CategoryTabs tabs = TabsOfCategory(m_nCategory);
-    if (tab < 0 || tab >= tabs.count || tabs.tabs[tab].create == nullptr)
+    if (tab < 0 || tab >= tabs.count)
         return;
-    m_pHostedPage = tabs.tabs[tab].create();
+    const CategoryTab& page = tabs.tabs[tab];
+    const PageFactory create =
+        page.create != nullptr || page.caption == nullptr ? page.create : RegisteredSettingsPage(QLatin1String(page.caption));
+    if (create == nullptr)
+        return;
+    m_pHostedPage = create();
     m_pHostedPage->setParent(m_frame);
     m_pHostedPage->setWindowFlags(Qt::Widget);
 }

@@ -1,11 +1,8 @@
 #include "settings/CSetupProxy.h"
 
 #include "foundation/CBusyCursor.h"
-#include "foundation/LangLine.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/RegistryKey.h"
-#include "foundation/controls/CGradientStatic.h"
-#include "platform/DialogService.h"
 #include "platform/WideText.h"
 
 #include <QCheckBox>
@@ -20,8 +17,6 @@
 namespace {
 constexpr int kTrackedChecks[] = {CSetupProxy::ID_USE_PROXY};
 constexpr int kTrackedTexts[] = {CSetupProxy::ID_SERVER, CSetupProxy::ID_PORT};
-constexpr int kLangNotSaved = 9030;
-constexpr int kLangWarning = 46;
 } // namespace
 
 CSetupProxy::CSetupProxy(QWidget* parent)
@@ -30,13 +25,7 @@ CSetupProxy::CSetupProxy(QWidget* parent)
     SetTrackedControls(kTrackedChecks, int(std::size(kTrackedChecks)), kTrackedTexts, int(std::size(kTrackedTexts)));
     SetApplyButton(ID_APPLY);
 
-    auto* caption = new CGradientStatic(QStringLiteral("$1127 Proxy server"), this);
-    caption->setObjectName(QStringLiteral("1182"));
-    QFont captionFont = caption->font();
-    captionFont.setBold(true);
-    captionFont.setPointSizeF(captionFont.pointSizeF() * 1.2);
-    caption->setFont(captionFont);
-    caption->setMinimumHeight(24);
+    QWidget* caption = AddPageCaption(QStringLiteral("$1127 Proxy server"), QStringLiteral("1182"));
 
     auto* group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("8041"));
@@ -64,9 +53,7 @@ CSetupProxy::CSetupProxy(QWidget* parent)
     fields->setColumnStretch(1, 1);
     fields->setRowStretch(3, 1);
 
-    auto* apply = new QPushButton(QStringLiteral("$102 Apply changes"), this);
-    apply->setObjectName(QString::number(ID_APPLY));
-    apply->setEnabled(false);
+    QPushButton* apply = AddApplyButton();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -109,9 +96,7 @@ BOOL CSetupProxy::OnApply()
                        key.WriteString(u"PROXY_SERVER", Wide(m_server->text())) &&
                        key.WriteString(u"PROXY_PORT", Wide(m_port->text()));
     busy.Restore();
-    if (!saved)
-        DialogService::MessageBox(LangLine(kLangNotSaved), LangLine(kLangWarning), MB_OK | MB_ICONWARNING);
-    return saved ? TRUE : FALSE;
+    return ReportSaved(saved);
 }
 
 BOOL CSetupProxy::ApplyOnOk()

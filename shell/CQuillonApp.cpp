@@ -15,6 +15,7 @@
 #include "foundation/LangLine.h"
 #include "shell/extras/CAboutAppFreePP.h"
 #include "shell/extras/CCrashDlg.h"
+#include "shell/CSetupSecurity.h"
 #include "shell/SecurityPassword.h"
 #include "mail/accounts/ApplicationServices.h"
 #include "mail/filters/GENERAL_RULE.h"
@@ -231,6 +232,7 @@ BOOL CQuillonApp::InitInstance()
         return FALSE;
     }
     RegisterStoredMessageType();
+    CSetupSecurity::Register();
     CreateFonts();
     LoadMobileDevices();
     LoadGeneralRules(MobileDeviceNames());
