@@ -178,8 +178,9 @@ CSetupPagePopUp::CSetupPagePopUp(int category, QWidget* parent, const VARIANT* e
     m_pageColumn->addWidget(m_tabs);
     m_pageColumn->addWidget(m_frame, 1);
     layout->addLayout(m_pageColumn, 1);
-    setMinimumSize(640, 400);
-    resize(820, 500);
+    // Tall enough for the account pages, the tallest, with every control at its height.
+    setMinimumSize(640, 580);
+    resize(820, 580);
 
     m_timer.setInterval(TIMER_MS);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(TIMER_PAGE); });

@@ -303,15 +303,15 @@ TEST_F(SettingsWindow, DamagedPlacementIsIgnoredAndWrittenAnew)
     {
         CSetupPagePopUp window(0);
         window.show();
-        EXPECT_EQ(window.size(), QSize(820, 500));
-        window.resize(900, 560);
+        EXPECT_EQ(window.size(), QSize(820, 580));
+        window.resize(900, 640);
         window.hide();
     }
     const QString stored = GetRegString(u"POS_Setup_dlg", CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     EXPECT_EQ(stored.split(u',').size(), 6) << stored.toStdString();
     CSetupPagePopUp again(0);
     again.show();
-    EXPECT_EQ(again.size(), QSize(900, 560));
+    EXPECT_EQ(again.size(), QSize(900, 640));
 }
 
 TEST_F(SettingsWindow, APageThatHidesItselfClosesTheWindowAndAPageGoneIsNotTouched)
