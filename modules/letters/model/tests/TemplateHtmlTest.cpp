@@ -1,36 +1,14 @@
-// The template HTML layer on the headless document: the template table, lookups, colours,
+// The template HTML layer on a document: the template table, lookups, body colours,
 // picture sources, the template's own attributes and what survives writing the document
-// out and reading it again.
-#include "foundation/html/document/HeadlessDocument.h"
-#include "modules/letters/model/HtmlColor.h"
-#include "modules/letters/model/ImageCollection.h"
-#include "modules/letters/model/ImageSource.h"
+// out and reading it again. Each test runs on every kind of document its program instantiates.
+#include "TemplateDocumentKind.h"
+
 #include "modules/letters/model/ScopedBstr.h"
 #include "modules/letters/model/TemplateHtml.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-HtmlPtr<IHTMLDocument2> Parse(const QString& html)
-{
-    HtmlPtr<IHTMLDocument2> document;
-    EXPECT_EQ(HeadlessDocument::Create(html, document.Out()), S_OK);
-    return document;
-}
-
-QString Markup(IHTMLDocument2* document)
-{
-    QString html;
-    EXPECT_EQ(HeadlessDocument::GetHtml(document, html), S_OK);
-    return html;
-}
-
-// The document written out and parsed again, as a message is when it is saved and reopened.
-HtmlPtr<IHTMLDocument2> Reload(IHTMLDocument2* document)
-{
-    return Parse(Markup(document));
-}
 
 // The ids of the template table's rows in document order.
 QStringList RowIds(IHTMLDocument2* document)
@@ -59,7 +37,7 @@ QString Inner(IHTMLDocument2* document, const QString& tag, const QString& id)
     return html;
 }
 
-TEST(TemplateTable, FirstRowMovesTheMessageIntoTheTableAndASecondChangesNothing)
+TEST_P(TemplateDocument, TableFirstRowMovesTheMessageIntoTheTableAndASecondChangesNothing)
 {
     const auto message = Parse(u"<html><head><title>t</title></head><body style=\"color: navy\"><p>Dzie\u0144 dobry, <b>\u017c\u00f3\u0142w</b></p>"
                                "<table><tr id=\"x\"><td>inner</td></tr></table></body></html>"_qs);
@@ -93,7 +71,7 @@ TEST(TemplateTable, FirstRowMovesTheMessageIntoTheTableAndASecondChangesNothing)
     EXPECT_TRUE(FAILED(InsertTableRow(message.Get(), u"TemplateTable"_qs, u"Extra"_qs, 7)));
 }
 
-TEST(TemplateTable, LookupsIgnoreCaseAndFindTheFirstOfRepeatedIds)
+TEST_P(TemplateDocument, TableLookupsIgnoreCaseAndFindTheFirstOfRepeatedIds)
 {
     const auto message = Parse(u"<body><td id=\"BodyText\">no table</td><table><tr><td id=\"BodyText\">first</td>"
                                "<td id=\"BODYTEXT\">second</td></tr></table></body>"_qs);
@@ -110,7 +88,7 @@ TEST(TemplateTable, LookupsIgnoreCaseAndFindTheFirstOfRepeatedIds)
     EXPECT_TRUE(cell);
 }
 
-TEST(TemplateTable, EmptyTableGoesAndATableWithASectionStays)
+TEST_P(TemplateDocument, TableEmptyTableGoesAndATableWithASectionStays)
 {
     const auto plain = Parse(u"<body><p>text</p></body>"_qs);
     ASSERT_EQ(CreateTemplateTable(plain.Get(), u"TemplateTable"_qs), S_OK);
@@ -136,7 +114,7 @@ TEST(TemplateTable, EmptyTableGoesAndATableWithASectionStays)
     EXPECT_EQ(Markup(withLeft.Get()).count(u"id=\"TopRow\""_qs), 1);
 }
 
-TEST(TemplateTable, HostileMessagesKeepTheirText)
+TEST_P(TemplateDocument, TableHostileMessagesKeepTheirText)
 {
     // No BODY or HEAD in the source, a body carrying an id, deeply nested tables.
     QString nested;
@@ -151,7 +129,7 @@ TEST(TemplateTable, HostileMessagesKeepTheirText)
     }
 }
 
-TEST(TemplateAttributes, SurviveWritingOutAndReadingBack)
+TEST_P(TemplateDocument, AttributesSurviveWritingOutAndReadingBack)
 {
     const auto document = Parse(u"<html><head><style>p{}</style></head><body>x</body></html>"_qs);
     QString value = u"kept"_qs;
@@ -172,7 +150,7 @@ TEST(TemplateAttributes, SurviveWritingOutAndReadingBack)
     }
 }
 
-TEST(BodyProperties, ColoursMarginsTitleAndStyleSheetReadBack)
+TEST_P(TemplateDocument, BodyColoursMarginsTitleAndStyleSheetReadBack)
 {
     const auto document = Parse(u"<html><head><style>p.own{color:red}</style></head><body bgcolor=\"#F0a\" text=\"red\" link=\"rgb(0, 128, 255)\">x</body></html>"_qs);
     QString color;
@@ -211,7 +189,7 @@ TEST(BodyProperties, ColoursMarginsTitleAndStyleSheetReadBack)
     EXPECT_EQ(GetDocTitle(nullptr, title), E_INVALIDARG);
 }
 
-TEST(ElementStyle, FontFamilyAndPointSizes)
+TEST_P(TemplateDocument, StyleFontFamilyAndPointSizes)
 {
     const auto document = Parse(u"<body><p id=\"a\" style=\"font-size: 14pt\">a</p><p id=\"b\" style=\"font-size: small\">b</p></body>"_qs);
     HtmlPtr<IHTMLElement> a, b;
@@ -233,75 +211,8 @@ TEST(ElementStyle, FontFamilyAndPointSizes)
     EXPECT_EQ(SetElementCss(document.Get(), u"p"_qs, u"none"_qs, u"color: red"_qs), E_FAIL);
 }
 
-TEST(Colours, ParseAndFormat)
+TEST_P(TemplateDocument, ImageSourcesListAndReplace)
 {
-    EXPECT_EQ(FormatHtmlColor(0xFF8000), u"#0080ff"_qs);
-    struct Case {
-        QString text;
-        COLORREF expected;
-        QString textAfter;
-    };
-    const Case cases[] = {
-        {u"#ff0000"_qs, 0x0000FF, u"ff0000"_qs},
-        {u"##00FF00"_qs, 0x00FF00, u"00FF00"_qs},
-        {u"red"_qs, 0x123456, u"red"_qs},
-        {u""_qs, 0x123456, u""_qs},
-        {u"#abc"_qs, 0x00BC0A, u"abc"_qs}, // read as "0abc": red 0x0A, green 0xBC, blue 0
-    };
-    for (Case c : cases) {
-        COLORREF color = 0x123456;
-        ParseHtmlColor(c.text, color);
-        EXPECT_EQ(color, c.expected) << c.textAfter.toStdString();
-        EXPECT_EQ(c.text, c.textAfter);
-    }
-}
-
-TEST(PictureSources, UnescapePathsAndRemoteSources)
-{
-    EXPECT_EQ(UrlUnescape("a+b%41%2f"), "a bA/");
-    EXPECT_EQ(UrlUnescape("x%4"), "x\x04");
-    EXPECT_EQ(UrlUnescape("x%"), "x");
-    EXPECT_EQ(UrlUnescape("%00y%zz"), "y");
-
-    const std::pair<QString, QString> paths[] = {
-        {u"file:///home/ala/My%20Pictures/logo%23.gif"_qs, u"/home/ala/My Pictures/logo#.gif"_qs},
-        {u"file:///C:/My%20Pictures/logo.gif"_qs, u"C:/My Pictures/logo.gif"_qs},
-        {u"images\\a.gif"_qs, u"images/a.gif"_qs},
-        {u"/tmp/x.png"_qs, u"/tmp/x.png"_qs},
-        {u"file:///home/%C5%BC%C3%B3%C5%82w.png"_qs, u"/home/\u017c\u00f3\u0142w.png"_qs},
-    };
-    for (auto [source, expected] : paths) {
-        ImageUrlToPath(source);
-        EXPECT_EQ(source, expected);
-    }
-
-    for (const QString& remote : {u"HTTP://example.org/a.gif"_qs, u"https://example.org/a.gif"_qs, u"ftp://h/x"_qs,
-                                  u"http_cv_blocked:abc"_qs, u"Gopher://h/x"_qs})
-        EXPECT_TRUE(IsRemoteImageSource(remote)) << remote.toStdString();
-    for (const QString& local : {u"file:///home/a.gif"_qs, u"/tmp/https.gif"_qs, u"C:\\P\\a.gif"_qs, u"a.gif"_qs})
-        EXPECT_FALSE(IsRemoteImageSource(local)) << local.toStdString();
-}
-
-TEST(PictureSources, CollectionNamesAndImageLists)
-{
-    ImageCollection images(u"/tmp/work"_qs);
-    EXPECT_EQ(images.AddImage(u"C:\\P\\Logo.GIF"_qs), 1);
-    EXPECT_EQ(images.AddImage(u"c:\\p\\logo.gif"_qs), 1);
-    EXPECT_EQ(images.AddImage(u"C:\\P\\mask"_qs), 2);
-    EXPECT_EQ(images.AddImage(u"/home/a.b/pic"_qs), 3);
-    QString name;
-    EXPECT_TRUE(images.GetStoredName(u"c:\\p\\LOGO.gif"_qs, name));
-    EXPECT_EQ(name, u"CvTmpl_Image1.GIF"_qs);
-    images.GetStoredName(u"C:\\P\\mask"_qs, name);
-    EXPECT_EQ(name, u"CvTmpl_Image2"_qs);
-    images.GetStoredName(u"/home/a.b/pic"_qs, name);
-    EXPECT_EQ(name, u"CvTmpl_Image3"_qs);
-    QString path;
-    EXPECT_TRUE(images.FindPathByStoredName(u"cvtmpl_image1.gif"_qs, path));
-    EXPECT_EQ(path, u"C:\\P\\Logo.GIF"_qs);
-    EXPECT_FALSE(images.FindPathByStoredName(u"CvTmpl_Image9.gif"_qs, path));
-    EXPECT_EQ(images.GetWorkingFolder(), u"/tmp/work/"_qs);
-
     const auto document = Parse(u"<body><img src=\"a.gif\"><p><img src=\"b.gif\"></p><img src=\"a.gif\"><img></body>"_qs);
     QStringList sources;
     ASSERT_EQ(GetDocImageSources(document.Get(), sources, true), S_OK);

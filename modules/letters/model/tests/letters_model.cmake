@@ -1,8 +1,21 @@
 # Letter templates without windows: the HTML layer, template files, the parts and applying.
 calvoro_add_test(letters_template_html_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TemplateHtmlTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TemplateHtmlTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TemplateHtmlHeadless.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/TemplateHtmlValuesTest.cpp
   LIBS lettersmodel
   LABELS templates-model)
+# The same document tests on the page shown in the editor.
+calvoro_add_test(letters_template_html_live_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TemplateHtmlTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TemplateHtmlLive.cpp
+          ${CMAKE_SOURCE_DIR}/foundation/html/tests/HtmlTestApp.cpp
+  LIBS lettersmodel html
+  LABELS templates-model)
+if(TEST letters_template_html_live_test)
+  # The engine's own library deletes some of its objects through a base without a virtual
+  # destructor and keeps process-wide allocations to the end; those are not our faults.
+  set_property(TEST letters_template_html_live_test APPEND PROPERTY ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=1")
+endif()
 calvoro_add_test(letters_template_file_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/LetterTemplateFileTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TemplateFixture.cpp
   LIBS lettersmodel
