@@ -3,7 +3,7 @@
 #include "plugins/calendar/views/CCalendarWnd.h"
 
 #include "plugins/calendar/views/CalendarArithmetic.h"
-#include "plugins/calendar/views/CalendarCommonFun.h"
+#include "modules/clients/ComModuleClients.h"
 #include "plugins/calendar/views/ICalendarViewParent.h"
 
 #include "plugins/calendar/CAlarmEvent.h"

@@ -2,7 +2,7 @@
 // loaded), the user is told once and balloons silently do not appear.
 #include "plugins/calendar/views/tests/ViewTestSupport.h"
 
-#include "plugins/calendar/views/CalendarCommonFun.h"
+#include "modules/clients/ComModuleClients.h"
 
 #include "foundation/BalloonQueue.h"
 #include "foundation/CLang.h"

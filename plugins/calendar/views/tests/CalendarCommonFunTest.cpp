@@ -1,7 +1,7 @@
 // The calendar's balloons and addresses through the real common functions module.
 #include "plugins/calendar/views/tests/ViewTestSupport.h"
 
-#include "plugins/calendar/views/CalendarCommonFun.h"
+#include "modules/clients/ComModuleClients.h"
 
 #include "modules/clients/ComModuleClients.h"
 #include "modules/common/ICommonFun.h"

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QMenu>
+#include <QProcess>
 
 #include <array>
 #include <memory>
@@ -57,6 +59,15 @@ inline CAlarmEvent* AddItem(const GUID& layer, const QString& title, DATE start,
 }
 
 // The command anywhere in the menu, sub-menus included.
+// The first page of a PDF as an image at dpi, rendered by pdftoppm.
+inline QImage RenderPdf(const QString& pdf, int dpi)
+{
+    const QString stem = pdf + QStringLiteral("-page");
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                                   QStringLiteral("-singlefile"), pdf, stem});
+    return QImage(stem + QStringLiteral(".png"));
+}
+
 inline QAction* FindInMenu(const QMenu& menu, UINT id)
 {
     for (QAction* action : menu.actions()) {

@@ -20,15 +20,6 @@
 using namespace ViewTest;
 
 namespace {
-// The first page of the PDF as an image, at 50 dpi.
-QImage RenderPdf(const QString& pdf)
-{
-    const QString stem = pdf + QStringLiteral("-page");
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
-                                                   QStringLiteral("-singlefile"), pdf, stem});
-    return QImage(stem + QStringLiteral(".png"));
-}
-
 bool HasColour(const QImage& image, QColor colour)
 {
     for (int y = 0; y < image.height(); ++y)
@@ -60,7 +51,7 @@ TEST_F(ViewsPrint, PdfShowsTheTitleAndLeavesPrivateItemsOut)
         const QString pdf = folder + (withPrivate ? QStringLiteral("/with.pdf") : QStringLiteral("/without.pdf"));
         printer.setOutputFileName(pdf);
         ASSERT_TRUE(view->PrintOn(printer));
-        const QImage page = RenderPdf(pdf);
+        const QImage page = RenderPdf(pdf, 50);
         ASSERT_FALSE(page.isNull());
         EXPECT_EQ(HasColour(page, ToQColor(colour)), withPrivate);
         // The title: dark pixels in the top band of the page.

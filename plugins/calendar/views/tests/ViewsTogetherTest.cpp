@@ -12,14 +12,6 @@
 using namespace ViewTest;
 
 namespace {
-QImage RenderPdf(const QString& pdf)
-{
-    const QString stem = pdf + QStringLiteral("-page");
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
-                                                   QStringLiteral("-singlefile"), pdf, stem});
-    return QImage(stem + QStringLiteral(".png"));
-}
-
 int InkedPixels(const QImage& image)
 {
     int inked = 0;
@@ -93,7 +85,7 @@ TEST_F(ViewsTogether, EveryViewPrintsAndShowsItsStates)
         const QString pdf = folder + QStringLiteral("/%1.pdf").arg(QLatin1String(names[k]));
         printer.setOutputFileName(pdf);
         ASSERT_TRUE(view->PrintOn(printer)) << names[k];
-        const QImage page = RenderPdf(pdf);
+        const QImage page = RenderPdf(pdf, 40);
         ASSERT_FALSE(page.isNull()) << names[k];
         EXPECT_GT(InkedPixels(page), 200) << names[k];
     }
