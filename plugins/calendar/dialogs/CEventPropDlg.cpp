@@ -23,7 +23,7 @@ constexpr int kLangTentative = 1984;
 } // namespace
 
 CEventPropDlg::CEventPropDlg(CAlarmEvent* record, QWidget* parent)
-    : CItemPropPage(record, HostLanguageText::Get(kLangEvent), kLangBeforeEventStarts, parent)
+    : CItemPropPage(record, HostLanguageText::Get(kLangEvent), parent)
     , m_allDay(NewCheckBox(idAllDay, QStringLiteral("$2044 This event lasts all day")))
     , m_status(NamedControl<QComboBox>(idStatus, this))
 {
@@ -73,7 +73,7 @@ void CEventPropDlg::OnInitDialog()
 {
     FillPickers(m_startDate, m_startTime, m_pEvent->m_tmStart);
     FillPickers(m_endDate, m_endTime, m_pEvent->m_tmEnd);
-    FillTextsAndAlarm();
+    FillTextsAndAlarm(kLangBeforeEventStarts);
     m_allDay->setChecked(m_pEvent->m_bEventLastsAllDay != 0);
     m_status->clear();
     for (int status = statusTentative; status <= statusCancelled; ++status)

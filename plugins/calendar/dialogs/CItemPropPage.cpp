@@ -51,7 +51,7 @@ void CItemPropPage::SetAlarmDialogOpener(AlarmDialogOpener opener)
     Opener() = std::move(opener);
 }
 
-CItemPropPage::CItemPropPage(CAlarmEvent* record, const QString& caption, int firstAlarmTypeLine, QWidget* parent)
+CItemPropPage::CItemPropPage(CAlarmEvent* record, const QString& caption, QWidget* parent)
     : CResizablePage(caption, parent)
     , m_pEvent(record)
     , m_title(NamedControl<QLineEdit>(idTitle, this))
@@ -72,7 +72,6 @@ CItemPropPage::CItemPropPage(CAlarmEvent* record, const QString& caption, int fi
     , m_startTime(NewPicker(idStartTime, true))
     , m_endDate(NewPicker(idEndDate, false))
     , m_endTime(NewPicker(idEndTime, true))
-    , m_nFirstAlarmTypeLine(firstAlarmTypeLine)
 {
     for (CDateTimePicker* picker : {m_startDate, m_startTime, m_endDate, m_endTime})
         AttachPicker(picker);
@@ -142,7 +141,7 @@ void CItemPropPage::FillPickers(CDateTimePicker* date, CDateTimePicker* time, co
     time->SetValue(value);
 }
 
-void CItemPropPage::FillTextsAndAlarm()
+void CItemPropPage::FillTextsAndAlarm(int firstAlarmTypeLine)
 {
     m_title->setText(m_pEvent->m_strTitle);
     m_location->setText(m_pEvent->m_strLocation);
@@ -157,8 +156,8 @@ void CItemPropPage::FillTextsAndAlarm()
     const int unit = ShownUnit(*m_pEvent);
     m_leadUnit->setCurrentIndex(unit);
     m_alarmType->clear();
-    m_alarmType->addItem(HostLanguageText::Get(m_nFirstAlarmTypeLine));
-    m_alarmType->addItem(HostLanguageText::Get(m_nFirstAlarmTypeLine + 1));
+    m_alarmType->addItem(HostLanguageText::Get(firstAlarmTypeLine));
+    m_alarmType->addItem(HostLanguageText::Get(firstAlarmTypeLine + 1));
     m_alarmType->setCurrentIndex(m_pEvent->m_bAlarmType);
     m_leadTime->setText(QString::number(m_pEvent->m_dwAlarmMinutes / kUnitMinutes[size_t(unit)]));
 }

@@ -68,8 +68,7 @@ public:
     bool WasShown() const { return m_bInitialised; }
 
 protected:
-    // alarmTypeLines: the two texts of the "before ... starts/ends" list.
-    CItemPropPage(CAlarmEvent* record, const QString& caption, int firstAlarmTypeLine, QWidget* parent);
+    CItemPropPage(CAlarmEvent* record, const QString& caption, QWidget* parent);
 
     virtual void OnInitDialog() = 0;
     virtual void StorePage() = 0;
@@ -82,8 +81,9 @@ protected:
     // The label with its buddy.
     QLabel* Label(const QString& text, QWidget* buddy);
 
-    // Title, location, note and URL, Private and Alarm, the alarm lists and lead time.
-    void FillTextsAndAlarm();
+    // Title, location, note and URL, Private and Alarm, the alarm lists and lead time; the
+    // list of what the alarm counts from gets firstAlarmTypeLine and the line after it.
+    void FillTextsAndAlarm(int firstAlarmTypeLine);
     // The category list and the layers, then the translation, the enable rules and the
     // ready timer.
     void FinishFilling();
@@ -129,7 +129,6 @@ private:
     void OnMore();
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-    int m_nFirstAlarmTypeLine;
     bool m_bInitialised = false;
     bool m_bReady = false;
     QTimer m_readyTimer;

@@ -38,7 +38,7 @@ constexpr int kDaysInWeek = 7;
 constexpr int kSafeDayOfMonth = 28;
 
 // A language line with its "%d" and "%s" filled in.
-QString Filled(int line, int number, const QString& name = QString())
+QString Filled(int line, int number, const QString& name)
 {
     return HostLanguageText::Get(line).replace(QStringLiteral("%d"), QString::number(number)).replace(QStringLiteral("%s"), name);
 }
@@ -171,7 +171,7 @@ void CReccurencePropDlg::FillPage()
     const int day = start.GetDay();
     const int weekday = start.GetDayOfWeek() - 1;
     const QString weekdayName = CalendarDateText::LocalWeekdayName(weekday, false);
-    m_sameDay->setText(Filled(kLangOnDay, day));
+    m_sameDay->setText(Filled(kLangOnDay, day, QString()));
     const bool nthWeekday = day + kDaysInWeek <= CalendarArithmetic::MonthLength(start.GetMonth(), start.GetYear());
     m_bWeekdayMode = nthWeekday ? CAlarmEvent::sameWeekday : CAlarmEvent::lastWeekday;
     m_weekday->setText(nthWeekday ? Filled(kLangNthWeekday, (day + kDaysInWeek - 1) / kDaysInWeek, weekdayName)
@@ -249,7 +249,7 @@ void CReccurencePropDlg::WarnAboutShortMonths()
     const int day = m_pEvent->m_tmStart.GetDay();
     if (m_unit->currentIndex() != unitMonths || day <= kSafeDayOfMonth || !m_sameDay->isChecked())
         return;
-    DialogService::MessageBox(Filled(kLangShortMonths, day), QString(), MB_OK | MB_ICONINFORMATION);
+    DialogService::MessageBox(Filled(kLangShortMonths, day, QString()), QString(), MB_OK | MB_ICONINFORMATION);
 }
 
 int CReccurencePropDlg::ExceptionRow(double day, bool* listed) const

@@ -29,7 +29,7 @@ constexpr int kFullPercent = 100;
 } // namespace
 
 CTaskPropDlg::CTaskPropDlg(CAlarmEvent* record, QWidget* parent)
-    : CItemPropPage(record, HostLanguageText::Get(kLangTask), kLangBeforeTaskStarts, parent)
+    : CItemPropPage(record, HostLanguageText::Get(kLangTask), parent)
     , m_hasStart(NewCheckBox(idHasStart, QStringLiteral("$2004 Start")))
     , m_hasDue(NewCheckBox(idHasDue, QStringLiteral("$714 Due date")))
     , m_priority(NamedControl<QComboBox>(idPriority, this))
@@ -102,7 +102,7 @@ void CTaskPropDlg::OnInitDialog()
         FillPickers(m_completedDate, m_completedTime, m_pEvent->m_tmCompleted);
     m_hasStart->setChecked(m_pEvent->m_bStart != 0);
     m_hasDue->setChecked(m_pEvent->m_bEnd != 0);
-    FillTextsAndAlarm();
+    FillTextsAndAlarm(kLangBeforeTaskStarts);
     m_priority->clear();
     for (int priority = 0; priority < kPriorities; ++priority)
         m_priority->addItem(HostLanguageText::Get(kLangPriorityNone + priority));

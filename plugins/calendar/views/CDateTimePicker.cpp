@@ -65,7 +65,9 @@ void CDateTimePicker::ShowValue()
 {
     const QString text = ValueText();
     setEditText(text);
-    ReadText(text);
+    // Reported, not read back: a short date form (a two-digit year) need not read back as
+    // the date it was made from.
+    ReportText(text);
 }
 
 void CDateTimePicker::ReadText(const QString& text)
@@ -83,6 +85,11 @@ void CDateTimePicker::ReadText(const QString& text)
         m_value.SetDateTime(day.GetYear(), day.GetMonth(), day.GetDay(), m_value.GetHour(), m_value.GetMinute(),
                             m_value.GetSecond());
     }
+    ReportText(text);
+}
+
+void CDateTimePicker::ReportText(const QString& text)
+{
     if (text == m_strLastText)
         return;
     m_strLastText = text;

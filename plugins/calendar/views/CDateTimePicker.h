@@ -55,6 +55,8 @@ private:
     void ShowValue();
     // Reads the text into the value where it reads, and reports it when it is new.
     void ReadText(const QString& text);
+    // Tells the owner of a new text.
+    void ReportText(const QString& text);
     void TakePopupValue();
 
     COleDateTime m_value;
