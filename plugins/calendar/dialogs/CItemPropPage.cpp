@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -72,10 +74,15 @@ CItemPropPage::CItemPropPage(CAlarmEvent* record, const QString& caption, QWidge
     , m_startTime(NewPicker(idStartTime, true))
     , m_endDate(NewPicker(idEndDate, false))
     , m_endTime(NewPicker(idEndTime, true))
+    , m_grid(new QGridLayout(this))
 {
     for (CDateTimePicker* picker : {m_startDate, m_startTime, m_endDate, m_endTime})
         AttachPicker(picker);
     m_note->setTabChangesFocus(true);
+    m_leadUnit->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_alarmType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_leadTime->setMaximumWidth(70);
+    LayOutSharedRows();
     m_leadTime->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), m_leadTime));
     m_category->setEditable(true);
     m_category->setInsertPolicy(QComboBox::NoInsert);
@@ -105,6 +112,43 @@ CDateTimePicker* CItemPropPage::NewPicker(int id, bool timeMode)
 void CItemPropPage::AttachPicker(CDateTimePicker* picker)
 {
     picker->SetNotifyTarget(m_window.Handle(), picker->objectName().toInt());
+}
+
+void CItemPropPage::LayOutSharedRows()
+{
+    m_grid->addWidget(Label(QStringLiteral("$1039 Title"), m_title), 0, 0);
+    m_grid->addWidget(m_title, 0, 1, 1, 4);
+    m_grid->addWidget(Label(QStringLiteral("$2007 Location"), m_location), 1, 0);
+    m_grid->addWidget(m_location, 1, 1, 1, 4);
+    m_grid->addWidget(m_startDate, kStartRow, 1);
+    m_grid->addWidget(m_startTime, kStartRow, 2);
+    m_grid->addWidget(m_endDate, kStartRow + 1, 1);
+    m_grid->addWidget(m_endTime, kStartRow + 1, 2);
+    m_grid->addWidget(Label(QStringLiteral("$2043 Note"), m_note), kNoteRow, 0, Qt::AlignTop);
+    m_grid->addWidget(m_note, kNoteRow, 1, 1, 4);
+    m_grid->addWidget(Label(QStringLiteral("URL"), m_url), kNoteRow + 1, 0);
+    m_grid->addWidget(m_url, kNoteRow + 1, 1, 1, 3);
+    m_grid->addWidget(m_visitUrl, kNoteRow + 1, 4);
+    m_grid->addWidget(m_private, kPrivateRow, 1);
+    auto* alarmRow = new QHBoxLayout;
+    alarmRow->addWidget(m_leadTime);
+    alarmRow->addWidget(m_leadSpin);
+    alarmRow->addWidget(m_leadUnit);
+    alarmRow->addWidget(m_alarmType, 1);
+    alarmRow->addWidget(m_more);
+    m_grid->addWidget(m_alarm, kPrivateRow + 1, 0);
+    m_grid->addLayout(alarmRow, kPrivateRow + 1, 1, 1, 4);
+    m_grid->setColumnStretch(3, 1);
+    m_grid->setRowStretch(kNoteRow, 1);
+}
+
+void CItemPropPage::FinishLayout(int categoryRow)
+{
+    m_grid->addWidget(Label(QStringLiteral("$2006 Category"), m_category), categoryRow, 0);
+    m_grid->addWidget(m_category, categoryRow, 1, 1, 2);
+    m_grid->addWidget(Label(QStringLiteral("$1987 Layer"), m_layer), categoryRow + 1, 0);
+    m_grid->addWidget(m_layer, categoryRow + 1, 1, 1, 2);
+    HostLanguageText::TranslateWindow(this);
 }
 
 QLabel* CItemPropPage::Label(const QString& text, QWidget* buddy)

@@ -20,6 +20,7 @@ class CDateTimePicker;
 class CSpinButtonCtrl;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -81,6 +82,16 @@ protected:
     // The label with its buddy.
     QLabel* Label(const QString& text, QWidget* buddy);
 
+    // The page's grid: title and location, start and end pickers (the page puts their labels
+    // in column 0), note and URL, Private, the alarm row, then the page's own rows.
+    static constexpr int kStartRow = 2;
+    static constexpr int kNoteRow = 4;
+    static constexpr int kPrivateRow = 6;
+    // The first row that is the page's own.
+    static constexpr int kOwnRow = 8;
+    // Category and layer below the page's own rows, then the translation.
+    void FinishLayout(int categoryRow);
+
     // Title, location, note and URL, Private and Alarm, the alarm lists and lead time; the
     // list of what the alarm counts from gets firstAlarmTypeLine and the line after it.
     void FillTextsAndAlarm(int firstAlarmTypeLine);
@@ -122,8 +133,10 @@ protected:
     CDateTimePicker* m_startTime;
     CDateTimePicker* m_endDate;
     CDateTimePicker* m_endTime;
+    QGridLayout* m_grid;
 
 private:
+    void LayOutSharedRows();
     void UpdateVisitUrl();
     void OnPickerChanged(int id);
     void OnMore();

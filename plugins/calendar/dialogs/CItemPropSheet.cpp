@@ -16,6 +16,7 @@
 namespace {
 // The plug-in's own pictures.
 const QString kCalendarResources = QStringLiteral("Calendar.dll");
+constexpr int kMinimumWidth = 580;
 
 CTrackLookButton* SheetButton(const QString& reference, int id, int icon, int iconHeight)
 {
@@ -33,6 +34,8 @@ CItemPropSheet::CItemPropSheet(CAlarmEvent& working, const ItemSheetTexts& texts
     , m_recurrencePage(new CReccurencePropDlg(&working))
 {
     EnablePlacement(QStringLiteral("POS_ItemPropSheet"));
+    // Wide enough for the alarm row's lists to show their texts whole.
+    setMinimumWidth(kMinimumWidth);
     AddPage(m_itemPage, texts.itemPageTitle);
     AddPage(m_recurrencePage, texts.recurrencePageTitle,
             QIcon(ResourcePath(kRecurrenceIcon, QStringLiteral("ICON"), kCalendarResources)));

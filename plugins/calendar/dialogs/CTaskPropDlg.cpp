@@ -1,6 +1,5 @@
 #include "plugins/calendar/dialogs/CTaskPropDlg.h"
 
-#include "plugins/calendar/dialogs/CSpinButtonCtrl.h"
 
 #include "plugins/calendar/CAlarmEvent.h"
 #include "plugins/calendar/views/CDateTimePicker.h"
@@ -10,11 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
@@ -47,48 +42,18 @@ CTaskPropDlg::CTaskPropDlg(CAlarmEvent* record, QWidget* parent)
     m_percent->setInsertPolicy(QComboBox::NoInsert);
     m_percent->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_percent));
 
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(Label(QStringLiteral("$1039 Title"), m_title), 0, 0);
-    grid->addWidget(m_title, 0, 1, 1, 4);
-    grid->addWidget(Label(QStringLiteral("$2007 Location"), m_location), 1, 0);
-    grid->addWidget(m_location, 1, 1, 1, 4);
-    grid->addWidget(m_hasStart, 2, 0);
-    grid->addWidget(m_startDate, 2, 1);
-    grid->addWidget(m_startTime, 2, 2);
-    grid->addWidget(m_hasDue, 3, 0);
-    grid->addWidget(m_endDate, 3, 1);
-    grid->addWidget(m_endTime, 3, 2);
-    grid->addWidget(Label(QStringLiteral("$2043 Note"), m_note), 4, 0, Qt::AlignTop);
-    grid->addWidget(m_note, 4, 1, 1, 4);
-    grid->addWidget(Label(QStringLiteral("URL"), m_url), 5, 0);
-    grid->addWidget(m_url, 5, 1, 1, 3);
-    grid->addWidget(m_visitUrl, 5, 4);
-    grid->addWidget(m_private, 6, 1);
-    grid->addWidget(Label(QStringLiteral("$712 Priority"), m_priority), 6, 2);
-    grid->addWidget(m_priority, 6, 3);
-    auto* alarmRow = new QHBoxLayout;
-    alarmRow->addWidget(m_leadTime);
-    alarmRow->addWidget(m_leadSpin);
-    alarmRow->addWidget(m_leadUnit);
-    alarmRow->addWidget(m_alarmType, 1);
-    alarmRow->addWidget(m_more);
-    grid->addWidget(m_alarm, 7, 0);
-    grid->addLayout(alarmRow, 7, 1, 1, 4);
-    grid->addWidget(Label(QStringLiteral("$385 Status"), m_cancelled), 8, 0);
-    grid->addWidget(m_cancelled, 8, 1);
-    grid->addWidget(m_completed, 9, 0);
-    grid->addWidget(m_completedDate, 9, 1);
-    grid->addWidget(m_completedTime, 9, 2);
-    grid->addWidget(m_percent, 10, 1);
-    grid->addWidget(Label(QStringLiteral("$2009 % Complete"), m_percent), 10, 2);
-    grid->addWidget(Label(QStringLiteral("$2006 Category"), m_category), 11, 0);
-    grid->addWidget(m_category, 11, 1, 1, 2);
-    grid->addWidget(Label(QStringLiteral("$1987 Layer"), m_layer), 12, 0);
-    grid->addWidget(m_layer, 12, 1, 1, 2);
-    grid->setColumnStretch(3, 1);
-    grid->setRowStretch(4, 1);
-    m_leadTime->setMaximumWidth(70);
-    HostLanguageText::TranslateWindow(this);
+    m_grid->addWidget(m_hasStart, kStartRow, 0);
+    m_grid->addWidget(m_hasDue, kStartRow + 1, 0);
+    m_grid->addWidget(Label(QStringLiteral("$712 Priority"), m_priority), kPrivateRow, 2);
+    m_grid->addWidget(m_priority, kPrivateRow, 3);
+    m_grid->addWidget(Label(QStringLiteral("$385 Status"), m_cancelled), kOwnRow, 0);
+    m_grid->addWidget(m_cancelled, kOwnRow, 1);
+    m_grid->addWidget(m_completed, kOwnRow + 1, 0);
+    m_grid->addWidget(m_completedDate, kOwnRow + 1, 1);
+    m_grid->addWidget(m_completedTime, kOwnRow + 1, 2);
+    m_grid->addWidget(m_percent, kOwnRow + 2, 1);
+    m_grid->addWidget(Label(QStringLiteral("$2009 % Complete"), m_percent), kOwnRow + 2, 2);
+    FinishLayout(kOwnRow + 3);
 
     for (QCheckBox* box : {m_hasStart, m_hasDue, m_completed, m_cancelled})
         connect(box, &QCheckBox::clicked, this, [this] { ApplyEnableRules(); });

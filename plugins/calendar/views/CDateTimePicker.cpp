@@ -47,6 +47,9 @@ void CDateTimePicker::SetValue(const COleDateTime& value)
     if (value.GetStatus() != COleDateTime::valid)
         return;
     m_value = value;
+    // A time shown without seconds holds none.
+    if (m_bTimeMode && !m_bSeconds)
+        m_value.SetDateTime(value.GetYear(), value.GetMonth(), value.GetDay(), value.GetHour(), value.GetMinute(), 0);
     ShowValue();
 }
 

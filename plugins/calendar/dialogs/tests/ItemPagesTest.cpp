@@ -212,6 +212,31 @@ TEST_F(ItemPages, EditedTaskKeepsItsValuesAndClampsThePercentage)
     }
 }
 
+// "More" stores the page first, so the alarm information dialog sees what was typed, and
+// what that dialog changes stays in the working copy that OK keeps.
+TEST_F(ItemPages, MoreOpensTheAlarmDialogOnTheStoredWorkingCopy)
+{
+    CAlarmEvent* record = NewRecord(QStringLiteral("Flight"), At(2026, 8, 1, 6, 0), At(2026, 8, 1, 9, 0));
+    record->m_bAlarm = TRUE;
+    QString seenTitle;
+    CItemPropPage::SetAlarmDialogOpener([&](QWidget*, CAlarmEvent& working) {
+        seenTitle = working.m_strTitle;
+        working.m_bForwardAlarmToEmail = TRUE;
+    });
+    InSheet([&] { return record->EditItem(FALSE); }, [&](QWidget* sheet) {
+        QWidget* page = Page(sheet, CEventPropDlg::IDD);
+        ASSERT_TRUE(On<QWidget>(page, 3016)->isEnabled());
+        On<QLineEdit>(page, 3001)->setText(QStringLiteral("Flight home"));
+        Click(page, 3016);
+        PressOk(sheet);
+    });
+    CItemPropPage::SetAlarmDialogOpener(nullptr);
+    EXPECT_EQ(seenTitle, QStringLiteral("Flight home"));
+    const CAlarmEvent* stored = Reloaded(QStringLiteral("Flight home"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(stored->m_bForwardAlarmToEmail);
+}
+
 TEST_F(ItemPages, NewItemOnAHiddenLayerAsksToShowIt)
 {
     store.SetPreferredLayer(&away);
