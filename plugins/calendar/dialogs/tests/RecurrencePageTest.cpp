@@ -119,6 +119,23 @@ TEST_F(RecurrencePage, LastDayOfTheMonthFollowsAStartMovedOnTheEventPage)
     EXPECT_EQ(Text(stored->m_tmStart.m_dt), "2026-01-30 08:00");
 }
 
+// "The last day of the month" is offered only on a month's last day; 2100 is no leap year,
+// 2000 is one.
+TEST_F(RecurrencePage, LastDayOfFebruaryFollowsTheGregorianCalendar)
+{
+    struct Case {
+        DATE start;
+        bool lastDay;
+    };
+    for (const Case& c : {Case{At(2100, 2, 28, 9, 0), true}, Case{At(2000, 2, 28, 9, 0), false},
+                          Case{At(2024, 2, 29, 9, 0), true}}) {
+        CAlarmEvent* record = NewRecord(QStringLiteral("Audit"), c.start, c.start + 1.0 / 24);
+        record->m_bRepeatRateType = CAlarmEvent::repeatMonthly;
+        auto sheet = OpenSheet(*record, kRecurrenceTab);
+        EXPECT_EQ(On<QWidget>(Recurrence(sheet.get()), 3084)->isEnabled(), c.lastDay) << Text(c.start);
+    }
+}
+
 // Choosing weeks, then months, with the keyboard: the start's weekday is always part of a
 // weekly series, and a monthly one past the 28th warns about short months.
 TEST_F(RecurrencePage, UnitChoiceShowsItsControlsAndWarnsAboutShortMonths)
