@@ -1,6 +1,7 @@
 #include "plugins/calendar/dialogs/CItemPropPage.h"
 
 #include "plugins/calendar/dialogs/CSpinButtonCtrl.h"
+#include "plugins/calendar/dialogs/DigitsOnly.h"
 
 #include "plugins/calendar/CAlarmEvent.h"
 #include "plugins/calendar/CAlarmEventHolder.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 #include <algorithm>
 #include <array>
@@ -28,6 +28,8 @@
 
 namespace {
 constexpr int kReadyMs = 500;
+// Minutes fill the record's 32 bits with ten digits; more are cut at its highest value.
+constexpr int kLeadTimeDigits = 10;
 constexpr int kLangMinutes = 1950;
 // Minutes in one lead-time unit: minutes, hours, days.
 constexpr std::array<DWORD, 3> kUnitMinutes = {1, 60, 1440};
@@ -83,7 +85,7 @@ CItemPropPage::CItemPropPage(CAlarmEvent* record, const QString& caption, QWidge
     m_alarmType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_leadTime->setMaximumWidth(70);
     LayOutSharedRows();
-    m_leadTime->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), m_leadTime));
+    AcceptDigitsOnly(m_leadTime, kLeadTimeDigits);
     m_category->setEditable(true);
     m_category->setInsertPolicy(QComboBox::NoInsert);
     m_readyTimer.setSingleShot(true);
@@ -214,7 +216,8 @@ void CItemPropPage::FinishFilling()
     if (!category.isEmpty() && m_category->findText(category, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
         m_category->addItem(category);
     m_category->model()->sort(0);
-    m_category->setCurrentIndex(category.isEmpty() ? -1 : m_category->findText(category, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    const int selected = m_category->findText(category, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    m_category->setCurrentIndex(category.isEmpty() ? -1 : selected);
     if (category.isEmpty())
         m_category->setEditText(QString());
 

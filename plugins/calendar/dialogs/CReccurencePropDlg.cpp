@@ -1,6 +1,7 @@
 #include "plugins/calendar/dialogs/CReccurencePropDlg.h"
 
 #include "plugins/calendar/dialogs/CSpinButtonCtrl.h"
+#include "plugins/calendar/dialogs/DigitsOnly.h"
 #include "plugins/calendar/dialogs/NamedControl.h"
 
 #include "plugins/calendar/CAlarmEvent.h"
@@ -22,7 +23,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -36,17 +36,21 @@ constexpr int kLangNthWeekday = 2027;
 constexpr int kLangShortMonths = 2105;
 constexpr int kDaysInWeek = 7;
 constexpr int kSafeDayOfMonth = 28;
+// Rates and counts of nine digits are read without overflow.
+constexpr int kCountDigits = 9;
 
 // A language line with its "%d" and "%s" filled in.
 QString Filled(int line, int number, const QString& name)
 {
-    return HostLanguageText::Get(line).replace(QStringLiteral("%d"), QString::number(number)).replace(QStringLiteral("%s"), name);
+    return HostLanguageText::Get(line)
+        .replace(QStringLiteral("%d"), QString::number(number))
+        .replace(QStringLiteral("%s"), name);
 }
 
 QLineEdit* DigitsEdit(int id, QWidget* parent)
 {
     auto* edit = NamedControl<QLineEdit>(id, parent);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edit));
+    AcceptDigitsOnly(edit, kCountDigits);
     edit->setMaximumWidth(70);
     return edit;
 }

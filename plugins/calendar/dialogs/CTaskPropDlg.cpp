@@ -1,5 +1,7 @@
 #include "plugins/calendar/dialogs/CTaskPropDlg.h"
 
+#include "plugins/calendar/dialogs/DigitsOnly.h"
+
 
 #include "plugins/calendar/CAlarmEvent.h"
 #include "plugins/calendar/views/CDateTimePicker.h"
@@ -10,7 +12,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QRegularExpressionValidator>
 
 #include <algorithm>
 
@@ -21,6 +22,7 @@ constexpr int kLangPriorityNone = 2012;
 constexpr int kPriorities = 4;
 constexpr int kPercentStep = 10;
 constexpr int kFullPercent = 100;
+constexpr int kPercentDigits = 3;
 } // namespace
 
 CTaskPropDlg::CTaskPropDlg(CAlarmEvent* record, QWidget* parent)
@@ -40,7 +42,7 @@ CTaskPropDlg::CTaskPropDlg(CAlarmEvent* record, QWidget* parent)
     AttachPicker(m_completedTime);
     m_percent->setEditable(true);
     m_percent->setInsertPolicy(QComboBox::NoInsert);
-    m_percent->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), m_percent));
+    AcceptDigitsOnly(m_percent, kPercentDigits);
 
     m_grid->addWidget(m_hasStart, kStartRow, 0);
     m_grid->addWidget(m_hasDue, kStartRow + 1, 0);

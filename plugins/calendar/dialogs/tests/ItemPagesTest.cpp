@@ -46,7 +46,7 @@ TEST_F(ItemPages, NewEventIsTypedInAndStored)
                 EXPECT_FALSE(On<QWidget>(page, 3016)->isEnabled());
 
                 // An hour from 23:30 ends the next day.
-                Paste(page, 3004, TimeText(At(1899, 12, 30, 23, 30) ));
+                Paste(page, 3004, TimeText(At(1899, 12, 30, 23, 30)));
                 EXPECT_EQ(On<CDateTimePicker>(page, 3006)->ValueText(), TimeText(At(1899, 12, 30, 0, 30)));
                 EXPECT_EQ(On<CDateTimePicker>(page, 3005)->GetDay(), 11);
                 On<QComboBox>(page, 3018)->setEditText(QStringLiteral("Gardening"));
@@ -186,7 +186,8 @@ TEST_F(ItemPages, EditedTaskKeepsItsValuesAndClampsThePercentage)
         int stored;
     };
     for (const Case& c : {Case{"", 0}, Case{"100", 100}, Case{"300", 100}}) {
-        CAlarmEvent* record = NewRecord(QString::fromUtf8(c.typed) + QStringLiteral("%"), At(2026, 6, 1, 8, 0), At(2026, 6, 2, 9, 0), true);
+        const QString title = QString::fromUtf8(c.typed) + QStringLiteral("%");
+        CAlarmEvent* record = NewRecord(title, At(2026, 6, 1, 8, 0), At(2026, 6, 2, 9, 0), true);
         record->m_bCompleted = TRUE;
         record->m_bAlarm = TRUE;
         record->m_tmCompleted.m_dt = At(1965, 2, 3, 4, 5);
@@ -202,7 +203,7 @@ TEST_F(ItemPages, EditedTaskKeepsItsValuesAndClampsThePercentage)
             On<QComboBox>(page, 3025)->setEditText(QString::fromUtf8(c.typed));
             PressOk(sheet);
         });
-        const CAlarmEvent* stored = Reloaded(QString::fromUtf8(c.typed) + QStringLiteral("%"));
+        const CAlarmEvent* stored = Reloaded(title);
         ASSERT_NE(stored, nullptr);
         EXPECT_EQ(stored->m_iCompletePercents, c.stored) << c.typed;
         EXPECT_EQ(Text(stored->m_tmCompleted.m_dt), "1965-02-03 04:05");

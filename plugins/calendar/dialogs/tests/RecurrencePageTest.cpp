@@ -82,7 +82,8 @@ TEST_F(RecurrencePage, MonthlyWeekdayTextFollowsTheStart)
         auto sheet = OpenSheet(*record, kRecurrenceTab);
         QWidget* page = Recurrence(sheet.get());
         EXPECT_EQ(On<QRadioButton>(page, 3037)->text().remove(u'&'), QString::fromUtf8(c.text));
-        EXPECT_EQ(On<QRadioButton>(page, 3036)->text().remove(u'&'), QStringLiteral("On the %1 of the month").arg(COleDateTime(c.start).GetDay()));
+        EXPECT_EQ(On<QRadioButton>(page, 3036)->text().remove(u'&'),
+                  QStringLiteral("On the %1 of the month").arg(COleDateTime(c.start).GetDay()));
         EXPECT_TRUE(On<QRadioButton>(page, 3037)->isVisible());
         EXPECT_FALSE(On<QWidget>(page, 3029)->isVisible());
         Click(page, 3037);
