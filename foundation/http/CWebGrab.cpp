@@ -409,6 +409,7 @@ int CWebGrab::DownloadToBuffer(const QString& url, std::string& buffer, const QS
     case Transfer::Stop::Cancelled:
         return Cancelled;
     case Transfer::Stop::Refused:
+        m_session->ShowStatus(m_errorText, false);
         return Failed;
     case Transfer::Stop::TimedOut:
     case Transfer::Stop::None:
