@@ -23,9 +23,6 @@
 namespace {
 using SteadyClock = std::chrono::steady_clock;
 
-// Whole files are often announced in one header; the up-front reservation stays below
-// this, and the buffer grows with the data beyond it.
-constexpr qint64 kMaxReservation = qint64(64) << 20;
 constexpr qint64 kReservationWithoutLength = 102400;
 // libcurl hands the data over in reads of at most this many bytes.
 constexpr long kReadSize = 8190;
@@ -234,8 +231,10 @@ private:
             m_grab.m_errorText = u"Memory allocation error"_qs;
             return Refuse();
         }
+        // The announced length is at most kMaxFileSize here; reserved pages cost nothing until
+        // the data fills them, and a shorter body simply leaves them untouched.
         try {
-            m_buffer->reserve(size_t(m_total >= 0 ? std::min(m_total + 1, kMaxReservation) : kReservationWithoutLength));
+            m_buffer->reserve(size_t(m_total >= 0 ? m_total + 1 : kReservationWithoutLength));
         } catch (const std::bad_alloc&) {
             m_grab.m_errorText = u"Memory allocation error"_qs;
             return Refuse();
