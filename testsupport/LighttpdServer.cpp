@@ -83,7 +83,8 @@ bool LighttpdServer::Start()
              << "debug.log-request-header = \"enable\"\n"
              << "server.max-keep-alive-idle = 2\n"
              << "mimetype.assign = (\".html\" => \"text/html\", \".css\" => \"text/css\", "
-                "\".png\" => \"image/png\", \".js\" => \"text/javascript\", \".woff\" => \"font/woff\", \"\" => \"application/octet-stream\")\n"
+                "\".png\" => \"image/png\", \".js\" => \"text/javascript\", \".woff\" => \"font/woff\", "
+                "\"\" => \"application/octet-stream\")\n"
              // Tests rewrite files between requests: every answer must see the file as it is.
              << "server.stat-cache-engine = \"disable\"\n"
              << "server.modules += (\"mod_cgi\")\n"

@@ -147,7 +147,8 @@ public:
     {
         if (m_stop == Stop::TimedOut)
             return u"Operation timed out after %1 milliseconds with %2 bytes received"_qs.arg(m_timeoutMs).arg(m_done);
-        return m_errorBuffer[0] ? QString::fromLocal8Bit(m_errorBuffer) : QString::fromLatin1(curl_easy_strerror(result));
+        return m_errorBuffer[0] ? QString::fromLocal8Bit(m_errorBuffer)
+                                : QString::fromLatin1(curl_easy_strerror(result));
     }
 
 private:

@@ -46,9 +46,6 @@ public:
     QString GetErrorText() const;
     // 1 when the download set an error text, else 0.
     int HasError() const { return m_errorText.isEmpty() ? 0 : 1; }
-    const QString& ErrorText() const { return m_errorText; }
-    // The last transfer rate in KB/s.
-    double Rate() const { return m_rate; }
 
     // Complete, Cancelled or Failed. A status of 400 or more, a body shorter than its
     // Content-Length and a file over kMaxFileSize fail. maxKBps above 0 caps the average
@@ -71,5 +68,6 @@ private:
     WORD m_proxyPort = 0;
     QString m_proxyServer;
     QString m_errorText;
+    // The transfer rate in KB/s that the status line shows.
     double m_rate = 0;
 };

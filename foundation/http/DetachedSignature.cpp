@@ -9,7 +9,8 @@
 namespace {
 bool DecodeBase64(const QString& text, qsizetype size, QByteArray& bytes)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != size)
         return false;
     bytes = decoded.decoded;

@@ -62,7 +62,8 @@ TEST(IniProfile, WritesInPlaceKeepingEveryOtherLine)
     profile.SetString(u"FILE_2"_qs, u"NAME"_qs, u"\u00e9.dll"_qs);
     profile.SetString(u"FILE_2"_qs, u"VERSION"_qs, u"3"_qs);
     ASSERT_TRUE(profile.Save());
-    EXPECT_EQ(ReadBytes(), "; keep me\r\n[COMMON]\r\nno_of_files=2\r\nCVO_SERVER=a.example\r\nMX_DOMAIN=b.example\r\n\r\n"
-                           "[FILE_1]\r\nNAME=A.dll\r\n\r\n[FILE_2]\r\nNAME=\xe9.dll\r\nVERSION=3\r\n");
+    EXPECT_EQ(ReadBytes(),
+              "; keep me\r\n[COMMON]\r\nno_of_files=2\r\nCVO_SERVER=a.example\r\nMX_DOMAIN=b.example\r\n\r\n"
+              "[FILE_1]\r\nNAME=A.dll\r\n\r\n[FILE_2]\r\nNAME=\xe9.dll\r\nVERSION=3\r\n");
 }
 } // namespace

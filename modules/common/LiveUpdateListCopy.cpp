@@ -95,16 +95,18 @@ HRESULT LiveUpdateListCopy::Ensure(LONG flags)
     // never replaces the copy.
     if (list.empty() || list.find(kEndMarker) == std::string::npos || !PublisherSignature::Check(grab, listUrl, list)) {
         if (showErrors)
-            DialogService::MessageBox(u"XXX ERROR - recived corupted data. Try again later!"_qs, QString(), MB_ICONERROR);
+            DialogService::MessageBox(u"XXX ERROR - recived corupted data. Try again later!"_qs, QString(),
+                                      MB_ICONERROR);
         return E_FAIL;
     }
     QSaveFile file(localPath);
     const bool saved = file.open(QIODevice::WriteOnly) &&
-                       file.write(list.data(), qint64(list.size())) == qint64(list.size()) && file.commit();
+        file.write(list.data(), qint64(list.size())) == qint64(list.size()) && file.commit();
     if (!saved) {
         if (showErrors)
-            DialogService::MessageBox(FillPlaceholders(u"XXX Can't save file: %s\n%s"_qs, {localPath, file.errorString()}), QString(),
-                                      MB_ICONERROR);
+            DialogService::MessageBox(
+                FillPlaceholders(u"XXX Can't save file: %s\n%s"_qs, {localPath, file.errorString()}), QString(),
+                MB_ICONERROR);
         return E_FAIL;
     }
     if (!serverLastModified.isEmpty())

@@ -21,9 +21,10 @@ namespace {
 // DESC_ + the language file's name without folder and extension, upper case.
 QString DescriptionKey()
 {
-    const QString language = QFileInfo(GetRegString(u"szLanguagePath", CALVORO_MAIN_KEY, HKEY_CURRENT_USER).left(260).replace(u'\\', u'/'))
-                                 .completeBaseName()
-                                 .toUpper();
+    const QString language =
+        QFileInfo(GetRegString(u"szLanguagePath", CALVORO_MAIN_KEY, HKEY_CURRENT_USER).left(260).replace(u'\\', u'/'))
+            .completeBaseName()
+            .toUpper();
     return u"DESC_"_qs + (language.isEmpty() ? u"ENGLISH"_qs : language);
 }
 
@@ -101,8 +102,9 @@ HRESULT OptionalModuleInstaller::Prepare(const QString& fileName, const Question
             if (size.isEmpty() || english.isEmpty() || description.isEmpty())
                 continue;
             const double megabytes = double(list.GetInt(section, u"SIZE"_qs, 0)) / 1048576;
-            const QString text = FillPlaceholders(question.moduleNotPresent, {description}) + u'\n' + question.doYouWant +
-                                 u"\n\n"_qs + question.fileSize + u' ' + QString::number(megabytes, 'f', 2) + u" MB"_qs;
+            const QString text = FillPlaceholders(question.moduleNotPresent, {description}) + u'\n' +
+                question.doYouWant + u"\n\n"_qs + question.fileSize + u' ' + QString::number(megabytes, 'f', 2) +
+                u" MB"_qs;
             if (DialogService::MessageBox(text, question.title, MB_ICONQUESTION | MB_YESNO) != IDYES)
                 return E_ABORT;
         }
@@ -124,8 +126,8 @@ HRESULT OptionalModuleInstaller::Prepare(const QString& fileName, const Question
 bool OptionalModuleInstaller::Download(const QString& url, const QString& localPath, bool zipped)
 {
     BSTR data = nullptr;
-    const HRESULT hr = m_owner.GetHttpFile(QStringToBstr(url), &data, nullptr, m_parentWindow, -1, 1, -1, 1, nullptr,
-                                           nullptr);
+    const HRESULT hr =
+        m_owner.GetHttpFile(QStringToBstr(url), &data, nullptr, m_parentWindow, -1, 1, -1, 1, nullptr, nullptr);
     std::string bytes;
     BstrToStdString(bytes, data);
     SysFreeString(data);

@@ -81,8 +81,8 @@ protected:
         BSTR text = nullptr;
         size = -1;
         code = -1;
-        const HRESULT hr = m_object->GetHttpFileInfo(QStringToBstr(QString::fromStdString(url)), &text, &size, &code,
-                                                     nullptr, 0);
+        const HRESULT hr =
+            m_object->GetHttpFileInfo(QStringToBstr(QString::fromStdString(url)), &text, &size, &code, nullptr, 0);
         lastModified = text ? TakeBstrText(text) : u"<none>"_qs;
         return hr;
     }
@@ -94,9 +94,10 @@ TEST_F(Download, BodiesArriveWholeOrFailWithTheStatus)
     Publish("all.bin", bytes);
     Publish("empty.bin", "");
     // A CGI answer without Content-Length, sent in pieces.
-    Web().PutScript("stream.cgi", "#!/usr/bin/python3 -u\nimport sys\n"
-                                  "sys.stdout.write('Content-Type: text/plain\\r\\n\\r\\n')\n"
-                                  "for i in range(300):\n    sys.stdout.write('line %05d of the stream\\n' % i)\n");
+    Web().PutScript("stream.cgi",
+                    "#!/usr/bin/python3 -u\nimport sys\n"
+                    "sys.stdout.write('Content-Type: text/plain\\r\\n\\r\\n')\n"
+                    "for i in range(300):\n    sys.stdout.write('line %05d of the stream\\n' % i)\n");
     Web().PutScript("moved.cgi", "#!/bin/sh\nprintf 'Status: 302 Found\\r\\nLocation: /all.bin\\r\\n\\r\\n'\n");
     std::string streamed;
     for (int i = 0; i < 300; ++i) {
@@ -135,8 +136,9 @@ TEST_F(Download, HeaderQueryGivesLastModifiedAndSize)
 {
     Publish("dated.bin", std::string(1234, 'd'));
     Web().PutScript("undated.cgi", "#!/bin/sh\nprintf 'Content-Length: 5\\r\\n\\r\\nhello'\n");
-    Web().PutScript("gone.cgi", "#!/bin/sh\nprintf 'Status: 410 Gone\\r\\nLast-Modified: Mon, 01 Jan 2024 00:00:00 GMT\\r\\n"
-                                "Content-Length: 4\\r\\n\\r\\ngone'\n");
+    Web().PutScript("gone.cgi",
+                    "#!/bin/sh\nprintf 'Status: 410 Gone\\r\\nLast-Modified: Mon, 01 Jan 2024 00:00:00 GMT\\r\\n"
+                    "Content-Length: 4\\r\\n\\r\\ngone'\n");
     QString lastModified;
     LONG size = 0;
     LONG code = 0;
@@ -206,8 +208,7 @@ protected:
     void Answer(const std::string& reply, bool hold = false)
     {
         m_peer.Serve([reply, hold](ScriptedPop3Peer& peer) {
-            while (!peer.ReadLine().empty()) {
-            }
+            while (!peer.ReadLine().empty()) { }
             peer.Send(reply);
             if (hold)
                 peer.ReadLine();
@@ -304,7 +305,8 @@ TEST_F(DownloadWindow, ShowsReadLinesAndTheBarWhileTheParentWaits)
         CDownloadProgressDlg* dialog = OpenDialog();
         if (!dialog)
             return;
-        lines.insert(dialog->StatusText().section(u' ', 0, 0) + (dialog->StatusText().contains(u"Kb/s"_qs) ? u" rate"_qs : u""_qs));
+        lines.insert(dialog->StatusText().section(u' ', 0, 0) +
+                     (dialog->StatusText().contains(u"Kb/s"_qs) ? u" rate"_qs : u""_qs));
         bar = std::max(bar, dialog->Progress());
         parentDisabled = parentDisabled || !m_parent.isEnabled();
         if (!saved && dialog->Progress() > 30) {

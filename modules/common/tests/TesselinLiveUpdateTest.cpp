@@ -47,7 +47,8 @@ void WriteFile(const QString& path, const std::string& bytes)
 std::string List(const std::string& files)
 {
     return "*****\r\n* This is Calvoro live update file - please do not modify or delete it *\r\n*****\r\n\r\n"
-           "[COMMON]\r\n" + files + "[END]\r\n**|EOF|**\r\n";
+           "[COMMON]\r\n" +
+        files + "[END]\r\n**|EOF|**\r\n";
 }
 
 // Sets every file of a published list (".dat3" compressed, ".dat2" plain, both signed) to
@@ -55,13 +56,14 @@ std::string List(const std::string& files)
 void PublishList(const std::string& list, int64_t modifiedSeconds)
 {
     const std::string signature = Sign(list);
-    for (const auto& [name, content] : {std::pair{std::string("Live_update.dat3"), Deflate(list)},
-                                        std::pair{std::string("Live_update.dat2"), list}}) {
+    for (const auto& [name, content] : {std::pair {std::string("Live_update.dat3"), Deflate(list)},
+                                        std::pair {std::string("Live_update.dat2"), list}}) {
         Publish(kListFolder + name, content);
         Publish(kListFolder + name + ".sig", signature);
-        std::filesystem::last_write_time(Web().DocumentRoot() + "/" + kListFolder + name,
-                                         std::filesystem::file_time_type::clock::now() -
-                                             std::chrono::seconds(QDateTime::currentSecsSinceEpoch() - modifiedSeconds));
+        std::filesystem::last_write_time(
+            Web().DocumentRoot() + "/" + kListFolder + name,
+            std::filesystem::file_time_type::clock::now() -
+                std::chrono::seconds(QDateTime::currentSecsSinceEpoch() - modifiedSeconds));
     }
 }
 
@@ -108,9 +110,9 @@ protected:
         BSTR text = nullptr;
         LONG size = 0;
         LONG code = 0;
-        EXPECT_EQ(m_object->GetHttpFileInfo(QStringToBstr(QString::fromStdString(Web().BaseUrl() + "/" + kListFolder +
-                                                                                 "Live_update.dat2")),
-                                            &text, &size, &code, nullptr, 0),
+        EXPECT_EQ(m_object->GetHttpFileInfo(
+                      QStringToBstr(QString::fromStdString(Web().BaseUrl() + "/" + kListFolder + "Live_update.dat2")),
+                      &text, &size, &code, nullptr, 0),
                   S_OK);
         return TakeBstrText(text);
     }
@@ -137,7 +139,7 @@ TEST_F(LiveUpdateList, FirstCopyComesFromTheCompressedList)
 {
     EXPECT_EQ(Ensure(2), S_OK);
     EXPECT_EQ(ReadFile(DataFile(u"Live_update.dat2")), m_published);
-    EXPECT_EQ(Fetched(), std::vector<std::string>{"/misc/live_update/Live_update.dat3"});
+    EXPECT_EQ(Fetched(), std::vector<std::string> {"/misc/live_update/Live_update.dat3"});
     // Only the header query stores a Last-Modified.
     EXPECT_EQ(StoredLastModified(), u""_qs);
     // An existing copy is good enough with flags 1 and 3.
@@ -161,7 +163,8 @@ TEST_F(LiveUpdateList, FreshnessFollowsLastModifiedMondayAndShift)
         {"unchanged", current, WednesdayMs(), false, false, current},
         {"changed", u"Sun, 01 Jan 2023 00:00:00 GMT"_qs, WednesdayMs(), false, true, current},
         {"never stored", u""_qs, WednesdayMs(), false, true, current},
-        {"Monday", u"Sun, 01 Jan 2023 00:00:00 GMT"_qs, WednesdayMs(5), false, true, u"Sun, 01 Jan 2023 00:00:00 GMT"_qs},
+        {"Monday", u"Sun, 01 Jan 2023 00:00:00 GMT"_qs, WednesdayMs(5), false, true,
+         u"Sun, 01 Jan 2023 00:00:00 GMT"_qs},
         {"Shift", current, WednesdayMs(), true, true, current},
     };
     for (const auto& c : cases) {
@@ -190,8 +193,9 @@ TEST_F(LiveUpdateList, BrokenOrMissingCompressedListFallsBackToThePlainOne)
         Web().MarkLogs();
         EXPECT_EQ(Ensure(2), S_OK);
         EXPECT_EQ(ReadFile(DataFile(u"Live_update.dat2")), m_published);
-        EXPECT_EQ(Fetched(), (std::vector<std::string>{"/misc/live_update/Live_update.dat3",
-                                                        "/misc/live_update/Live_update.dat2"}));
+        EXPECT_EQ(
+            Fetched(),
+            (std::vector<std::string> {"/misc/live_update/Live_update.dat3", "/misc/live_update/Live_update.dat2"}));
     }
 }
 
@@ -220,7 +224,7 @@ TEST_F(LiveUpdateList, DamagedOrForeignListKeepsTheOldCopy)
         EXPECT_EQ(Ensure(0), E_FAIL);
         EXPECT_EQ(ReadFile(DataFile(u"Live_update.dat2")), "old copy");
         // The plain list is not tried once the compressed one inflated.
-        EXPECT_EQ(Fetched(), std::vector<std::string>{"/misc/live_update/Live_update.dat3"});
+        EXPECT_EQ(Fetched(), std::vector<std::string> {"/misc/live_update/Live_update.dat3"});
         EXPECT_TRUE(m_presenter.Shown().last().contains(u"XXX ERROR - recived corupted data. Try again later!"_qs));
     }
 }
@@ -233,10 +237,12 @@ TEST_F(LiveUpdateList, UnreachableServerReportsOnlyWhenAsked)
     EXPECT_TRUE(m_presenter.Shown().isEmpty());
     m_presenter.AnswerNextBox(IDOK);
     EXPECT_EQ(Ensure(0), E_FAIL);
-    WriteRegString(UpdateSource::kSiteValue, QString::fromStdString(Web().BaseUrl()), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    WriteRegString(UpdateSource::kSiteValue, QString::fromStdString(Web().BaseUrl()), CALVORO_MAIN_KEY,
+                   HKEY_CURRENT_USER);
     ASSERT_EQ(m_presenter.Shown().size(), 1);
     // The downloader's last status line, then line 409 (empty without a host window).
-    EXPECT_TRUE(m_presenter.Shown().first().contains(u"Couldn't connect"_qs)) << m_presenter.Shown().first().toStdString();
+    EXPECT_TRUE(m_presenter.Shown().first().contains(u"Couldn't connect"_qs))
+        << m_presenter.Shown().first().toStdString();
 }
 
 class InstalledList : public ModuleObjectTest<ICommonFun, CLSID_CommonFun> {
@@ -325,23 +331,27 @@ protected:
     void WriteList(const std::string& place, const std::string& name = "Extra.dll")
     {
         WriteFile(DataFile(u"Live_update.dat2"),
-                  List("NO_OF_FILES=1\r\n\r\n[FILE_1]\r\nNAME=" + name + "\r\n" + place + "VERSION=12\r\nSIZE=1572864\r\n"
+                  List("NO_OF_FILES=1\r\n\r\n[FILE_1]\r\nNAME=" + name + "\r\n" + place +
+                       "VERSION=12\r\nSIZE=1572864\r\n"
                        "SIZE_NT=1600000\r\nZIP=1\r\nDESC_ENGLISH=Extra 100% tools\r\nPREFERED_SERVER=" +
                        Web().BaseUrl() + "\r\n"));
     }
     HRESULT Prepare(const QString& name = u"Extra.dll"_qs, LONG ask = 1)
     {
-        return m_object->CheckAndPrepareCvFile(0, QStringToBstr(name), ask, QStringToBstr(u"Calvoro"_qs),
-                                               QStringToBstr(u"Module [%s] is not present on your PC."_qs),
-                                               QStringToBstr(u"Do you want to download this file from the server right now?"_qs),
-                                               QStringToBstr(u"File size:"_qs), 1);
+        return m_object->CheckAndPrepareCvFile(
+            0, QStringToBstr(name), ask, QStringToBstr(u"Calvoro"_qs),
+            QStringToBstr(u"Module [%s] is not present on your PC."_qs),
+            QStringToBstr(u"Do you want to download this file from the server right now?"_qs),
+            QStringToBstr(u"File size:"_qs), 1);
     }
     QString Installed() const { return m_install + u"/COM_modules/Extra.dll"_qs; }
     QStringList Leftovers() const { return QDir(m_install + u"/COM_modules"_qs).entryList(QDir::Files); }
 
     ScriptedDialogPresenter m_presenter;
     QString m_install;
-    const std::string m_module = std::string("\x7f" "ELF module bytes ") + std::string(5000, 'm');
+    const std::string m_module = std::string("\x7f"
+                                             "ELF module bytes ") +
+        std::string(5000, 'm');
 };
 
 TEST_F(OptionalModule, SignedModuleIsInflatedPlacedAndRecorded)
@@ -349,7 +359,7 @@ TEST_F(OptionalModule, SignedModuleIsInflatedPlacedAndRecorded)
     m_presenter.AnswerNextBox(IDYES);
     EXPECT_EQ(Prepare(), S_OK);
     EXPECT_EQ(ReadFile(Installed()), m_module);
-    EXPECT_EQ(Leftovers(), QStringList{u"Extra.dll"_qs});
+    EXPECT_EQ(Leftovers(), QStringList {u"Extra.dll"_qs});
     IniProfile installed(DataFile(u"Live_update.dat"));
     EXPECT_EQ(installed.GetString(u"FILE_1"_qs, u"NAME"_qs), u"Extra.dll"_qs);
     EXPECT_EQ(installed.GetString(u"FILE_1"_qs, u"PATH"_qs), u"\\COM_modules\\"_qs);
@@ -401,10 +411,8 @@ TEST_F(OptionalModule, PlacesOutsideTheInstallFolderArePassedOver)
         std::string place;
         std::string name;
     } cases[] = {
-        {"PATH=\\..\\COM_modules\\\r\n", "Extra.dll"},
-        {"PATH=\\COM_modules\\..\\..\\\r\n", "Extra.dll"},
-        {"PATH=COM_modules\\\r\n", "Extra.dll"},
-        {"PATH=\\COM_modules\\\r\n", "..\\Extra.dll"},
+        {"PATH=\\..\\COM_modules\\\r\n", "Extra.dll"}, {"PATH=\\COM_modules\\..\\..\\\r\n", "Extra.dll"},
+        {"PATH=COM_modules\\\r\n", "Extra.dll"},       {"PATH=\\COM_modules\\\r\n", "..\\Extra.dll"},
         {"PATH=\\COM_modules\\\r\n", "sub/Extra.dll"},
     };
     for (const auto& c : cases) {
