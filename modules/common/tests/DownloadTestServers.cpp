@@ -19,6 +19,7 @@
 namespace {
 LighttpdServer* g_web = nullptr;
 TinyproxyServer* g_proxy = nullptr;
+TestCertificates g_certificates;
 EVP_PKEY* g_publisher = nullptr;
 EVP_PKEY* g_stranger = nullptr;
 
@@ -41,10 +42,9 @@ public:
         // The desktop's proxy must not get between the tests and their servers.
         for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
             unsetenv(name);
-        static TestCertificates certificates;
-        TrustTestCertificates(certificates);
+        TrustTestCertificates(g_certificates);
         g_web = new LighttpdServer;
-        g_web->EnableHttps(certificates.ServerCert(), certificates.ServerKey());
+        g_web->EnableHttps(g_certificates.ServerCert(), g_certificates.ServerKey());
         ASSERT_TRUE(g_web->Start()) << g_web->LogText();
         g_proxy = new TinyproxyServer;
         ASSERT_TRUE(g_proxy->Start()) << g_proxy->LogText();
@@ -83,6 +83,11 @@ LighttpdServer& Web()
 TinyproxyServer& Proxy()
 {
     return *g_proxy;
+}
+
+const TestCertificates& Certificates()
+{
+    return g_certificates;
 }
 
 std::string Sign(std::string_view bytes)

@@ -3,6 +3,7 @@
 // certificates that the program trusts, lighttpd on http and https, tinyproxy, the module
 // registered, and a throwaway publisher key that the program trusts for signed files.
 #include "testsupport/LighttpdServer.h"
+#include "testsupport/TestCertificates.h"
 #include "testsupport/TinyproxyServer.h"
 
 #include <QString>
@@ -13,6 +14,7 @@
 namespace DownloadTest {
 LighttpdServer& Web();
 TinyproxyServer& Proxy();
+const TestCertificates& Certificates();
 // The Base64 signature of the bytes under the trusted publisher key, or under another key.
 std::string Sign(std::string_view bytes);
 std::string SignWithOtherKey(std::string_view bytes);

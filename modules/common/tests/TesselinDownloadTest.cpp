@@ -9,6 +9,7 @@
 #include "testsupport/DialogTestSupport.h"
 #include "testsupport/LoopbackPort.h"
 #include "testsupport/ModuleObjectTest.h"
+#include "testsupport/TlsTestPeer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -256,6 +257,34 @@ TEST_F(DownloadFaults, SilentServerTimesOut)
     m_peer.Join();
     EXPECT_EQ(fetched.hr, E_FAIL);
     EXPECT_TRUE(fetched.errorMessage.contains(u"timed out"_qs)) << fetched.errorMessage.toStdString();
+}
+
+TEST_F(DownloadFaults, ServersThatTheProgramDoesNotTrustAreRefused)
+{
+    const struct {
+        const char* what;
+        std::string certificate;
+        std::string key;
+    } cases[] = {
+        {"unknown authority", Certificates().UntrustedCert(), Certificates().UntrustedKey()},
+        {"another host's certificate", Certificates().OtherNameCert(), Certificates().OtherNameKey()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TlsTestPeer peer(c.certificate, c.key);
+        bool answered = false;
+        peer.Serve([&answered](TlsTestPeer& server) {
+            if (server.Handshake() && !server.Read().empty()) {
+                answered = true;
+                server.Write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret");
+                server.Flush();
+            }
+        });
+        const Fetched fetched = Fetch("https://localhost:" + std::to_string(peer.Port()) + "/file.bin");
+        peer.Join();
+        EXPECT_EQ(fetched.hr, E_FAIL);
+        EXPECT_FALSE(answered) << "the request went out";
+    }
 }
 
 // The progress window, as a person sees it.
