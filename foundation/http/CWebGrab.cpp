@@ -158,7 +158,7 @@ private:
         CURL* easy = m_session.Easy();
         curl_multi_add_handle(multi, easy);
         // Short waits while a window is up, so that it keeps answering.
-        const int waitMs = m_session.StatusWindow() ? 50 : 250;
+        const int waitMs = m_session.HasStatusWindow() ? 50 : 250;
         int running = 1;
         while (true) {
             curl_multi_perform(multi, &running);
@@ -389,6 +389,7 @@ bool CWebGrab::Prepare(const QString& agent, CDownloadProgressDlg* statusWindow)
     if (!m_session && !OpenSession(agent, statusWindow))
         return false;
     m_session->SetStatusWindow(statusWindow);
+    m_session->SetStatusProgress(m_progressId);
     return true;
 }
 

@@ -38,6 +38,9 @@ public:
     void SetProxy(const QString* server, WORD port, BOOL use);
     // Asks every cache on the way for a fresh copy.
     void SetForceReload(BOOL reload) { m_forceReload = reload != FALSE; }
+    // Reports the status to this progress window of the dialog service (for a caller on a
+    // worker thread, which cannot own a window); 0 for none.
+    void SetStatusProgress(int progressId) { m_progressId = progressId; }
     // The program's proxy values (main key "PROXY_USE", "PROXY_SERVER", "PROXY_PORT"); without
     // them the desktop's proxy environment (http_proxy, https_proxy, no_proxy) applies.
     void LoadProxySettings();
@@ -64,6 +67,7 @@ private:
     std::unique_ptr<CWebGrabSession> m_session;
     DWORD m_receiveTimeoutMs = 0;
     bool m_forceReload = false;
+    int m_progressId = 0;
     bool m_useProxy = false;
     WORD m_proxyPort = 0;
     QString m_proxyServer;

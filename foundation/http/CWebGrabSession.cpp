@@ -2,11 +2,17 @@
 
 #include "foundation/http/CDownloadProgressDlg.h"
 
+#include "platform/DialogService.h"
+
 #include <QCoreApplication>
 
 #include <curl/curl.h>
 
+#include <chrono>
+
 namespace {
+constexpr qint64 kReportIntervalMs = 100;
+
 // libcurl is set up once for the process, before the first handle.
 void EnsureCurlInitialised()
 {
@@ -38,6 +44,11 @@ void CWebGrabSession::SetStatusWindow(CDownloadProgressDlg* window)
         return;
     m_statusWindow = window;
     m_hadStatusWindow = true;
+}
+
+void CWebGrabSession::SetStatusProgress(int progressId)
+{
+    m_progressId = progressId;
 }
 
 QString CWebGrabSession::StatusText(DWORD status, const QString& info, DWORD infoLength)
@@ -89,12 +100,24 @@ bool CWebGrabSession::ShowStatus(const QString& line, bool pump)
 
 void CWebGrabSession::SetProgress(qint64 done, qint64 total)
 {
-    if (m_statusWindow && done > 0 && done <= total)
-        m_statusWindow->SetProgress(int(double(done) * 100 / double(total) + 0.5));
+    if (done <= 0 || done > total)
+        return;
+    m_percent = int(double(done) * 100 / double(total) + 0.5);
+    if (m_statusWindow)
+        m_statusWindow->SetProgress(m_percent);
 }
 
 bool CWebGrabSession::Pump()
 {
+    if (m_progressId) {
+        const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+        if (m_lastReportMs >= 0 && now - m_lastReportMs < kReportIntervalMs)
+            return true;
+        m_lastReportMs = now;
+        return !DialogService::UpdateProgress(m_progressId, m_statusLine, m_percent);
+    }
     if (!m_hadStatusWindow)
         return true;
     if (m_statusWindow)

@@ -45,6 +45,9 @@ public:
 
     // A null window leaves the one already set.
     void SetStatusWindow(CDownloadProgressDlg* window);
+    // On a worker thread the status goes to a progress window of the dialog service
+    // instead (its id; 0 for none).
+    void SetStatusProgress(int progressId);
     CDownloadProgressDlg* StatusWindow() const { return m_statusWindow; }
     const QString& StatusLine() const { return m_statusLine; }
 
@@ -60,8 +63,10 @@ public:
     bool ShowStatus(const QString& line, bool pump);
     // Moves the bar to done / total when 0 < done <= total.
     void SetProgress(qint64 done, qint64 total);
-    // Handles the pending events while a status window is up; false when it was cancelled.
+    // Handles the pending events while a status window is up (or reports to the dialog
+    // service's window); false when it was cancelled.
     bool Pump();
+    bool HasStatusWindow() const { return m_statusWindow || m_progressId; }
 
 private:
     CURL* m_easy = nullptr;
@@ -70,5 +75,10 @@ private:
     QPointer<CDownloadProgressDlg> m_statusWindow;
     // A window was set: its disappearance is a cancel.
     bool m_hadStatusWindow = false;
+    int m_progressId = 0;
+    int m_percent = 0;
+    // The dialog service's window is told at most every so often: each report waits for
+    // the GUI thread.
+    qint64 m_lastReportMs = -1;
     QString m_statusLine;
 };

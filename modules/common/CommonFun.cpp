@@ -2,6 +2,7 @@
 
 #include "foundation/BalloonQueue.h"
 #include "foundation/BstrConversion.h"
+#include "foundation/HostLanguageText.h"
 #include "foundation/Utilities.h"
 #include "foundation/http/CDownloadProgressDlg.h"
 #include "foundation/http/CWebGrab.h"
@@ -9,6 +10,7 @@
 #include "modules/common/LiveUpdateListCopy.h"
 #include "modules/common/OptionalModuleInstaller.h"
 #include "modules/common/ZipCodec.h"
+#include "platform/DialogService.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,16 +29,22 @@ QString TakeText(BSTR text)
     return copy;
 }
 
-// The progress window of one download, shown when the caller names a parent window and
-// calls on the GUI thread. A parent of this process (a widget carrying its handle in the
-// property "hwnd") owns the window and stays disabled meanwhile.
+// The progress window of one download, shown when the caller names a parent window. On
+// the GUI thread it is the download's own window; a parent of this process (a widget
+// carrying its handle in the property "hwnd") owns it and stays disabled meanwhile. A
+// worker thread gets a progress window of the dialog service instead.
 class DownloadWindow {
 public:
     explicit DownloadWindow(HWND parent)
     {
-        const QCoreApplication* app = QCoreApplication::instance();
-        if (!parent || !qobject_cast<const QApplication*>(app) || QThread::currentThread() != app->thread())
+        if (!parent)
             return;
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (!qobject_cast<const QApplication*>(app) || QThread::currentThread() != app->thread()) {
+            const QString caption = HostLanguageText::Get(524);
+            m_progressId = DialogService::OpenProgress(caption.isEmpty() ? u"Please wait..."_qs : caption, QString());
+            return;
+        }
         m_parent = FindWidget(parent);
         if (m_parent && m_parent->isEnabled()) {
             m_parent->setEnabled(false);
@@ -47,6 +55,8 @@ public:
     }
     ~DownloadWindow()
     {
+        if (m_progressId)
+            DialogService::CloseProgress(m_progressId);
         if (m_disabledParent && m_parent)
             m_parent->setEnabled(true);
         delete m_dialog;
@@ -54,6 +64,7 @@ public:
     DownloadWindow(const DownloadWindow&) = delete;
     DownloadWindow& operator=(const DownloadWindow&) = delete;
 
+    int ProgressId() const { return m_progressId; }
     CDownloadProgressDlg* Dialog() const { return m_dialog; }
 
 private:
@@ -69,6 +80,7 @@ private:
     QPointer<QWidget> m_parent;
     bool m_disabledParent = false;
     QPointer<CDownloadProgressDlg> m_dialog;
+    int m_progressId = 0;
 };
 
 // The file layer takes either separator.
@@ -117,6 +129,7 @@ HRESULT CommonFun::GetHttpFile(BSTR a_bstrURL, BSTR* a_bstrOutputBuffer, BSTR a_
         return E_INVALIDARG;
     DownloadWindow window{HWND(a_lhWndOfParentForModalDlg)};
     CWebGrab grab;
+    grab.SetStatusProgress(window.ProgressId());
     if (a_lLoadCvProxySettings)
         grab.LoadProxySettings();
     grab.SetForceReload(a_lForceReload != 0);

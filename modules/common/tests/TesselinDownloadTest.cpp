@@ -6,9 +6,12 @@
 #include "mail/tests/ScriptedPop3Peer.h"
 #include "modules/common/ICommonFun.h"
 #include "plugins/calendar/tests/LanguageHost.h"
+#include "platform/DialogService.h"
 #include "testsupport/DialogTestSupport.h"
+#include "testsupport/EventLoopWait.h"
 #include "testsupport/LoopbackPort.h"
 #include "testsupport/ModuleObjectTest.h"
+#include "testsupport/ScriptedDialogPresenter.h"
 #include "testsupport/TlsTestPeer.h"
 
 #include <QApplication>
@@ -22,7 +25,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <atomic>
 #include <set>
+#include <thread>
 
 using namespace DownloadTest;
 
@@ -389,5 +394,67 @@ TEST_F(DownloadWindow, CancelDuringTheTransferStopsIt)
     EXPECT_FALSE(fetched.gotData);
     // At 20 KB/s the whole file would take ten seconds.
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 8.0);
+}
+
+// A caller on a worker thread cannot own a window: the dialog service shows the progress.
+class DownloadFromWorker : public Download {
+protected:
+    void SetUp() override
+    {
+        Download::SetUp();
+        DialogService::SetPresenter(&m_presenter);
+    }
+    void TearDown() override
+    {
+        DialogService::SetPresenter(nullptr);
+        Download::TearDown();
+    }
+    // GetHttpFile with a parent window on a thread of its own, while this thread serves
+    // the dialog service.
+    Fetched FetchOnWorker(const std::string& url, LONG maxSpeed)
+    {
+        Fetched fetched;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            CoInitialize(nullptr);
+            ICommonFun* object = nullptr;
+            if (SUCCEEDED(CoCreateInstance(CLSID_CommonFun, nullptr, CLSCTX_INPROC_SERVER, ICommonFun::Id,
+                                           reinterpret_cast<void**>(&object)))) {
+                BSTR data = nullptr;
+                fetched.hr = object->GetHttpFile(QStringToBstr(QString::fromStdString(url)), &data, nullptr, 0x7001,
+                                                 maxSpeed, 0, -1, 1, nullptr, nullptr);
+                fetched.gotData = data != nullptr;
+                BstrToStdString(fetched.bytes, data);
+                SysFreeString(data);
+                object->Release();
+            }
+            CoUninitialize();
+            done = true;
+        });
+        EXPECT_TRUE(RunEventsUntil([&] { return done.load(); }, 30000));
+        worker.join();
+        return fetched;
+    }
+    ScriptedDialogPresenter m_presenter;
+};
+
+TEST_F(DownloadFromWorker, ReportsThroughTheDialogService)
+{
+    const std::string bytes(200 * 1024, 'w');
+    Publish("worker.bin", bytes);
+    Fetched fetched = FetchOnWorker(Web().BaseUrl() + "/worker.bin", 200);
+    EXPECT_EQ(fetched.hr, S_OK);
+    EXPECT_EQ(fetched.bytes, bytes);
+    const QStringList shown = m_presenter.Shown();
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_EQ(shown.first(), u"progress-open|Please wait...|"_qs);
+    EXPECT_TRUE(shown.filter(u"|Read "_qs).size() > 0) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown.last().startsWith(u"progress-close|"_qs));
+    EXPECT_TRUE(m_presenter.AllOnOwnThread());
+
+    m_presenter.CancelProgressAt(20);
+    fetched = FetchOnWorker(Web().BaseUrl() + "/worker.bin", 100);
+    EXPECT_EQ(fetched.hr, HRESULT(ERROR_CANCELLED));
+    EXPECT_FALSE(fetched.gotData);
 }
 } // namespace
