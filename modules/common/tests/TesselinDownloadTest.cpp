@@ -138,6 +138,23 @@ TEST_F(Download, BodiesArriveWholeOrFailWithTheStatus)
     EXPECT_TRUE(Fetch(Web().BaseUrl() + "/missing.bin").errorMessage.contains(u"404"_qs));
 }
 
+TEST_F(Download, SendsTheAgentAndAsksCachesForAFreshCopy)
+{
+    Publish("fresh.bin", "fresh");
+    BSTR data = nullptr;
+    EXPECT_EQ(m_object->GetHttpFile(QStringToBstr(QString::fromStdString(Web().BaseUrl() + "/fresh.bin")), &data,
+                                    QStringToBstr(u"CalvoroTest/1"_qs), 0, -1, 0, 5000, 1, nullptr, nullptr),
+              S_OK);
+    SysFreeString(data);
+    // The header lines of that one request.
+    const std::string log = Web().LogText();
+    const size_t request = log.find("GET /fresh.bin");
+    ASSERT_NE(request, std::string::npos);
+    const std::string headers = log.substr(request, log.find("\n\n", request) - request);
+    EXPECT_NE(headers.find("User-Agent: CalvoroTest/1"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("Cache-Control: no-cache"), std::string::npos) << headers;
+}
+
 TEST_F(Download, HeaderQueryGivesLastModifiedAndSize)
 {
     Publish("dated.bin", std::string(1234, 'd'));
