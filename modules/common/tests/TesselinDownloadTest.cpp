@@ -1,12 +1,14 @@
 #include "DownloadTestServers.h"
+#include "FaultyHttpPeer.h"
 
 #include "foundation/BstrConversion.h"
+#include "foundation/CLang.h"
+#include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/http/CDownloadProgressDlg.h"
-#include "mail/tests/ScriptedPop3Peer.h"
 #include "modules/common/ICommonFun.h"
-#include "plugins/calendar/tests/LanguageHost.h"
 #include "platform/DialogService.h"
+#include "platform/WindowHandle.h"
 #include "testsupport/DialogTestSupport.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/LoopbackPort.h"
@@ -226,45 +228,38 @@ TEST_F(Download, SpeedCapHoldsTheAverageRate)
 // The faults a real server does not make.
 class DownloadFaults : public Download {
 protected:
-    std::string PeerUrl() const { return "http://127.0.0.1:" + std::to_string(m_peer.Port()) + "/file.bin"; }
-    // Answers one request with the bytes, then closes (or waits for the client to go).
-    void Answer(const std::string& reply, bool hold = false)
+    static void SetUpTestSuite()
     {
-        m_peer.Serve([reply, hold](ScriptedPop3Peer& peer) {
-            while (!peer.ReadLine().empty()) { }
-            peer.Send(reply);
-            if (hold)
-                peer.ReadLine();
-            peer.Close();
-        });
+        s_peer = new FaultyHttpPeer;
+        ASSERT_TRUE(s_peer->Start());
     }
-    ScriptedPop3Peer m_peer;
+    static void TearDownTestSuite()
+    {
+        delete s_peer;
+        s_peer = nullptr;
+    }
+    static FaultyHttpPeer* s_peer;
 };
+
+FaultyHttpPeer* DownloadFaults::s_peer = nullptr;
 
 TEST_F(DownloadFaults, DroppedConnectionFailsAndTheNextCallFetchesAll)
 {
-    const std::string whole(1000, 'w');
-    Answer("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + whole.substr(0, 500));
-    Fetched fetched = Fetch(PeerUrl());
-    m_peer.Join();
+    Fetched fetched = Fetch(s_peer->Url("/drop"));
     EXPECT_EQ(fetched.hr, E_FAIL);
     EXPECT_FALSE(fetched.gotData);
     EXPECT_EQ(fetched.errorCode, 0);
 
-    Answer("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + whole);
-    fetched = Fetch(PeerUrl());
-    m_peer.Join();
+    fetched = Fetch(s_peer->Url("/whole"));
     EXPECT_EQ(fetched.hr, S_OK);
-    EXPECT_EQ(fetched.bytes, whole);
+    EXPECT_EQ(fetched.bytes, std::string(1000, 'w'));
     // The whole file again, not the rest of it.
-    EXPECT_EQ(m_peer.Received().find("Range:"), std::string::npos);
+    EXPECT_EQ(s_peer->Received().find("Range:"), std::string::npos);
 }
 
 TEST_F(DownloadFaults, HugeLengthIsRefusedAtOnce)
 {
-    Answer("HTTP/1.1 200 OK\r\nContent-Length: 4294967296\r\n\r\nabc", true);
-    const Fetched fetched = Fetch(PeerUrl());
-    m_peer.Join();
+    const Fetched fetched = Fetch(s_peer->Url("/huge"));
     EXPECT_EQ(fetched.hr, E_FAIL);
     EXPECT_EQ(fetched.errorCode, 1);
     EXPECT_EQ(fetched.errorMessage, u"Memory allocation error"_qs);
@@ -272,11 +267,9 @@ TEST_F(DownloadFaults, HugeLengthIsRefusedAtOnce)
 
 TEST_F(DownloadFaults, SilentServerTimesOut)
 {
-    Answer("", true);
     FetchOptions quick;
     quick.timeOut = 300;
-    const Fetched fetched = Fetch(PeerUrl(), quick);
-    m_peer.Join();
+    const Fetched fetched = Fetch(s_peer->Url("/silent"), quick);
     EXPECT_EQ(fetched.hr, E_FAIL);
     EXPECT_TRUE(fetched.errorMessage.contains(u"timed out"_qs)) << fetched.errorMessage.toStdString();
 }
@@ -315,13 +308,21 @@ protected:
     void SetUp() override
     {
         Download::SetUp();
-        m_host = std::make_unique<LanguageHost>();
+        // The program's main window, answering language lines from the English file.
+        ASSERT_TRUE(m_english.Load(QStringLiteral(CALVORO_ENGLISH_LAN)));
+        m_mainWindow = std::make_unique<WindowHandle>([this](UINT message, WPARAM line, LPARAM text) -> LRESULT {
+            if (message == WM_GET_LANGUAGE_TEXT)
+                *reinterpret_cast<BSTR*>(text) = QStringToBstr(m_english.GetText(int(line)));
+            return 0;
+        });
+        WriteRegInt(u"HWND", int(m_mainWindow->Handle()), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
         m_parent.setProperty("hwnd", 0x7001u);
         m_parent.show();
     }
     void TearDown() override
     {
-        m_host.reset();
+        WriteRegInt(u"HWND", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+        m_mainWindow.reset();
         Download::TearDown();
     }
     static CDownloadProgressDlg* OpenDialog()
@@ -340,7 +341,8 @@ protected:
         return options;
     }
 
-    std::unique_ptr<LanguageHost> m_host;
+    CLang m_english;
+    std::unique_ptr<WindowHandle> m_mainWindow;
     QWidget m_parent;
 };
 

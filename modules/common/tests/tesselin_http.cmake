@@ -1,7 +1,7 @@
 # Downloads, the update list and optional modules against real lighttpd and tinyproxy.
 calvoro_add_test(tesselin_http_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DownloadTestServers.cpp ${CMAKE_CURRENT_LIST_DIR}/TesselinDownloadTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TesselinLiveUpdateTest.cpp ${CMAKE_SOURCE_DIR}/mail/tests/ScriptedPop3Peer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TesselinLiveUpdateTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FaultyHttpPeer.cpp
   LIBS webgrab foundation platform calvoro_webserver calvoro_dialogtests ZLIB::ZLIB OpenSSL::Crypto Qt6::Widgets
   LABELS http real-peer)
 target_compile_definitions(tesselin_http_test PRIVATE
