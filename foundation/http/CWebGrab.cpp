@@ -128,6 +128,9 @@ public:
         m_session.OnStatusCallback(CWebGrabSession::ResolvingName, QUrl(url).host(), 0);
         m_start = m_lastActivity = SteadyClock::now();
         const CURLcode result = Loop();
+        // The handle outlives this request: nothing of it may point here afterwards.
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
         curl_slist_free_all(headers);
         const auto hex = [](unsigned value) { return QString::number(value, 16).toUpper().rightJustified(8, u'0'); };
         const bool succeeded = result == CURLE_OK && m_stop == Stop::None;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -26,6 +27,27 @@ QString DescriptionKey()
             .completeBaseName()
             .toUpper();
     return u"DESC_"_qs + (language.isEmpty() ? u"ENGLISH"_qs : language);
+}
+
+// The path below root as the disk spells it: each part that is not there as written is
+// matched without regard to case, since the list and the installation may spell a folder
+// differently; parts found in neither way stay as written.
+QString PathOnDisk(const QString& root, const QStringList& parts)
+{
+    QString path = root;
+    for (const QString& part : parts) {
+        QString spelling = part;
+        if (!QFileInfo::exists(path + u'/' + part)) {
+            const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            const auto found = std::find_if(entries.begin(), entries.end(), [&part](const QString& entry) {
+                return entry.compare(part, Qt::CaseInsensitive) == 0;
+            });
+            if (found != entries.end())
+                spelling = *found;
+        }
+        path += u'/' + spelling;
+    }
+    return path;
 }
 
 // A temporary file beside the module's place, removed unless it was put in place.
@@ -92,7 +114,8 @@ HRESULT OptionalModuleInstaller::Prepare(const QString& fileName, const Question
         if (path.isEmpty() || !IsSafePlace(path, fileName) || server.isEmpty() || sizeNT.isEmpty() || zip.isEmpty() ||
             version.isEmpty())
             continue;
-        const QString localPath = QString(installFolder + path + fileName).replace(u'\\', u'/');
+        const QString localPath =
+            PathOnDisk(installFolder, QString(path).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts) << fileName);
         if (QFile::exists(localPath))
             return S_FALSE;
         if (question.ask) {

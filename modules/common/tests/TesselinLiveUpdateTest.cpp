@@ -376,6 +376,14 @@ TEST_F(OptionalModule, SignedModuleIsInflatedPlacedAndRecorded)
     EXPECT_TRUE(Web().Requests().empty());
 }
 
+TEST_F(OptionalModule, FolderSpelledOtherwiseOnDiskIsFound)
+{
+    ASSERT_TRUE(QDir(m_install).rename(u"COM_modules"_qs, u"Com_Modules"_qs));
+    EXPECT_EQ(Prepare(u"Extra.dll"_qs, 0), S_OK);
+    EXPECT_EQ(ReadFile(m_install + u"/Com_Modules/Extra.dll"_qs), m_module);
+    EXPECT_EQ(Prepare(u"Extra.dll"_qs, 0), S_FALSE);
+}
+
 TEST_F(OptionalModule, DeclinedQuestionFetchesNothing)
 {
     m_presenter.AnswerNextBox(IDNO);
