@@ -35,7 +35,7 @@ IniProfile::IniProfile(const QString& path)
     QString text = FromSystemCodePage(std::string_view(bytes.constData(), size_t(bytes.size())));
     text.replace(u"\r\n"_qs, u"\n"_qs);
     m_lines = text.split(u'\n');
-    // The last line end leaves an empty piece that is no line of its own.
+    // The text after the last line end is empty and no line of its own.
     if (!m_lines.isEmpty() && m_lines.last().isEmpty())
         m_lines.removeLast();
 }

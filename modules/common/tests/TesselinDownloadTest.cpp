@@ -101,7 +101,7 @@ TEST_F(Download, BodiesArriveWholeOrFailWithTheStatus)
     const std::string bytes = AllByteValues(40);
     Publish("all.bin", bytes);
     Publish("empty.bin", "");
-    // A CGI answer without Content-Length, sent in pieces.
+    // A CGI answer without Content-Length, sent bit by bit.
     Web().PutScript("stream.cgi",
                     "#!/usr/bin/python3 -u\nimport sys\n"
                     "sys.stdout.write('Content-Type: text/plain\\r\\n\\r\\n')\n"
