@@ -6,8 +6,16 @@ BSTR StdStringToBstr(std::string_view bytes)
 {
     if (bytes.size() > 0x7FFFFFF0u)
         return nullptr;
-    const WideString wide = CodePageToWide(bytes, CP_ACP);
-    return SysAllocStringLen(wide.data(), UINT(wide.size()));
+    // Filled in place: whole downloads travel in these, so no second wide copy is made.
+    BSTR text = SysAllocStringLen(nullptr, UINT(bytes.size()));
+    if (!text)
+        return nullptr;
+    WCHAR units[256];
+    for (int byte = 0; byte < 256; ++byte)
+        units[byte] = CodePageByteToWide(static_cast<unsigned char>(byte), CP_ACP);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        text[i] = units[static_cast<unsigned char>(bytes[i])];
+    return text;
 }
 
 void BstrToStdString(std::string& out, BSTR text)

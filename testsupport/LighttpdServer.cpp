@@ -44,6 +44,24 @@ void LighttpdServer::PutFile(const std::string& name, const std::string& content
     std::ofstream(DocumentRoot() + "/" + name, std::ios::binary) << content;
 }
 
+std::string LighttpdServer::HttpsBaseUrl() const
+{
+    return "https://localhost:" + std::to_string(m_httpsPort);
+}
+
+void LighttpdServer::EnableHttps(const std::string& certificate, const std::string& key)
+{
+    m_certificate = certificate;
+    m_key = key;
+}
+
+void LighttpdServer::PutScript(const std::string& name, const std::string& content) const
+{
+    PutFile(name, content);
+    fs::permissions(DocumentRoot() + "/" + name, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                      fs::perms::others_read | fs::perms::others_exec);
+}
+
 bool LighttpdServer::Start()
 {
     char folder[] = "/tmp/calvoro-lighttpd-XXXXXX";
@@ -65,11 +83,27 @@ bool LighttpdServer::Start()
              << "debug.log-request-header = \"enable\"\n"
              << "server.max-keep-alive-idle = 2\n"
              << "mimetype.assign = (\".html\" => \"text/html\", \".css\" => \"text/css\", "
-                "\".png\" => \"image/png\", \".js\" => \"text/javascript\", \".woff\" => \"font/woff\")\n";
+                "\".png\" => \"image/png\", \".js\" => \"text/javascript\", \".woff\" => \"font/woff\", "
+                "\"\" => \"application/octet-stream\")\n"
+             // Tests rewrite files between requests: every answer must see the file as it is.
+             << "server.stat-cache-engine = \"disable\"\n"
+             << "server.modules += (\"mod_cgi\")\n"
+             << "cgi.assign = (\".cgi\" => \"\")\n"
+             // CGI answers go out as they are made, so one without a length stays so.
+             << "server.stream-response-body = 2\n";
+        if (!m_certificate.empty()) {
+            m_httpsPort = FreeLoopbackPort();
+            conf << "server.modules += (\"mod_openssl\")\n"
+                 << "$SERVER[\"socket\"] == \"127.0.0.1:" << m_httpsPort << "\" {\n"
+                 << "  ssl.engine = \"enable\"\n"
+                 << "  ssl.pemfile = \"" << m_certificate << "\"\n"
+                 << "  ssl.privkey = \"" << m_key << "\"\n"
+                 << "}\n";
+        }
         conf.close();
         if (!m_process.Start({"lighttpd", "-D", "-f", m_folder + "/lighttpd.conf"}, m_folder + "/console.log"))
             return false;
-        if (WaitForLoopbackListener(m_port, 10000)) {
+        if (WaitForLoopbackListener(m_port, 10000) && (!m_httpsPort || WaitForLoopbackListener(m_httpsPort, 10000))) {
             MarkLogs();
             return true;
         }

@@ -2,14 +2,23 @@
 
 #include "foundation/BalloonQueue.h"
 #include "foundation/BstrConversion.h"
+#include "foundation/HostLanguageText.h"
 #include "foundation/Utilities.h"
+#include "foundation/http/CDownloadProgressDlg.h"
+#include "foundation/http/CWebGrab.h"
+#include "modules/common/InstalledFileList.h"
+#include "modules/common/LiveUpdateListCopy.h"
+#include "modules/common/OptionalModuleInstaller.h"
 #include "modules/common/ZipCodec.h"
+#include "platform/DialogService.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
+#include <QThread>
 #include <QSaveFile>
 #include <QString>
 
-#include <initializer_list>
 
 namespace {
 // Takes over an [in] BSTR: gives its text and frees it.
@@ -20,11 +29,59 @@ QString TakeText(BSTR text)
     return copy;
 }
 
-void FreeAll(std::initializer_list<BSTR> texts)
-{
-    for (BSTR text : texts)
-        SysFreeString(text);
-}
+// The progress window of one download, shown when the caller names a parent window. On
+// the GUI thread it is the download's own window; a parent of this process (a widget
+// carrying its handle in the property "hwnd") owns it and stays disabled meanwhile. A
+// worker thread gets a progress window of the dialog service instead.
+class DownloadWindow {
+public:
+    explicit DownloadWindow(HWND parent)
+    {
+        if (!parent)
+            return;
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (!qobject_cast<const QApplication*>(app) || QThread::currentThread() != app->thread()) {
+            const QString caption = HostLanguageText::Get(524);
+            m_progressId = DialogService::OpenProgress(caption.isEmpty() ? u"Please wait..."_qs : caption, QString());
+            return;
+        }
+        m_parent = FindWidget(parent);
+        if (m_parent && m_parent->isEnabled()) {
+            m_parent->setEnabled(false);
+            m_disabledParent = true;
+        }
+        m_dialog = new CDownloadProgressDlg(m_parent);
+        m_dialog->show();
+    }
+    ~DownloadWindow()
+    {
+        if (m_progressId)
+            DialogService::CloseProgress(m_progressId);
+        if (m_disabledParent && m_parent)
+            m_parent->setEnabled(true);
+        delete m_dialog;
+    }
+    DownloadWindow(const DownloadWindow&) = delete;
+    DownloadWindow& operator=(const DownloadWindow&) = delete;
+
+    int ProgressId() const { return m_progressId; }
+    CDownloadProgressDlg* Dialog() const { return m_dialog; }
+
+private:
+    static QWidget* FindWidget(HWND handle)
+    {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (widget->property("hwnd").toUInt() == handle)
+                return widget;
+        }
+        return nullptr;
+    }
+
+    QPointer<QWidget> m_parent;
+    bool m_disabledParent = false;
+    QPointer<CDownloadProgressDlg> m_dialog;
+    int m_progressId = 0;
+};
 
 // The file layer takes either separator.
 QString FilePath(BSTR name)
@@ -62,41 +119,102 @@ HRESULT CommonFun::LaunchBalloon2(BSTR a_sTitle, BSTR a_sContent, LONG a_lxAncho
     return S_OK;
 }
 
-HRESULT CommonFun::GetHttpFile(BSTR a_bstrURL, BSTR* a_bstrOutputBuffer, BSTR a_bstrAgentName, LONG, LONG, LONG, LONG,
-                               LONG, LONG*, BSTR*)
+HRESULT CommonFun::GetHttpFile(BSTR a_bstrURL, BSTR* a_bstrOutputBuffer, BSTR a_bstrAgentName,
+                               LONG a_lhWndOfParentForModalDlg, LONG a_lMaxDloadSpeed, LONG a_lLoadCvProxySettings,
+                               LONG a_lTimeOut, LONG a_lForceReload, LONG* a_lpErrorCode, BSTR* a_bstrErrorMessage)
 {
-    FreeAll({a_bstrURL, a_bstrAgentName});
-    if (a_bstrOutputBuffer)
-        *a_bstrOutputBuffer = nullptr;
-    return E_NOTIMPL;
+    const QString url = TakeText(a_bstrURL);
+    const QString agent = a_bstrAgentName ? TakeText(a_bstrAgentName) : QString();
+    if (!a_bstrOutputBuffer)
+        return E_INVALIDARG;
+    DownloadWindow window{HWND(a_lhWndOfParentForModalDlg)};
+    CWebGrab grab;
+    grab.SetStatusProgress(window.ProgressId());
+    if (a_lLoadCvProxySettings)
+        grab.LoadProxySettings();
+    grab.SetForceReload(a_lForceReload != 0);
+    if (a_lTimeOut > 0)
+        grab.SetReceiveTimeout(DWORD(a_lTimeOut));
+    if (a_lpErrorCode)
+        *a_lpErrorCode = 0;
+    std::string bytes;
+    const int result = grab.DownloadToBuffer(url, bytes, agent, window.Dialog(), a_lMaxDloadSpeed);
+    if (result == CWebGrab::Complete) {
+        BSTR data = StdStringToBstr(bytes);
+        if (!data)
+            return E_OUTOFMEMORY;
+        *a_bstrOutputBuffer = data;
+        return S_OK;
+    }
+    if (a_lpErrorCode)
+        *a_lpErrorCode = grab.HasError();
+    if (a_bstrErrorMessage)
+        *a_bstrErrorMessage = QStringToBstr(grab.GetErrorText());
+    return result == CWebGrab::Cancelled ? HRESULT(ERROR_CANCELLED) : E_FAIL;
 }
 
-HRESULT CommonFun::GetHttpFileInfo(BSTR a_bstrURL, BSTR* a_bstrLastModified, LONG*, LONG*, BSTR a_bstrAgentName, LONG)
+HRESULT CommonFun::GetHttpFileInfo(BSTR a_bstrURL, BSTR* a_bstrLastModified, LONG* a_lpFileSize, LONG* a_lpErrorCode,
+                                   BSTR a_bstrAgentName, LONG)
 {
-    FreeAll({a_bstrURL, a_bstrAgentName});
+    // Only the headers are asked for: no window, no proxy values of the program, no
+    // time-out of the caller.
+    const QString url = TakeText(a_bstrURL);
+    const QString agent = a_bstrAgentName ? TakeText(a_bstrAgentName) : QString();
+    CWebGrab grab;
+    QString lastModified;
+    LONG size = 0;
+    LONG code = 0;
+    const BOOL found = grab.QueryFileInfo(url, lastModified, size, code, agent, nullptr);
+    if (a_lpErrorCode)
+        *a_lpErrorCode = found ? 0 : code;
+    if (!found)
+        return E_FAIL;
     if (a_bstrLastModified)
-        *a_bstrLastModified = nullptr;
-    return E_NOTIMPL;
+        *a_bstrLastModified = QStringToBstr(lastModified);
+    if (a_lpFileSize)
+        *a_lpFileSize = size;
+    return S_OK;
 }
 
-HRESULT CommonFun::EnsureRecentLocalCopyOfLuFile(BSTR* a_bstrLuPath, LONG)
+HRESULT CommonFun::EnsureRecentLocalCopyOfLuFile(BSTR* a_bstrLuPath, LONG a_lENSURE_LU_FILE_FLAGS)
 {
-    if (a_bstrLuPath)
-        *a_bstrLuPath = nullptr;
-    return E_NOTIMPL;
+    if (!a_bstrLuPath)
+        return E_INVALIDARG;
+    // The caller gets the path whatever happens, to fall back on an older copy.
+    *a_bstrLuPath = QStringToBstr(LiveUpdateListCopy::LocalPath());
+    return LiveUpdateListCopy(*this).Ensure(a_lENSURE_LU_FILE_FLAGS);
 }
 
-HRESULT CommonFun::AddRemoveFromLiveUpdateFile(BSTR, LONG, BSTR, LONG)
+HRESULT CommonFun::AddRemoveFromLiveUpdateFile(BSTR a_bstrFileName, LONG a_lAdd, BSTR a_bstrFilePath, LONG a_lVersion)
 {
-    return E_NOTIMPL;
+    // The caller keeps its strings.
+    if (!a_bstrFileName || !a_bstrFilePath)
+        return E_INVALIDARG;
+    return InstalledFileList::Record(BstrToQString(a_bstrFileName), a_lAdd != 0, BstrToQString(a_bstrFilePath),
+                                     a_lVersion);
 }
 
-HRESULT CommonFun::CheckAndPrepareCvFile(LONG, BSTR a_bstrLuFileName, LONG, BSTR a_bstrTitle,
-                                         BSTR a_bstrModuleNotPresentMsg, BSTR a_bstrDoYouWantMsg,
-                                         BSTR a_bstrFileSize, LONG)
+HRESULT CommonFun::CheckAndPrepareCvFile(LONG a_lHwndParent, BSTR a_bstrLuFileName, LONG a_lAskDloadQuestion,
+                                         BSTR a_bstrTitle, BSTR a_bstrModuleNotPresentMsg, BSTR a_bstrDoYouWantMsg,
+                                         BSTR a_bstrFileSize, LONG a_lIsNT)
 {
-    FreeAll({a_bstrLuFileName, a_bstrTitle, a_bstrModuleNotPresentMsg, a_bstrDoYouWantMsg, a_bstrFileSize});
-    return E_NOTIMPL;
+    BSTR listPath = nullptr;
+    const HRESULT listed = EnsureRecentLocalCopyOfLuFile(&listPath, 1);
+    SysFreeString(listPath);
+    const bool missing = !a_bstrLuFileName || !a_bstrModuleNotPresentMsg || !a_bstrDoYouWantMsg || !a_bstrFileSize ||
+                         (a_lAskDloadQuestion && !a_bstrTitle);
+    OptionalModuleInstaller::Question question;
+    question.ask = a_lAskDloadQuestion != 0;
+    question.title = TakeText(a_bstrTitle);
+    question.moduleNotPresent = TakeText(a_bstrModuleNotPresentMsg);
+    question.doYouWant = TakeText(a_bstrDoYouWantMsg);
+    question.fileSize = TakeText(a_bstrFileSize);
+    const QString fileName = TakeText(a_bstrLuFileName);
+    if (FAILED(listed))
+        return E_FAIL;
+    if (missing)
+        return E_INVALIDARG;
+    return OptionalModuleInstaller(*this, a_lHwndParent).Prepare(fileName, question, a_lIsNT != 0);
 }
 
 HRESULT CommonFun::ZipFileCompress(BSTR a_bstrInName, BSTR a_bstrOutName, COMPRESSION_TYPE a_eCompression)

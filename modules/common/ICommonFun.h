@@ -32,13 +32,27 @@ public:
     // A balloon at a screen point; a_lppParentWnd is a window handle or 0.
     virtual HRESULT LaunchBalloon2(BSTR a_sTitle, BSTR a_sContent, LONG a_lxAnchor, LONG a_lyAnchor, LONG a_lIcon,
                                    UINT a_unOptions, LONG a_lppParentWnd, BSTR a_sURL, UINT a_unTimeout) = 0;
+    // The whole file at an http or https address: S_OK with its bytes, ERROR_CANCELLED (1223)
+    // when the user cancelled the progress window, E_FAIL otherwise (also for an answer with
+    // a status of 400 or more and for files over 256 MiB). The progress window is shown when
+    // a parent is given and the call comes on the GUI thread; a parent widget of this
+    // process is found by its property "hwnd" and stays disabled meanwhile. *a_lpErrorCode is
+    // 1 when the download itself failed, 0 when no connection was made or the data ended early.
     virtual HRESULT GetHttpFile(BSTR a_bstrURL, BSTR* a_bstrOutputBuffer, BSTR a_bstrAgentName,
                                 LONG a_lhWndOfParentForModalDlg, LONG a_lMaxDloadSpeed, LONG a_lLoadCvProxySettings,
                                 LONG a_lTimeOut, LONG a_lForceReload, LONG* a_lpErrorCode,
                                 BSTR* a_bstrErrorMessage) = 0;
+    // Last-Modified (empty when the server sends none) and Content-Length, without the body.
+    // E_FAIL with the HTTP status for a status of 400 or more, or with the system's error
+    // number when no answer came.
     virtual HRESULT GetHttpFileInfo(BSTR a_bstrURL, BSTR* a_bstrLastModified, LONG* a_lpFileSize,
                                     LONG* a_lpErrorCode, BSTR a_bstrAgentName, LONG a_lhWndOfParentForModalDlg) = 0;
+    // Keeps "Live_update.dat2" in the user's data folder current with the update site's
+    // signed list and gives its path in every case. Flags 1 and 3 take an existing copy as
+    // it is; flags 0 and 1 show failures in boxes.
     virtual HRESULT EnsureRecentLocalCopyOfLuFile(BSTR* a_bstrLuPath, LONG a_lENSURE_LU_FILE_FLAGS) = 0;
+    // Records an installed file (or version -1 for a removed one) in "Live_update.dat" of the
+    // user's data folder.
     virtual HRESULT AddRemoveFromLiveUpdateFile(BSTR a_bstrFileName, LONG a_lAdd, BSTR a_bstrFilePath,
                                                 LONG a_lVersion) = 0;
     // Whole files through the zlib stream. The output is written to a temporary file and
@@ -54,6 +68,9 @@ public:
     virtual HRESULT OpenURL(BSTR a_bstrURL, LONG a_lhwnd, LONG a_lShowType) = 0;
     // Always 4.
     virtual HRESULT get_Version(LONG* pVal) = 0;
+    // Fetches a module that the update list offers and the install folder lacks, after
+    // asking when a_lAskDloadQuestion is set: S_OK once installed (inflated, signed by the
+    // publisher, recorded), S_FALSE when already there, E_ABORT when the user declined.
     virtual HRESULT CheckAndPrepareCvFile(LONG a_lHwndParent, BSTR a_bstrLuFileName, LONG a_lAskDloadQuestion,
                                           BSTR a_bstrTitle, BSTR a_bstrModuleNotPresentMsg, BSTR a_bstrDoYouWantMsg,
                                           BSTR a_bstrFileSize, LONG a_lIsNT) = 0;
