@@ -10,7 +10,7 @@ public:
     static constexpr const char16_t* kSiteValue = u"LIVE_UPDATE_SITE";
     static constexpr const char16_t* kPublisherKeyValue = u"LIVE_UPDATE_PUBLISHER_KEY";
     static constexpr const char16_t* kDefaultSite = u"https://www.calvoro.com";
-    static constexpr const char16_t* kDefaultPublisherKey = u"1HeBnFUpLf2RdJ/HV3GlMDNYhB1kqxYf7FY231yySbA=";
+    static constexpr const char16_t* kDefaultPublisherKey = u"vVudNwNbuZtJwx8NXqjkTj66lB1vmgqZR8Spx1aASEc=";
     // Published beside every signed file: its address plus this suffix.
     static constexpr const char16_t* kSignatureSuffix = u".sig";
 
