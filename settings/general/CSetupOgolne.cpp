@@ -4,10 +4,10 @@
 #include "foundation/LangLine.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/RegistryKey.h"
-#include "foundation/controls/CMessageBox.h"
 #include "platform/DialogService.h"
 #include "platform/WideText.h"
 #include "settings/general/AutostartEntry.h"
+#include "settings/general/ConfirmableNotice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,8 +30,6 @@ constexpr int kLangAuthor = 3;
 constexpr int kLangError = 45;
 constexpr int kLangWarning = 46;
 constexpr int kLangRestart = 94;
-constexpr int kLangInfo = 404;
-constexpr int kLangDontShow = 427;
 constexpr int kLangAutoDialNotice = 563;
 
 QCheckBox* AddCheck(QWidget* parent, int id, const char* textRef)
@@ -179,12 +177,7 @@ void CSetupOgolne::OnCommand(int id)
     if (id == ID_RUN_AT_START || id == ID_DELAY)
         EnableDelayControls();
     if (id == ID_AUTO_DIAL && m_autoDial->isChecked()) {
-        CMessageBox box(this);
-        box.SetMessageWithCheck(QString::fromUtf16(CMessageBox::CONFIRMATIONS_KEY),
-                                QStringLiteral("DONT_SHOW_setup_ogolne_modem_problems"), LangLine(kLangAutoDialNotice),
-                                LangLine(kLangInfo), CMessageBox::KIND_INFORMATION, CMessageBox::BUTTONS_OK,
-                                LangLine(kLangDontShow));
-        box.DoModal();
+        ShowConfirmableNotice(QStringLiteral("DONT_SHOW_setup_ogolne_modem_problems"), kLangAutoDialNotice);
     }
     CSetupModalPage::OnCommand(id);
 }

@@ -6,9 +6,8 @@
 #include "foundation/RegistryKey.h"
 #include "foundation/SystemColors.h"
 #include "foundation/controls/CGradientStatic.h"
-#include "foundation/controls/CMessageBox.h"
 #include "foundation/controls/CTrackLookButton.h"
-#include "platform/WideText.h"
+#include "settings/general/ConfirmableNotice.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,9 +35,7 @@ constexpr const char* kGroupTexts[] = {"$1291 Color of the left side:", "$1292 C
 constexpr LPCWSTR kColourValues[] = {u"_COLOR_LEFT", u"_COLOR_RIGHT", u"_COLOR_TEXT"};
 constexpr int kSystemColours[] = {COLOR_ACTIVECAPTION, COLOR_BTNFACE, COLOR_CAPTIONTEXT};
 constexpr int kLangRestart = 94;
-constexpr int kLangInfo = 404;
 constexpr int kLangRestartNeeded = 410;
-constexpr int kLangDontShow = 427;
 constexpr int kOneRowNoticeSeconds = 30;
 constexpr int kManyRowsNoticeSeconds = 60;
 constexpr int kCustomColourSlots = 16;
@@ -63,16 +60,6 @@ COLORREF StoredColour(LPCWSTR name, int systemColour)
     return number ? COLORREF(value & 0xFFFFFF) : GetSysColor(systemColour);
 }
 
-void ShowNotice(QWidget* parent, const QString& valueName, int textLine, int autoCloseSeconds)
-{
-    CMessageBox box(parent);
-    box.SetMessageWithCheck(QString::fromUtf16(CMessageBox::CONFIRMATIONS_KEY), valueName, LangLine(textLine),
-                            LangLine(kLangInfo), CMessageBox::KIND_INFORMATION, CMessageBox::BUTTONS_OK,
-                            LangLine(kLangDontShow));
-    if (autoCloseSeconds > 0)
-        box.SetAutoClose(autoCloseSeconds, TRUE);
-    box.DoModal();
-}
 } // namespace
 
 CSetupOgolneWyglad::CSetupOgolneWyglad(QWidget* parent)
@@ -226,8 +213,8 @@ void CSetupOgolneWyglad::OnTabArrangement(int id)
     QRadioButton* clicked = id == ID_ONE_ROW ? m_oneRow : m_manyRows;
     QRadioButton* other = id == ID_ONE_ROW ? m_manyRows : m_oneRow;
     other->setChecked(!clicked->isChecked());
-    ShowNotice(this, QStringLiteral("DONT_SHOW_setup_apperance_reboot_necessary"), kLangRestartNeeded,
-               id == ID_ONE_ROW ? kOneRowNoticeSeconds : kManyRowsNoticeSeconds);
+    ShowConfirmableNotice(QStringLiteral("DONT_SHOW_setup_apperance_reboot_necessary"), kLangRestartNeeded,
+                          id == ID_ONE_ROW ? kOneRowNoticeSeconds : kManyRowsNoticeSeconds);
 }
 
 void CSetupOgolneWyglad::OnButtonLook()
@@ -271,7 +258,7 @@ void CSetupOgolneWyglad::OnCommand(int id)
 
 BOOL CSetupOgolneWyglad::OnApply()
 {
-    ShowNotice(this, QStringLiteral("_Color_restart_info"), kLangRestart, 0);
+    ShowConfirmableNotice(QStringLiteral("_Color_restart_info"), kLangRestart);
     CBusyCursor busy(this);
     CRegistryKey key;
     const auto flag = [](const QAbstractButton* button, bool on) { return button->isChecked() == on ? u"1" : u"0"; };
