@@ -8,6 +8,7 @@
 #include "platform/WideText.h"
 #include "settings/general/AutostartEntry.h"
 #include "settings/general/ConfirmableNotice.h"
+#include "settings/general/PageControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,18 +33,6 @@ constexpr int kLangWarning = 46;
 constexpr int kLangRestart = 94;
 constexpr int kLangAutoDialNotice = 563;
 
-QCheckBox* AddCheck(QWidget* parent, int id, const char* textRef)
-{
-    auto* check = new QCheckBox(QString::fromUtf8(textRef), parent);
-    check->setObjectName(QString::number(id));
-    return check;
-}
-
-int MainInt(LPCWSTR name, int defaultValue)
-{
-    return ReadRegInt(name, defaultValue, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-}
-
 QLabel* AddCentredText(QWidget* parent, int id)
 {
     auto* label = new QLabel(parent);
@@ -61,17 +50,17 @@ CSetupOgolne::CSetupOgolne(QWidget* parent)
     SetApplyButton(ID_APPLY);
 
     QWidget* caption = AddPageCaption(QStringLiteral("$96 General settings"), QStringLiteral("1182"));
-    m_runAtStart = AddCheck(this, ID_RUN_AT_START, "$320 Run application with Windows start up.");
-    m_delay = AddCheck(this, ID_DELAY, "$1166 When Windows starts - wait a while before launching Calvoro (seconds):");
+    m_runAtStart = NewCheckBox(this, ID_RUN_AT_START, "$320 Run application with Windows start up.");
+    m_delay = NewCheckBox(this, ID_DELAY, "$1166 When Windows starts - wait a while before launching Calvoro (seconds):");
     m_delaySeconds = new QLineEdit(this);
     m_delaySeconds->setObjectName(QString::number(ID_DELAY_SECONDS));
     m_delaySeconds->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_delaySeconds));
     m_delaySeconds->setMaximumWidth(70);
-    m_autoDial = AddCheck(this, ID_AUTO_DIAL, "$562 Disable auto-dial when using Calvoro (recommended for modem users).");
-    m_hide = AddCheck(this, ID_HIDE, "$455 Hide application's window after start-up.");
-    m_smartUrl = AddCheck(this, ID_SMART_URL,
+    m_autoDial = NewCheckBox(this, ID_AUTO_DIAL, "$562 Disable auto-dial when using Calvoro (recommended for modem users).");
+    m_hide = NewCheckBox(this, ID_HIDE, "$455 Hide application's window after start-up.");
+    m_smartUrl = NewCheckBox(this, ID_SMART_URL,
                           "$1404 Use smart method to open URLs (uncheck it when application has problems with opening URLs).");
-    m_mute = AddCheck(this, ID_MUTE, "$323 Mute all PC-speaker beeps of application.");
+    m_mute = NewCheckBox(this, ID_MUTE, "$323 Mute all PC-speaker beeps of application.");
 
     auto* languageGroup = new QGroupBox(QStringLiteral("$91 Language of application"), this);
     languageGroup->setObjectName(QStringLiteral("1029"));
@@ -122,11 +111,11 @@ QString CSetupOgolne::LanguageFolder()
 void CSetupOgolne::OnInitDialog()
 {
     m_runAtStart->setChecked(!AutostartEntry::RunValue().isEmpty());
-    m_autoDial->setChecked(MainInt(u"_DISABLE_AUTO_DIAL_", 0) != 0);
-    m_hide->setChecked(MainInt(u"APPLICATION_DONT_HIDE", 0) == 0);
-    m_smartUrl->setChecked(MainInt(u"_SETUP_USE_SMART_OPEN_URL", 1) != 0);
-    m_mute->setChecked(MainInt(u"BEEP_STOP", 0) != 0);
-    m_delay->setChecked(MainInt(u"_DELAY_LAUNCH_ENABLED", 0) != 0);
+    m_autoDial->setChecked(MainKeyInt(u"_DISABLE_AUTO_DIAL_", 0) != 0);
+    m_hide->setChecked(MainKeyInt(u"APPLICATION_DONT_HIDE", 0) == 0);
+    m_smartUrl->setChecked(MainKeyInt(u"_SETUP_USE_SMART_OPEN_URL", 1) != 0);
+    m_mute->setChecked(MainKeyInt(u"BEEP_STOP", 0) != 0);
+    m_delay->setChecked(MainKeyInt(u"_DELAY_LAUNCH_ENABLED", 0) != 0);
     const QString seconds = GetRegString(u"_DELAY_LAUNCH_TIME", CALVORO_MAIN_KEY, HKEY_CURRENT_USER).left(259);
     m_delaySeconds->setText(WideToInt(Wide(seconds)) != 0 ? seconds : QStringLiteral("0"));
     EnableDelayControls();
@@ -177,7 +166,7 @@ void CSetupOgolne::OnCommand(int id)
     if (id == ID_RUN_AT_START || id == ID_DELAY)
         EnableDelayControls();
     if (id == ID_AUTO_DIAL && m_autoDial->isChecked()) {
-        ShowConfirmableNotice(QStringLiteral("DONT_SHOW_setup_ogolne_modem_problems"), kLangAutoDialNotice);
+        ShowConfirmableNotice(kLangAutoDialNotice, QStringLiteral("DONT_SHOW_setup_ogolne_modem_problems"));
     }
     CSetupModalPage::OnCommand(id);
 }

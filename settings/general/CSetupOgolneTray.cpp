@@ -2,10 +2,10 @@
 
 #include "foundation/BCManagedMenu.h"
 #include "foundation/CBusyCursor.h"
-#include "foundation/LangLine.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/Utilities.h"
 #include "foundation/controls/CTrackLookButton.h"
+#include "settings/general/PageControls.h"
 #include "settings/general/TrayMenuItems.h"
 
 #include <QGridLayout>
@@ -25,14 +25,6 @@ constexpr UINT kMatchOrder[] = {TrayMenu::ID_SEPARATOR,   TrayMenu::ID_TELL_FRIE
                                 TrayMenu::ID_ABOUT,       TrayMenu::ID_EXIT,         TrayMenu::ID_CHECK_NOW,
                                 TrayMenu::ID_CUSTOMIZE,   TrayMenu::ID_EXTERNAL_READER};
 constexpr UINT kNoCommand = UINT(-1);
-
-CTrackLookButton* AddButton(QWidget* parent, int id, const char* textRef, UINT icon, int width, int height)
-{
-    auto* button = new CTrackLookButton(QString::fromUtf8(textRef), parent);
-    button->setObjectName(QString::number(id));
-    button->SetIcon(icon, width, height);
-    return button;
-}
 
 bool ListHasPrefix(const QListWidget* list, const QString& text)
 {
@@ -62,11 +54,11 @@ CSetupOgolneTray::CSetupOgolneTray(QWidget* parent)
     m_current->setObjectName(QString::number(ID_CURRENT));
     availableLabel->setBuddy(m_available);
     currentLabel->setBuddy(m_current);
-    CTrackLookButton* add = AddButton(group, ID_ADD, "$909 Add ", 8020, 20, 13);
-    CTrackLookButton* remove = AddButton(group, ID_REMOVE, "$910 Remove", 8019, 20, 13);
-    CTrackLookButton* defaults = AddButton(group, ID_DEFAULTS, "$914 Default settings", 8004, 20, 16);
-    CTrackLookButton* up = AddButton(group, ID_UP, "$912 Move up", 8024, 15, 11);
-    CTrackLookButton* down = AddButton(group, ID_DOWN, "$913 Move down", 8023, 15, 11);
+    CTrackLookButton* add = NewIconButton(group, ID_ADD, "$909 Add ", 8020, 20, 13);
+    CTrackLookButton* remove = NewIconButton(group, ID_REMOVE, "$910 Remove", 8019, 20, 13);
+    CTrackLookButton* defaults = NewIconButton(group, ID_DEFAULTS, "$914 Default settings", 8004, 20, 16);
+    CTrackLookButton* up = NewIconButton(group, ID_UP, "$912 Move up", 8024, 15, 11);
+    CTrackLookButton* down = NewIconButton(group, ID_DOWN, "$913 Move down", 8023, 15, 11);
     connect(m_available, &QListWidget::itemDoubleClicked, this, [this] { OnCommand(ID_ADD); });
     connect(m_current, &QListWidget::itemDoubleClicked, this, [this] { OnCommand(ID_REMOVE); });
 
@@ -116,10 +108,10 @@ void CSetupOgolneTray::FillLists()
     m_current->clear();
     CreateRegKey(HKEY_CURRENT_USER, TrayMenu::KeyName().c_str());
     for (UINT id : TrayMenu::ReadCommands())
-        m_current->addItem(LangLine(TrayMenu::LineOfCommand(id)));
-    m_available->addItem(LangLine(TrayMenu::LINE_SEPARATOR));
+        m_current->addItem(TrayMenu::TextOfCommand(id));
+    m_available->addItem(TrayMenu::TextOfCommand(TrayMenu::ID_SEPARATOR));
     for (UINT id : kAvailableOrder) {
-        const QString text = LangLine(TrayMenu::LineOfCommand(id));
+        const QString text = TrayMenu::TextOfCommand(id);
         if (!ListHasPrefix(m_current, text))
             m_available->addItem(text);
     }
@@ -173,7 +165,7 @@ void CSetupOgolneTray::OnRemove()
         return;
     }
     const QString text = m_current->item(row)->text();
-    if (text != LangLine(TrayMenu::LINE_SEPARATOR))
+    if (text != TrayMenu::TextOfCommand(TrayMenu::ID_SEPARATOR))
         m_available->addItem(text);
     delete m_current->takeItem(row);
     m_current->setCurrentRow(row > 0 ? row - 1 : (m_current->count() > 0 ? 0 : -1));
@@ -211,7 +203,7 @@ BOOL CSetupOgolneTray::OnApply()
         const QString text = m_current->item(row)->text();
         UINT found = kNoCommand;
         for (UINT id : kMatchOrder) {
-            if (text == LangLine(TrayMenu::LineOfCommand(id))) {
+            if (text == TrayMenu::TextOfCommand(id)) {
                 found = id;
                 break;
             }

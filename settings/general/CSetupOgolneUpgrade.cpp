@@ -9,6 +9,7 @@
 #include "foundation/controls/CTrackLookButton.h"
 #include "platform/WideText.h"
 #include "settings/general/InstalledPrograms.h"
+#include "settings/general/PageControls.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -31,20 +32,6 @@ constexpr int kTrackedTexts[] = {CSetupOgolneUpgrade::ID_DAYS, CSetupOgolneUpgra
 constexpr int kBrowseTitleLine = 883;
 const QString kConfigFolder = QStringLiteral("CV_CONFIG");
 
-CTrackLookButton* AddButton(QWidget* parent, int id, const char* textRef, UINT icon, int width, int height)
-{
-    auto* button = new CTrackLookButton(QString::fromUtf8(textRef), parent);
-    button->setObjectName(QString::number(id));
-    button->SetIcon(icon, width, height);
-    return button;
-}
-
-QCheckBox* AddCheck(QWidget* parent, int id, const char* textRef)
-{
-    auto* check = new QCheckBox(QString::fromUtf8(textRef), parent);
-    check->setObjectName(QString::number(id));
-    return check;
-}
 } // namespace
 
 CSetupOgolneUpgrade::CSetupOgolneUpgrade(QWidget* parent)
@@ -56,7 +43,7 @@ CSetupOgolneUpgrade::CSetupOgolneUpgrade(QWidget* parent)
 
     auto* backupGroup = new QGroupBox(this);
     backupGroup->setObjectName(QStringLiteral("1028"));
-    m_autoBackup = AddCheck(backupGroup, ID_AUTO_BACKUP, "$882 Auto backup configuration of Calvoro each:");
+    m_autoBackup = NewCheckBox(backupGroup, ID_AUTO_BACKUP, "$882 Auto backup configuration of Calvoro each:");
     m_days = new QLineEdit(backupGroup);
     m_days->setObjectName(QString::number(ID_DAYS));
     m_days->setAlignment(Qt::AlignCenter);
@@ -71,12 +58,12 @@ CSetupOgolneUpgrade::CSetupOgolneUpgrade(QWidget* parent)
     m_folder->setObjectName(QString::number(ID_FOLDER));
     m_folder->installEventFilter(this);
     folderLabel->setBuddy(m_folder);
-    m_browse = AddButton(backupGroup, ID_BROWSE, "$134 Browse", 8025, 20, 13);
-    CTrackLookButton* runBackup = AddButton(backupGroup, ID_RUN_BACKUP, "$881 Click here to run BackUp tool", 266, 20, 14);
+    m_browse = NewIconButton(backupGroup, ID_BROWSE, "$134 Browse", 8025, 20, 13);
+    CTrackLookButton* runBackup = NewIconButton(backupGroup, ID_RUN_BACKUP, "$881 Click here to run BackUp tool", 266, 20, 14);
 
     auto* updateGroup = new QGroupBox(this);
     updateGroup->setObjectName(QStringLiteral("1029"));
-    m_backgroundUpdate = AddCheck(updateGroup, ID_BACKGROUND_UPDATE, "$1460 Enable background live auto-update of Calvoro.");
+    m_backgroundUpdate = NewCheckBox(updateGroup, ID_BACKGROUND_UPDATE, "$1460 Enable background live auto-update of Calvoro.");
     m_bandwidthLabel = new QLabel(
         QStringLiteral("$1461 When downloading updates in background limit bandwitch to kb/s (0 - no limit):"), updateGroup);
     m_bandwidthLabel->setObjectName(QString::number(ID_BANDWIDTH_LABEL));
@@ -86,7 +73,7 @@ CSetupOgolneUpgrade::CSetupOgolneUpgrade(QWidget* parent)
     m_bandwidth->setRange(0, INT_MAX);
     m_bandwidth->setMinimumWidth(90);
     m_bandwidthLabel->setBuddy(m_bandwidth);
-    CTrackLookButton* runUpgrade = AddButton(updateGroup, ID_RUN_UPGRADE, "$390 Click HERE to start upgrade check!", 266, 20, 14);
+    CTrackLookButton* runUpgrade = NewIconButton(updateGroup, ID_RUN_UPGRADE, "$390 Click HERE to start upgrade check!", 266, 20, 14);
 
     auto* backupLayout = new QGridLayout(backupGroup);
     backupLayout->addWidget(m_autoBackup, 0, 0);

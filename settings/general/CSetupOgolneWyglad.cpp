@@ -8,6 +8,7 @@
 #include "foundation/controls/CGradientStatic.h"
 #include "foundation/controls/CTrackLookButton.h"
 #include "settings/general/ConfirmableNotice.h"
+#include "settings/general/PageControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,18 +41,6 @@ constexpr int kOneRowNoticeSeconds = 30;
 constexpr int kManyRowsNoticeSeconds = 60;
 constexpr int kCustomColourSlots = 16;
 
-QCheckBox* AddCheck(QWidget* parent, int id, const char* textRef)
-{
-    auto* check = new QCheckBox(QString::fromUtf8(textRef), parent);
-    check->setObjectName(QString::number(id));
-    return check;
-}
-
-int MainInt(LPCWSTR name, int defaultValue)
-{
-    return ReadRegInt(name, defaultValue, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-}
-
 // A stored colour, or the system colour when the value is missing or no number.
 COLORREF StoredColour(LPCWSTR name, int systemColour)
 {
@@ -71,7 +60,7 @@ CSetupOgolneWyglad::CSetupOgolneWyglad(QWidget* parent)
 
     auto* group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("8041"));
-    m_custom = AddCheck(group, ID_CUSTOM_COLOURS,
+    m_custom = NewCheckBox(group, ID_CUSTOM_COLOURS,
                         "$1294 Don't use default colors to draw title bars (like this one above), use those settings instead:");
     auto* columns = new QHBoxLayout;
     for (int which = 0; which < 3; ++which) {
@@ -105,12 +94,12 @@ CSetupOgolneWyglad::CSetupOgolneWyglad(QWidget* parent)
     colourLayout->addLayout(columns);
     colourLayout->addLayout(testRow);
 
-    m_showVersion = AddCheck(this, ID_SHOW_VERSION, "$792 Show version of plugin in tabs of application.");
-    m_shortNames = AddCheck(this, ID_SHORT_NAMES, "$791 Show short names of plugins in tabs of application.");
-    m_centreText = AddCheck(this, ID_CENTRE_TEXT, "$456 Center text in buttons of application.");
-    m_gridLines = AddCheck(this, ID_GRID_LINES, "$1423 Show grid lines on list controls of application.");
+    m_showVersion = NewCheckBox(this, ID_SHOW_VERSION, "$792 Show version of plugin in tabs of application.");
+    m_shortNames = NewCheckBox(this, ID_SHORT_NAMES, "$791 Show short names of plugins in tabs of application.");
+    m_centreText = NewCheckBox(this, ID_CENTRE_TEXT, "$456 Center text in buttons of application.");
+    m_gridLines = NewCheckBox(this, ID_GRID_LINES, "$1423 Show grid lines on list controls of application.");
     m_ordinaryButtons =
-        AddCheck(this, ID_ORDINARY_BUTTONS, "$1422 Use ordinary XP style for buttons instead of \"TOOLBAR\" mode.");
+        NewCheckBox(this, ID_ORDINARY_BUTTONS, "$1422 Use ordinary XP style for buttons instead of \"TOOLBAR\" mode.");
     m_oneRow = new QRadioButton(
         QStringLiteral("$453 Organize tabs of application in one line (scrolling buttons will be shown if necesary)."), this);
     m_oneRow->setObjectName(QString::number(ID_ONE_ROW));
@@ -138,21 +127,21 @@ CSetupOgolneWyglad::CSetupOgolneWyglad(QWidget* parent)
 
 void CSetupOgolneWyglad::OnInitDialog()
 {
-    const bool manyRows = MainInt(u"APPLICATION_USE_MULTILINE_TABS", 0) != 0;
+    const bool manyRows = MainKeyInt(u"APPLICATION_USE_MULTILINE_TABS", 0) != 0;
     m_manyRows->setChecked(manyRows);
     m_oneRow->setChecked(!manyRows);
-    const bool custom = MainInt(u"_COLOR_USE_CUSTOM", 0) != 0;
+    const bool custom = MainKeyInt(u"_COLOR_USE_CUSTOM", 0) != 0;
     m_custom->setChecked(custom);
     for (int which = 0; which < 3; ++which) {
         m_colours[which] = custom ? StoredColour(kColourValues[which], kSystemColours[which])
                                   : GetSysColor(kSystemColours[which]);
         PaintSample(which);
     }
-    m_shortNames->setChecked(MainInt(u"Setup_plugins_show_small_names", 0) != 0);
-    m_showVersion->setChecked(MainInt(u"Setup_plugins_dont_show_ver", 0) == 0);
-    m_centreText->setChecked(MainInt(u"_Setup_ogolne_center_text_in_buttons", 0) != 0);
-    m_ordinaryButtons->setChecked(MainInt(u"Setup_wyglad_use_ordinary_xp_buttons_theme", 0) != 0);
-    m_gridLines->setChecked(MainInt(u"VH_ShowGridLinesInListControls", 1) != 0);
+    m_shortNames->setChecked(MainKeyInt(u"Setup_plugins_show_small_names", 0) != 0);
+    m_showVersion->setChecked(MainKeyInt(u"Setup_plugins_dont_show_ver", 0) == 0);
+    m_centreText->setChecked(MainKeyInt(u"_Setup_ogolne_center_text_in_buttons", 0) != 0);
+    m_ordinaryButtons->setChecked(MainKeyInt(u"Setup_wyglad_use_ordinary_xp_buttons_theme", 0) != 0);
+    m_gridLines->setChecked(MainKeyInt(u"VH_ShowGridLinesInListControls", 1) != 0);
     EnableColourControls();
     CreateTestTitleBar();
     TakeSnapshot();
@@ -213,7 +202,7 @@ void CSetupOgolneWyglad::OnTabArrangement(int id)
     QRadioButton* clicked = id == ID_ONE_ROW ? m_oneRow : m_manyRows;
     QRadioButton* other = id == ID_ONE_ROW ? m_manyRows : m_oneRow;
     other->setChecked(!clicked->isChecked());
-    ShowConfirmableNotice(QStringLiteral("DONT_SHOW_setup_apperance_reboot_necessary"), kLangRestartNeeded,
+    ShowConfirmableNotice(kLangRestartNeeded, QStringLiteral("DONT_SHOW_setup_apperance_reboot_necessary"),
                           id == ID_ONE_ROW ? kOneRowNoticeSeconds : kManyRowsNoticeSeconds);
 }
 
@@ -258,7 +247,7 @@ void CSetupOgolneWyglad::OnCommand(int id)
 
 BOOL CSetupOgolneWyglad::OnApply()
 {
-    ShowConfirmableNotice(QStringLiteral("_Color_restart_info"), kLangRestart);
+    ShowConfirmableNotice(kLangRestart, QStringLiteral("_Color_restart_info"));
     CBusyCursor busy(this);
     CRegistryKey key;
     const auto flag = [](const QAbstractButton* button, bool on) { return button->isChecked() == on ? u"1" : u"0"; };

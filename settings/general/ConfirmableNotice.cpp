@@ -9,7 +9,7 @@ constexpr int kLangInfo = 404;
 constexpr int kLangDontShow = 427;
 } // namespace
 
-void ShowConfirmableNotice(const QString& confirmationValue, int textLine, int autoCloseSeconds)
+void ShowConfirmableNotice(int textLine, const QString& confirmationValue, int autoCloseSeconds)
 {
     MessageBoxRequest request;
     request.text = LangLine(textLine);

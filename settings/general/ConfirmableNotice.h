@@ -5,4 +5,4 @@
 // above 1 the box closes itself with OK after that long.
 #include <QString>
 
-void ShowConfirmableNotice(const QString& confirmationValue, int textLine, int autoCloseSeconds = 0);
+void ShowConfirmableNotice(int textLine, const QString& confirmationValue, int autoCloseSeconds = 0);

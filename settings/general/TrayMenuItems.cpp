@@ -9,16 +9,21 @@
 #include <iterator>
 
 namespace {
-struct KnownCommand {
-    UINT id;
-    int line;
-};
-constexpr KnownCommand kCommands[] = {
-    {TrayMenu::ID_SEPARATOR, TrayMenu::LINE_SEPARATOR}, {TrayMenu::ID_EXIT, 22},
-    {TrayMenu::ID_ABOUT, 57},           {TrayMenu::ID_MAIL_AUTHOR, 430},
-    {TrayMenu::ID_TELL_FRIENDS, 475},   {TrayMenu::ID_CHECK_NOW, 903},
-    {TrayMenu::ID_CUSTOMIZE, 906},      {TrayMenu::ID_EXTERNAL_READER, 137},
-};
+// The known commands and, at the same places, the language lines of their texts.
+constexpr UINT kCommands[] = {TrayMenu::ID_SEPARATOR,   TrayMenu::ID_EXIT,      TrayMenu::ID_ABOUT,
+                              TrayMenu::ID_MAIL_AUTHOR, TrayMenu::ID_TELL_FRIENDS, TrayMenu::ID_CHECK_NOW,
+                              TrayMenu::ID_CUSTOMIZE,   TrayMenu::ID_EXTERNAL_READER};
+constexpr int kCommandLines[] = {911, 22, 57, 430, 475, 903, 906, 137};
+static_assert(std::size(kCommands) == std::size(kCommandLines));
+
+int IndexOfCommand(UINT id)
+{
+    for (size_t i = 0; i < std::size(kCommands); ++i) {
+        if (kCommands[i] == id)
+            return int(i);
+    }
+    return -1;
+}
 constexpr UINT kDefaultCommands[] = {TrayMenu::ID_TELL_FRIENDS, TrayMenu::ID_MAIL_AUTHOR, TrayMenu::ID_ABOUT,
                                      TrayMenu::ID_CUSTOMIZE,    TrayMenu::ID_SEPARATOR,   TrayMenu::ID_EXIT};
 
@@ -61,13 +66,15 @@ const std::u16string& KeyName()
     return name;
 }
 
-int LineOfCommand(UINT id)
+bool IsKnownCommand(UINT id)
 {
-    for (const KnownCommand& command : kCommands) {
-        if (command.id == id)
-            return command.line;
-    }
-    return 0;
+    return IndexOfCommand(id) >= 0;
+}
+
+QString TextOfCommand(UINT id)
+{
+    const int index = IndexOfCommand(id);
+    return index < 0 ? QString() : LangLine(kCommandLines[index]);
 }
 
 std::vector<UINT> ReadCommands()
@@ -80,7 +87,7 @@ std::vector<UINT> ReadCommands()
     for (int position = 0; position < MAX_POSITIONS && ReadPosition(key, position, value); ++position) {
         bool number = true;
         const UINT id = value.isEmpty() ? ID_SEPARATOR : value.trimmed().toUInt(&number);
-        if (number && LineOfCommand(id) != 0)
+        if (number && IsKnownCommand(id))
             ids.push_back(id);
     }
     return ids;
@@ -96,7 +103,7 @@ BOOL WriteCommands(const std::vector<UINT>& ids)
     BOOL written = TRUE;
     int position = 0;
     for (UINT id : ids) {
-        const QString value = LineOfCommand(id) != 0 ? QString::number(id) : QString();
+        const QString value = IsKnownCommand(id) ? QString::number(id) : QString();
         written = key.WriteString(Wide(PositionName(position++)), Wide(value)) && written;
     }
     return written;
@@ -111,7 +118,7 @@ void AppendTrayMenuItems(BCManagedMenu& menu, const QPixmap& exitBitmap, bool ma
             WriteDefaultList();
     }
     for (UINT id : TrayMenu::ReadCommands()) {
-        const QString text = LangLine(TrayMenu::LineOfCommand(id));
+        const QString text = TrayMenu::TextOfCommand(id);
         switch (id) {
         case TrayMenu::ID_SEPARATOR:
             menu.AppendItemW(MF_SEPARATOR, 0, QString());

@@ -23,12 +23,13 @@ constexpr UINT ID_CHECK_NOW = 32782;
 constexpr UINT ID_CUSTOMIZE = 32783;
 constexpr UINT ID_EXTERNAL_READER = 33028;
 constexpr int MAX_POSITIONS = 100;
-constexpr int LINE_SEPARATOR = 911;
 
 // HKEY_CURRENT_USER sub-key of the stored list.
 const std::u16string& KeyName();
-// The language line that names the command (911 for the separator); 0 for an unknown id.
-int LineOfCommand(UINT id);
+bool IsKnownCommand(UINT id);
+// The command's text in the menu and on the customisation page ("Separator" for the
+// separator); empty for an unknown id.
+QString TextOfCommand(UINT id);
 // The stored ids in order, unknown ones left out; empty when the key is missing.
 std::vector<UINT> ReadCommands();
 // Replaces the stored list with these ids. FALSE when the key could not be rewritten.
