@@ -23,6 +23,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int kTrackedChecks[] = {CSetupOgolne::ID_RUN_AT_START, CSetupOgolne::ID_DELAY, CSetupOgolne::ID_AUTO_DIAL,
                                   CSetupOgolne::ID_HIDE,         CSetupOgolne::ID_SMART_URL, CSetupOgolne::ID_MUTE};
@@ -140,8 +142,12 @@ void CSetupOgolne::FillLanguageList()
             m_languageFiles.insert(file.completeBaseName(), file.filePath());
         }
     }
+    // Sorted as the user reads the names, whatever their case.
+    QStringList titles = m_languageFiles.keys();
+    std::sort(titles.begin(), titles.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     m_language->clear();
-    m_language->addItems(m_languageFiles.keys());
+    m_language->addItems(titles);
     // The file in use is the one whose name matches the stored path's.
     const QString currentTitle = QFileInfo(QString(current).replace(u'\\', u'/')).completeBaseName().toLower();
     for (int item = 0; item < m_language->count(); ++item) {

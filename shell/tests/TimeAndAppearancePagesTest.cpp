@@ -1,6 +1,7 @@
 // The time and date page and the appearance page, each value they apply read back by the
 // code that uses it: the time of day text, the tray icon, the message lists' dates, the
-// caption strips and title menus, buttons and list grid lines.
+// caption strips and title menus, buttons and list grid lines. Then the settings window
+// with the general pages in their tabs.
 #include "foundation/BCTitleMenu.h"
 #include "foundation/SystemColors.h"
 #include "foundation/Utilities.h"
@@ -9,6 +10,7 @@
 #include "foundation/controls/CTrackLookButton.h"
 #include "mail/store/FormatMessageDate.h"
 #include "platform/Clock.h"
+#include "settings/CSetupPagePopUp.h"
 #include "settings/general/CSetupOgolneTime.h"
 #include "settings/general/CSetupOgolneWyglad.h"
 #include "shell/CPropertyAPPLICATION.h"
@@ -21,6 +23,7 @@
 #include <QColorDialog>
 #include <QDateTime>
 #include <QRadioButton>
+#include <QTabBar>
 
 namespace {
 QImage TrayImage(CTrayArea& tray)
@@ -210,4 +213,26 @@ TEST_F(GeneralSettings, AppearanceSwitchesReachButtonsListsAndTabs)
     SettingsTest::RunPosted();
     Apply(&page);
     EXPECT_EQ(CTrackLookButton().GetAlign(), 1);
+}
+
+TEST_F(GeneralSettings, SettingsWindowHostsTheGeneralPagesInTheirTabs)
+{
+    const struct {
+        int category;
+        int tab;
+        const char* page;
+    } cases[] = {
+        {0, 0, "CSetupOgolne"},        {0, 1, "CSetupOgolneUpgrade"}, {1, 0, "CSetupOgolneWyglad"},
+        {1, 1, "CSetupOgolneTime"},    {2, 2, "CSetupOgolneTray"},    {13, 1, "CSetupOgolneUpgrade"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "category " << c.category << " tab " << c.tab);
+        CSetupPagePopUp window(c.category);
+        window.show();
+        window.TabControl()->setCurrentIndex(c.tab);
+        SettingsTest::RunPosted();
+        ASSERT_NE(window.HostedPage(), nullptr);
+        EXPECT_STREQ(window.HostedPage()->metaObject()->className(), c.page);
+        EXPECT_TRUE(window.HostedPage()->isVisible());
+    }
 }
