@@ -6,7 +6,6 @@
 #include "foundation/CLang.h"
 #include "foundation/CountIcons.h"
 #include "foundation/RegistryAccess.h"
-#include "foundation/RegistryKey.h"
 #include "foundation/SystemColors.h"
 #include "foundation/Utilities.h"
 #include "platform/Clock.h"

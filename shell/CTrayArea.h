@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class BCTitleMenu;
 class CBalloonWindow;

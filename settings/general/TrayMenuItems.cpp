@@ -24,6 +24,7 @@ int IndexOfCommand(UINT id)
     }
     return -1;
 }
+
 constexpr UINT kDefaultCommands[] = {TrayMenu::ID_TELL_FRIENDS, TrayMenu::ID_MAIL_AUTHOR, TrayMenu::ID_ABOUT,
                                      TrayMenu::ID_CUSTOMIZE,    TrayMenu::ID_SEPARATOR,   TrayMenu::ID_EXIT};
 

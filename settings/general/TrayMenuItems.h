@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 class BCManagedMenu;
