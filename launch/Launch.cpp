@@ -1,16 +1,35 @@
 // The suite's start-up program: the autostart entry, the shortcuts and the mail link
 // handler call it. It makes sure the user's data folder exists and starts the main
 // program from its own folder with "--start2"; a running copy wakes up instead.
+//
+// Started by the autostart entry (which passes --autostart), it first waits the seconds in
+// "_DELAY_LAUNCH_TIME" while "_DELAY_LAUNCH_ENABLED" is 1, so that the desktop can settle
+// after log-on; every other start goes ahead at once.
 #include "foundation/DataFolders.h"
+#include "foundation/RegistryAccess.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
 
 #include <cstdio>
+
+namespace {
+void WaitAfterLogOn()
+{
+    if (ReadRegInt(u"_DELAY_LAUNCH_ENABLED", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 1)
+        return;
+    const int seconds = ReadRegInt(u"_DELAY_LAUNCH_TIME", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    if (seconds > 0)
+        QThread::sleep(static_cast<unsigned long>(seconds));
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--autostart")))
+        WaitAfterLogOn();
     GetUserDataPath();
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/calvoro");
     if (!QProcess::startDetached(program, {QStringLiteral("--start2")})) {

@@ -17,6 +17,11 @@
 #include "settings/SettingsPageFactories.h"
 #include "settings/SettingsWindow.h"
 #include "settings/ToolbarImages.h"
+#include "settings/general/CSetupOgolne.h"
+#include "settings/general/CSetupOgolneTime.h"
+#include "settings/general/CSetupOgolneTray.h"
+#include "settings/general/CSetupOgolneUpgrade.h"
+#include "settings/general/CSetupOgolneWyglad.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,13 +48,20 @@ CSetupModalPage* NewPage()
 constexpr PageFactory CreateProxyPage = NewPage<CSetupProxy>;
 constexpr PageFactory CreateAgentPage = NewPage<CSetupMicrosoftAgent>;
 constexpr PageFactory CreateAgentTextsPage = NewPage<CSetupMicrosoftAgentTexts>;
+constexpr PageFactory CreateGeneralPage = NewPage<CSetupOgolne>;
+constexpr PageFactory CreateUpgradePage = NewPage<CSetupOgolneUpgrade>;
+constexpr PageFactory CreateAppearancePage = NewPage<CSetupOgolneWyglad>;
+constexpr PageFactory CreateTimePage = NewPage<CSetupOgolneTime>;
+constexpr PageFactory CreateTrayMenuPage = NewPage<CSetupOgolneTray>;
 
-constexpr CategoryTab kGeneralTabs[] = {{"$96 General settings", nullptr},
-                                    {"$880 Upgrade and backup", nullptr},
+constexpr CategoryTab kGeneralTabs[] = {{"$96 General settings", CreateGeneralPage},
+                                    {"$880 Upgrade and backup", CreateUpgradePage},
                                     {"$286 Security and privacy", nullptr},
                                     {"$1127 Proxy server", CreateProxyPage}};
 constexpr CategoryTab kAppearanceTabs[] = {
-    {"$1290 Appearance of application", nullptr}, {"$1180 Time and date", nullptr}, {"$905 Customize tray menu", nullptr}};
+    {"$1290 Appearance of application", CreateAppearancePage},
+    {"$1180 Time and date", CreateTimePage},
+    {"$905 Customize tray menu", CreateTrayMenuPage}};
 constexpr CategoryTab kMobileTabs[] = {{"$1204 Default mobile device", nullptr},
                                    {"$1205 Extra mobile devices", nullptr},
                                    {"$570 Forward to mobile device", nullptr}};

@@ -5,6 +5,7 @@
 #include "mail/worker/CMailCheckWorker.h"
 #include "mailui/CEmailPP.h"
 #include "settings/SettingsWindow.h"
+#include "shell/BackgroundLaunches.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"
 #include "shell/CTrayArea.h"
@@ -93,6 +94,7 @@ void CMainWindowTray::OnTrayCommand(UINT id)
 
 void CMainWindowTray::RunBackgroundLaunches()
 {
+    RunBackgroundUpdateAndBackup();
 }
 
 void CMainWindowTray::StartOnlineReadPoll()

@@ -39,6 +39,9 @@ public:
     int EarlyExitCode() const { return m_earlyExitCode; }
 
     static CQuillonApp* Instance();
+    // The language file to load: "szLanguagePath" when that file exists, else the English
+    // file installed beside the program; empty when neither exists.
+    static QString LanguageFilePath();
     // "Calvoro 5.2": window title, tray tooltips and the caption of captionless boxes.
     static QString WindowTitle();
     // The command line as one text, words with blanks quoted.
@@ -75,9 +78,6 @@ private:
     void ShowPendingCrashReport();
     BOOL OpenStoredMessageArgument();
     BOOL WakeRunningCopy();
-    // The language file to load: "szLanguagePath" when that file exists, else the English
-    // file installed beside the program; empty when neither exists.
-    static QString LanguageFilePath();
     BOOL LoadLanguageFile();
     BOOL CheckLastRunDate();
     void RegisterStoredMessageType();

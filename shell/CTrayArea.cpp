@@ -6,11 +6,11 @@
 #include "foundation/CLang.h"
 #include "foundation/CountIcons.h"
 #include "foundation/RegistryAccess.h"
-#include "foundation/RegistryKey.h"
 #include "foundation/SystemColors.h"
 #include "foundation/Utilities.h"
 #include "platform/Clock.h"
 #include "platform/Messaging.h"
+#include "settings/general/TrayMenuItems.h"
 #include "shell/CBalloonWindow.h"
 #include "shell/INewMailCounts.h"
 #include "shell/ITrayOwner.h"
@@ -34,8 +34,6 @@ constexpr UINT kOnlinePeriodMs = 90000;
 constexpr int kMaxTipChars = 127;
 constexpr int kTipWithWeekdayChars = 64;
 constexpr UINT kRoundPauseIcon = 196;
-const std::vector<UINT> kDefaultTrayMenu = {CTrayArea::ID_TELL_FRIENDS, CTrayArea::ID_MAIL_AUTHOR, CTrayArea::ID_ABOUT,
-                                            CTrayArea::ID_CUSTOMIZE, 0, CTrayArea::ID_EXIT};
 
 QPixmap MenuBitmap(UINT id)
 {
@@ -228,23 +226,6 @@ LRESULT CTrayArea::OnMainIconNotify(LPARAM event)
     return 1;
 }
 
-std::vector<UINT> CTrayArea::TrayMenuCommands()
-{
-    const QString key = QString::fromUtf16(CALVORO_MAIN_KEY) + QStringLiteral("\\TrayMenu");
-    CRegistryKey trayMenu;
-    if (!trayMenu.Open(HKEY_CURRENT_USER, Wide(key), KEY_QUERY_VALUE))
-        return kDefaultTrayMenu;
-    std::vector<UINT> ids;
-    for (int i = 0;; ++i) {
-        const QString name = QStringLiteral("%1_ID").arg(i);
-        const QString value = trayMenu.GetString(Wide(name));
-        if (value.isEmpty())
-            break;
-        ids.push_back(value.toUInt());
-    }
-    return ids;
-}
-
 void CTrayArea::BuildTrayMenu(BCTitleMenu& menu) const
 {
     const bool shown = m_owner.IsWindowShown();
@@ -258,36 +239,7 @@ void CTrayArea::BuildTrayMenu(BCTitleMenu& menu) const
         menu.AppendBitmapItemW(MF_STRING, ID_PAUSE, LangLine(321), MenuBitmap(306));
     menu.AppendItemW(MF_SEPARATOR, 0, QString());
 
-    for (UINT id : TrayMenuCommands()) {
-        switch (id) {
-        case 0:
-            menu.AppendItemW(MF_SEPARATOR, 0, QString());
-            break;
-        case ID_EXIT:
-            menu.AppendItemW(MF_STRING, id, LangLine(22), QIcon(MenuBitmap(305)));
-            break;
-        case ID_ABOUT:
-            menu.AppendItemW(m_owner.IsAboutPageHidden() ? MF_GRAYED : MF_STRING, id, LangLine(57));
-            break;
-        case ID_MAIL_AUTHOR:
-            menu.AppendItemW(MF_STRING, id, LangLine(430));
-            break;
-        case ID_TELL_FRIENDS:
-            menu.AppendItemW(MF_STRING, id, LangLine(475));
-            break;
-        case ID_CHECK_NOW:
-            menu.AppendItemW(m_owner.IsMailCheckRunning() ? MF_GRAYED : MF_STRING, id, LangLine(903));
-            break;
-        case ID_CUSTOMIZE:
-            menu.AppendItemW(MF_STRING, id, LangLine(906));
-            break;
-        case ID_EXTERNAL_READER:
-            menu.AppendItemW(MF_STRING, id, LangLine(137));
-            break;
-        default:
-            break; // an id this menu does not know is left out
-        }
-    }
+    AppendTrayMenuItems(menu, MenuBitmap(305), m_owner.IsMailCheckRunning(), m_owner.IsAboutPageHidden());
 }
 
 void CTrayArea::OnTrayMenu()

@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class BCTitleMenu;
 class CBalloonWindow;
@@ -87,9 +86,6 @@ public:
     QSystemTrayIcon& NewMailIcon() { return m_newMailIcon; }
     CTrayIconPosition& Position() { return m_position; }
 
-    // The user's entries of the main menu: the TrayMenu values "0_ID", "1_ID"... (0 is a
-    // separator), or the defaults while the key is missing.
-    static std::vector<UINT> TrayMenuCommands();
     static QString BuildMainTrayTip(const QString& title, const QDateTime& when);
     // Timer 7 fires about 0.3 s after each full minute.
     static UINT MainIconTimerPeriod(int secondOfMinute);

@@ -259,8 +259,9 @@ TEST_F(SettingsWindow, EnterAppliesOnAPageWithApplyAndClosesElsewhere)
     EXPECT_FALSE(window.HostedPage()->IsModified());
     EXPECT_FALSE(window.HostedPage()->findChild<QPushButton*>(QStringLiteral("1046"))->isEnabled());
 
-    // A page area without a page: Enter closes the window.
-    window.TabControl()->setCurrentIndex(0);
+    // A page area without a page (the security page comes from the shell): Enter closes the
+    // window.
+    window.TabControl()->setCurrentIndex(2);
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.result(), IDOK);
@@ -477,7 +478,7 @@ TEST_F(SettingsWindow, PluginCategoryShowsThePluginsDialogAndClosesIt)
         ASSERT_EQ(plugins.received.size(), 1u);
         EXPECT_EQ(plugins.received[0], std::make_pair(WM_COMMAND, WPARAM(IDOK)));
         // Another category closes and destroys it.
-        SettingsTest::ClickLink(window.TaskPane(), 32998);
+        SettingsTest::ClickLink(window.TaskPane(), 33001);
         ASSERT_EQ(plugins.received.size(), 2u);
         EXPECT_EQ(plugins.received[1].first, WM_CLOSE);
         EXPECT_TRUE(plugins.dialog.isNull());

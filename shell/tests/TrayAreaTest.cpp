@@ -96,6 +96,8 @@ TEST_F(Tray, MainMenuFollowsTrayMenuKey)
 
     const QString key = QString::fromUtf16(CALVORO_MAIN_KEY) + QStringLiteral("\\TrayMenu");
     const auto keyName = Wide(key);
+    // The first menu stored the defaults; the list below replaces them.
+    DeleteRegKey(HKEY_CURRENT_USER, keyName);
     ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, keyName));
     int i = 0;
     for (UINT id : {32782u, 0u, 33028u, 12345u, 32771u})

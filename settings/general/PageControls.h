@@ -1,0 +1,16 @@
+#pragma once
+// What the general settings pages make their controls with: check boxes and icon buttons
+// named by their control ids (the page base finds them by those), and the integer reading
+// of a main-key value.
+#include "platform/WinTypes.h"
+
+class CTrackLookButton;
+class QCheckBox;
+class QWidget;
+
+// textRef is a language-line reference ("$320 Run application...").
+QCheckBox* NewCheckBox(QWidget* parent, int id, const char* textRef);
+// A button with the main program's icon iconId, cut to width by height.
+CTrackLookButton* NewIconButton(QWidget* parent, int id, const char* textRef, UINT iconId, int width, int height);
+// The main-key value as a number; defaultValue when it is missing.
+int MainKeyInt(LPCWSTR name, int defaultValue);
