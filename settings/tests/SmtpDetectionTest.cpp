@@ -2,16 +2,25 @@
 // test domain on 127.0.54.1; 127.0.54.9 takes queries and never answers. The page is used
 // as a person uses it (typing, leaving the address field, closing the page) while the
 // look-up runs on its worker. Last, a whole new account typed in the settings window is
-// used against dovecot and exim.
+// checked by the program's mail check against dovecot, counted in the tray and used to send
+// through exim.
 #include "settings/CSetupDodajKonto.h"
 #include "settings/CSetupPagePopUp.h"
 #include "settings/SmtpServerDetection.h"
 
 #include "foundation/RegistryAccess.h"
-#include "mail/accounts/CPop3Connection.h"
+#include "foundation/CountIcons.h"
+#include "foundation/IconHandle.h"
+#include "foundation/LangLine.h"
+#include "mail/accounts/EMAILDATA.h"
 #include "mail/accounts/EmailAccountList.h"
 #include "mail/smtp/SmtpSession.h"
+#include "mail/worker/CMailCheckWorker.h"
+#include "shell/CPropertyAPPLICATION.h"
+#include "shell/CQuillonApp.h"
+#include "shell/CTrayArea.h"
 #include "testsupport/DialogTestSupport.h"
+#include "testsupport/EventLoopWait.h"
 #include "testsupport/MailTestServers.h"
 #include "mail/tests/StoreTestInstall.h"
 #include "platform/DialogService.h"
@@ -32,6 +41,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRadioButton>
+#include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QElapsedTimer>
@@ -49,6 +59,8 @@ const char* const kNameServer = "127.0.54.1";
 const char* const kSilentServer = "127.0.54.9";
 // Longer than every budget of the look-up together.
 constexpr int kLookUpLimitMs = 30000;
+// A first mail check over TLS, with time to spare.
+constexpr int kCheckMs = 60000;
 
 // Port 53 of the address over UDP and TCP: queries arrive and are never answered.
 class SilentNameServer {
@@ -206,9 +218,9 @@ TEST_F(SmtpDetection, AMarkLeftByAnEndedProcessIsCleared)
 }
 
 // As a new user would: the accounts category of the settings window, the fields typed and
-// tabbed through, ports, TLS and the SMTP login in "More settings", then Add. The stored
-// account then fetches from dovecot and sends through exim, and the store keeps neither
-// password readable.
+// tabbed through, ports, TLS and the SMTP login in "More settings", then Add. The program's
+// mail check then fetches the account's mail from dovecot and the tray shows the count; the
+// stored account sends through exim, and the store keeps neither password readable.
 TEST_F(SmtpDetection, AnAccountAddedByHandFetchesAndSends)
 {
     static TestCertificates certificates;
@@ -223,9 +235,9 @@ TEST_F(SmtpDetection, AnAccountAddedByHandFetchesAndSends)
     dovecot->Deliver("alice", "From: bob@example.test\r\nSubject: first\r\n\r\nhello\r\n");
     dovecot->Deliver("alice", "From: bob@example.test\r\nSubject: second\r\n\r\nhello again\r\n");
 
-    CSetupPagePopUp window(6);
-    window.show();
-    auto* page = qobject_cast<CSetupDodajKonto*>(window.HostedPage());
+    auto window = std::make_unique<CSetupPagePopUp>(6);
+    window->show();
+    auto* page = qobject_cast<CSetupDodajKonto*>(window->HostedPage());
     ASSERT_NE(page, nullptr);
     auto field = [&](int id) { return page->findChild<QLineEdit*>(QString::number(id)); };
     field(CSetupDodajKonto::ID_SHORT_NAME)->setText(QStringLiteral("Mine"));
@@ -259,21 +271,42 @@ TEST_F(SmtpDetection, AnAccountAddedByHandFetchesAndSends)
     SettingsTest::RunPosted();
     page->findChild<QPushButton*>(QString::number(CSetupDodajKonto::ID_ADD))->click();
     SettingsTest::RunPosted();
-    window.OnTimer(CSetupPagePopUp::TIMER_PAGE);
-    EXPECT_EQ(window.TabControl()->tabText(1), u"Mine"_qs);
+    window->OnTimer(CSetupPagePopUp::TIMER_PAGE);
+    EXPECT_EQ(window->TabControl()->tabText(1), u"Mine"_qs);
     EXPECT_EQ(presenter.Unscripted(), 0) << presenter.Shown().join(u'\n').toStdString();
-    window.close();
+    // Closed, the settings window lets mail checks run again.
+    window.reset();
 
     EmailAccountSettings stored;
     ASSERT_TRUE(stored.LoadAccountSettings(0));
     EXPECT_EQ(stored.sSMTPserver, u"localhost"_qs);
     EXPECT_EQ(stored.iPort, int(dovecot->Pop3sPort()));
-    CPop3Connection pop(10000);
-    ASSERT_TRUE(pop.ConnectAndLogin(stored)) << pop.GetServerReply().toStdString();
-    int count = 0;
-    ASSERT_TRUE(pop.Stat(&count, nullptr));
-    EXPECT_EQ(count, 2);
-    EXPECT_TRUE(pop.Disconnect(TRUE, FALSE));
+
+    // The program's own mail check finds the new account and the tray counts its mail.
+    {
+        CMailCheckWorker worker;
+        CPropertyAPPLICATION program(CQuillonApp::WindowTitle());
+        program.SetTrayAvailable(true);
+        program.SetMailCheckWorker(&worker);
+        program.OnInitDialog();
+        ASSERT_TRUE(RunEventsUntil([&] { return program.Tray()->IsNewMailIconShown(); }, kCheckMs));
+        QStringList subjects;
+        {
+            EMAILDATA& data = TheEmailData();
+            std::lock_guard lock(data.Lock());
+            for (const MAILDETAILS& message : data.lists[0])
+                subjects << message.sSubject;
+        }
+        subjects.sort();
+        EXPECT_EQ(subjects, (QStringList{u"first"_qs, u"second"_qs}));
+        QSystemTrayIcon& icon = program.Tray()->NewMailIcon();
+        EXPECT_EQ(icon.toolTip(), QStringLiteral("%1 2\n%2 2").arg(LangLine(146), LangLine(147)));
+        const HICON counted = MakeNumberIcon(stored.crColorOfBacground, stored.crColorOfText, 2);
+        const QImage expected = GetIconImage(counted);
+        DestroyIcon(counted);
+        EXPECT_EQ(icon.icon().pixmap(expected.size()).toImage().convertToFormat(expected.format()), expected)
+            << "the icon shows the count 2";
+    }
 
     SmtpSession session;
     ASSERT_EQ(session.SendMail(nullptr, nullptr, EmailAddressPair(stored.sEmail, stored.sUserName), u"alice@localhost"_qs,
