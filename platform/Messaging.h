@@ -23,8 +23,7 @@ class QObject;
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // SendMessage whose sender on another thread stops waiting, with 0, as soon as giveUp
-// holds (looked at every few milliseconds, under the sender's queue lock: it only reads a
-// flag). The message may still be handled after that, so wParam and lParam must not point
+// holds (looked at every few milliseconds). The message may still be handled after that, so wParam and lParam must not point
 // into the sender's stack.
 LRESULT SendMessageUntil(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const std::function<bool()>& giveUp);
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -15,10 +15,10 @@
 
 #include <QString>
 
-class QObject;
-
 #include <functional>
 #include <initializer_list>
+
+class QObject;
 
 using WindowProcedure = std::function<LRESULT(UINT message, WPARAM wParam, LPARAM lParam)>;
 

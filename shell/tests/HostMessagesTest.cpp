@@ -8,6 +8,7 @@
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
 #include "modules/clients/ComModuleClients.h"
+#include "mail/tests/StoreTestInstall.h"
 #include "modules/mailhelper/IEmailHelper.h"
 #include "platform/ComRuntime.h"
 #include "platform/SafeArray.h"
@@ -34,7 +35,6 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QDialog>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
@@ -164,24 +164,10 @@ TEST(MailCheckProgress, HeldWhileThePageHasNoWindow)
     }
 }
 
-namespace {
-// The program's modules where the installation puts them; each is registered by the
-// program on its first use.
-void InstallModules()
-{
-    const QString folder = QString::fromStdString(TestHome::Root()) + QStringLiteral("/install/COM_modules");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile::copy(QStringLiteral(TESSELIN_MODULE), folder + QStringLiteral("/Tesselin.dll"));
-    QFile::copy(QStringLiteral(CORVANE_MODULE), folder + QStringLiteral("/Corvane.dll"));
-    ASSERT_TRUE(WriteRegString(u"PATH", QString::fromStdString(TestHome::Root()) + QStringLiteral("/install"),
-                               CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
-}
-} // namespace
-
 TEST_F(HostMessages, BalloonsThroughTheQueueOrTheModuleFreeTheirTexts)
 {
     EXPECT_EQ(SendMessage(Main(), WM_SHOW_BALLOON, 0, 0), -1);
-    InstallModules();
+    StoreTestInstall::Prepare();
     // The module shows it through the program's balloons too, without the link.
     for (const BOOL throughModule : {FALSE, TRUE}) {
         SCOPED_TRACE(throughModule);
@@ -418,7 +404,7 @@ TEST_F(HostMessages, ModuleWindowIsTranslatedThroughItsHandle)
 
 TEST_F(HostMessages, MailHelperModuleTakesTheMailCharsetOfTheProgramsLanguage)
 {
-    InstallModules();
+    StoreTestInstall::Prepare();
     // A Central European language file: its mail charset differs from every default.
     const QString language = QString::fromStdString(TestHome::Root()) + QStringLiteral("/Polski.lan");
     QFile file(language);
