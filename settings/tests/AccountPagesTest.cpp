@@ -598,10 +598,11 @@ TEST_F(AccountPages, FailedSaveIsReportedAndTheTypedAccountStays)
     ASSERT_TRUE(TheAccountList().GetAccount(1, second));
     EXPECT_EQ(second.POP3_passwd, u"s3cret-pop"_qs);
 
-    // Editing: the warning, the typed password kept on the page, the stored one unchanged.
+    // Editing: the warning, the typed values kept on the page, the stored ones unchanged.
     CSetupEmailKonto edit(&request, 0);
     edit.show();
     Control(&edit, CSetupEmailKonto::ID_PASSWORD)->setText(QStringLiteral("new-secret"));
+    Control(&edit, CSetupEmailKonto::ID_SMTP)->setText(QStringLiteral("smtp.changed.example"));
     SettingsTest::RunPosted();
     {
         RefusedProtectionKey refused;
@@ -614,6 +615,7 @@ TEST_F(AccountPages, FailedSaveIsReportedAndTheTypedAccountStays)
     EXPECT_EQ(Control(&edit, CSetupEmailKonto::ID_PASSWORD)->text(), u"new-secret"_qs);
     ASSERT_TRUE(home.LoadAccountSettings(0));
     EXPECT_EQ(home.POP3_passwd, u"old-secret"_qs);
+    EXPECT_NE(home.sSMTPserver, u"smtp.changed.example"_qs) << "nothing of the edit half-saved";
     EXPECT_EQ(presenter.Unscripted(), 0) << presenter.Shown().join(u'\n').toStdString();
 }
 
