@@ -8,7 +8,6 @@
 #include "platform/Messaging.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QThread>
 
 namespace {
@@ -21,16 +20,6 @@ HRESULT ServerAvailable()
     if (QThread::currentThread() != QCoreApplication::instance()->thread())
         return MakeHResult(0x8001010Eu); // called from the wrong thread
     return S_OK;
-}
-
-// Character files of the old server cannot be read; only the built-in character loads.
-HRESULT LoadCharacter(bool useDefault, const QString& path)
-{
-    if (useDefault)
-        return S_OK;
-    if (!QFileInfo::exists(path))
-        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    return E_NOTIMPL;
 }
 
 } // namespace
@@ -50,11 +39,9 @@ CMsAgent::CMsAgent(BOOL withCharacter)
         return;
     m_sink = new CMsAgentSink;
     m_sinkId = 1;
-    const MsAgentSettings settings = GetMsAgentSettings();
-    m_lastResult = LoadCharacter(settings.bUseDefaultCharacter != 0, settings.sCharacterPath);
-    if (FAILED(m_lastResult))
-        return;
-    m_character = new CAgentCharacter(settings.nLanguage);
+    // A chosen character file is kept in the settings, but its format is not one this
+    // server reads: the built-in character stands in for it.
+    m_character = new CAgentCharacter(GetMsAgentSettings().nLanguage);
     m_characterId = 1;
     ApplyLanguage();
 }
@@ -169,10 +156,7 @@ BOOL TestMsAgentAvailable()
 {
     if (FAILED(ServerAvailable()))
         return FALSE;
-    const MsAgentSettings settings = GetMsAgentSettings();
-    if (FAILED(LoadCharacter(true, QString())))
-        return FALSE;
-    CAgentCharacter character(settings.nLanguage);
+    CAgentCharacter character(GetMsAgentSettings().nLanguage);
     character.SetSpeechOutput(false);
     character.SetIdleOn(true);
     return character.Show(true, nullptr) > 0 ? TRUE : FALSE;

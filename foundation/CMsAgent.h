@@ -1,6 +1,6 @@
 #pragma once
-// A client of the animated character: loads the character (the default one, or a
-// character file), applies the configured language and queues requests to it. Request
+// A client of the animated character: loads the built-in character (also when a character
+// file is chosen), applies the configured language and queues requests to it. Request
 // completions reach a window of the program as posted messages (SetNotifyWindow).
 // GUI thread only.
 #include "platform/HResult.h"

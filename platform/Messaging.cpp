@@ -83,6 +83,11 @@ BOOL IsWindow(HWND hwnd)
     return WindowTable::Instance().Find(hwnd) ? TRUE : FALSE;
 }
 
+QObject* WindowObject(HWND hwnd)
+{
+    return hwnd != 0 && IsOwnProcess(hwnd) ? WindowTable::Instance().ObjectOf(hwnd) : nullptr;
+}
+
 BOOL IsWindowOfThisProcess(HWND hwnd)
 {
     return hwnd != 0 && IsOwnProcess(hwnd) && WindowTable::Instance().Find(hwnd) ? TRUE : FALSE;

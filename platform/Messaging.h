@@ -19,16 +19,20 @@
 
 #include <functional>
 
+class QObject;
+
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // SendMessage whose sender on another thread stops waiting, with 0, as soon as giveUp
-// holds (looked at every few milliseconds, under the sender's queue lock: it only reads a
-// flag). The message may still be handled after that, so wParam and lParam must not point
+// holds (looked at every few milliseconds). The message may still be handled after that, so wParam and lParam must not point
 // into the sender's stack.
 LRESULT SendMessageUntil(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const std::function<bool()>& giveUp);
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL IsWindow(HWND hwnd);
 // The window with exactly this title: this process's first, else another process's.
 HWND FindWindow(const QString& title);
+// The object (widget) that named itself for the handle (WindowHandle::SetObject), when the
+// window belongs to the calling thread; null for any other handle.
+QObject* WindowObject(HWND hwnd);
 // TRUE when the handle belongs to this process.
 BOOL IsWindowOfThisProcess(HWND hwnd);
 // Removes the message sockets that ended processes of this user left in the runtime

@@ -63,6 +63,7 @@ LRESULT ThreadMessageQueue::Send(const MSG& message, const std::function<bool()>
         if (m_closed)
             return 0;
         m_sends.push_back(request);
+        ++m_changes;
     }
     m_changed.notify_all();
     WakeOwner();
@@ -79,10 +80,11 @@ LRESULT ThreadMessageQueue::Send(const MSG& message, const std::function<bool()>
 void ThreadMessageQueue::Complete(SendRequest& request, LRESULT result)
 {
     const auto sender = request.sender;
+    request.result = result;
     {
         std::lock_guard lock(sender->m_mutex);
-        request.result = result;
         request.done = true;
+        ++sender->m_changes;
     }
     sender->m_changed.notify_all();
 }
@@ -112,21 +114,23 @@ bool ThreadMessageQueue::WaitAnsweringSends(const std::function<bool()>& conditi
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::unique_lock lock(m_mutex);
     for (;;) {
-        if (!m_sends.empty()) {
-            lock.unlock();
-            AnswerSends();
-            lock.lock();
-            continue;
+        AnswerSends();
+        uint64_t seen = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            seen = m_changes;
         }
+        // Outside the lock: a condition that posts to this thread's windows (a character
+        // whose requests complete while it says goodbye) would otherwise lock itself out.
         if (condition())
             return true;
         if (timeoutMs != INFINITE_WAIT && Clock::now() >= deadline)
             return false;
         // Conditions on other threads' state do not signal this queue, so look again
-        // after a short while.
-        m_changed.wait_for(lock, std::chrono::milliseconds(10));
+        // after a short while; a send to this thread or an answer to its own looks at once.
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::milliseconds(10), [&] { return m_changes != seen || !m_sends.empty(); });
     }
 }
 

@@ -6,7 +6,9 @@
 // never lock up. When the thread runs a Qt event loop, queued work is handed to it there.
 #include "platform/WindowMessages.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -22,7 +24,8 @@ public:
     struct SendRequest {
         MSG message;
         LRESULT result = 0;
-        bool done = false;
+        // Set after result, once the answer is there; read without the sender's lock.
+        std::atomic<bool> done{false};
         std::shared_ptr<ThreadMessageQueue> sender;
     };
 
@@ -51,7 +54,8 @@ public:
     // filter (0 window and 0..0 range mean all). WM_QUIT always matches.
     bool Peek(MSG* out, HWND window, UINT first, UINT last, bool remove);
     // Waits until the condition holds or the time is up, answering sends meanwhile.
-    // INFINITE_WAIT waits without limit. TRUE when the condition held.
+    // INFINITE_WAIT waits without limit. TRUE when the condition held. The condition runs
+    // without the queue's lock, so it may post or send to this thread's own windows.
     bool WaitAnsweringSends(const std::function<bool()>& condition, DWORD timeoutMs);
     // Dispatches everything queued; stops after a WM_QUIT, which ends the thread's loops.
     void DispatchAll();
@@ -78,6 +82,8 @@ private:
     std::deque<MSG> m_posted;
     std::vector<QEventLoop*> m_loops;
     QObject* m_dispatcher = nullptr;
+    // Counts what may end a wait: a send to this thread, an answer to one of its sends.
+    uint64_t m_changes = 0;
     bool m_wakePending = false;
     bool m_closed = false;
 };

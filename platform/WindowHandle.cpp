@@ -17,6 +17,11 @@ void WindowHandle::SetTitle(const QString& title)
     WindowTable::Instance().SetTitle(m_hwnd, title);
 }
 
+void WindowHandle::SetObject(QObject* object)
+{
+    WindowTable::Instance().SetObject(m_hwnd, object);
+}
+
 void WindowHandle::AcceptFromOtherProcesses(std::initializer_list<UINT> messages)
 {
     WindowTable::Instance().SetAccepted(m_hwnd, messages);

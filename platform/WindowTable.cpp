@@ -108,6 +108,22 @@ void WindowTable::SetTitle(HWND hwnd, const QString& title)
         it->second->title = title;
 }
 
+void WindowTable::SetObject(HWND hwnd, QObject* object)
+{
+    std::lock_guard lock(m_mutex);
+    if (auto it = m_entries.find(hwnd); it != m_entries.end())
+        it->second->object = object;
+}
+
+QObject* WindowTable::ObjectOf(HWND hwnd) const
+{
+    const auto entry = Find(hwnd);
+    if (!entry || !entry->queue->IsOwnedByCallingThread())
+        return nullptr;
+    std::lock_guard lock(m_mutex);
+    return entry->object.data();
+}
+
 void WindowTable::SetAccepted(HWND hwnd, std::initializer_list<UINT> messages)
 {
     std::lock_guard lock(m_mutex);

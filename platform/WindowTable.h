@@ -4,6 +4,8 @@
 // running number in the low 20 bits, reused only after it wraps.
 #include "platform/WindowHandle.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <map>
@@ -23,6 +25,8 @@ public:
         WindowProcedure procedure;
         std::shared_ptr<ThreadMessageQueue> queue;
         QString title;
+        // Null once the object is destroyed.
+        QPointer<QObject> object;
         std::set<UINT> acceptedFromOtherProcesses;
         // Touched only on the owning thread.
         std::map<UINT_PTR, QTimer*> timers;
@@ -41,6 +45,9 @@ public:
     std::shared_ptr<Entry> Find(HWND hwnd) const;
     HWND FindByTitle(const QString& title) const;
     void SetTitle(HWND hwnd, const QString& title);
+    void SetObject(HWND hwnd, QObject* object);
+    // The window's object, for the thread that owns the window only.
+    QObject* ObjectOf(HWND hwnd) const;
     void SetAccepted(HWND hwnd, std::initializer_list<UINT> messages);
     bool Accepts(HWND hwnd, UINT message) const;
 

@@ -11,6 +11,7 @@
 #include "foundation/controls/CMessageBox.h"
 #include "foundation/controls/CTrackLookButton.h"
 #include "foundation/controls/CTrackSelect2Button.h"
+#include "modules/clients/ComModuleClients.h"
 #include "platform/DialogService.h"
 
 #include <QCheckBox>
@@ -34,6 +35,8 @@ constexpr int kLangTestPhrase = 1239;
 constexpr int kLangInfo = 404;
 constexpr int kLangDontShowAgain = 427;
 constexpr int kLangAllFiles = 528;
+// The maker's page about the character feature.
+const QString kHelpPage = QStringLiteral(CALVORO_WEB_SITE "/agent_characters_eng.html");
 constexpr LPCWSTR kUseDefaultValue = u"_MICROSOFT_AGENT_CHARACTERS_USE_DEFAULT";
 constexpr LPCWSTR kPathValue = u"_MICROSOFT_AGENT_CHARACTERS_PATH";
 constexpr LPCWSTR kWhisperValue = u"_MICROSOFT_AGENT_WHISPER_MODE_ENABLED";
@@ -115,8 +118,10 @@ CSetupMicrosoftAgent::CSetupMicrosoftAgent(QWidget* parent)
     m_test = AddButton(new CTrackLookButton(QStringLiteral("$1242 Test your PC"), this), ID_TEST);
     m_language = AddButton(new CTrackSelect2Button(QStringLiteral("$1229 Language to use"), this), ID_LANGUAGE);
     m_defaultCharacter = AddButton(new CTrackLookButton(QStringLiteral("$1246 Change default character"), this), ID_DEFAULT_CHARACTER);
+    m_moreInfo = AddButton(new CTrackLookButton(QStringLiteral("$1241 More info"), this), ID_MORE_INFO);
+    m_moreInfo->setToolTip(kHelpPage);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* button : {m_test, m_language, m_defaultCharacter})
+    for (QPushButton* button : {m_test, m_language, m_defaultCharacter, m_moreInfo})
         buttons->addWidget(button, 1);
 
     m_languageMenu = new QMenu(this);
@@ -237,6 +242,7 @@ void CSetupMicrosoftAgent::OnCommand(int id)
         break;
     case ID_DEFAULT_CHARACTER: OnChangeDefaultCharacter(); break;
     case ID_BROWSE: OnBrowse(); break;
+    case ID_MORE_INFO: OpenUrlViaCommonFun(kHelpPage); break;
     default: break;
     }
     CSetupModalPage::OnCommand(id);
@@ -299,10 +305,7 @@ LRESULT CSetupMicrosoftAgent::OnMessage(UINT message, WPARAM, LPARAM lParam)
     if (message != WM_TEST_REQUEST_DONE)
         return 0;
     std::unique_ptr<MSAGENT_REQUEST_DONE> done(reinterpret_cast<MSAGENT_REQUEST_DONE*>(lParam));
-    if (done && done->requestId == m_testSpeechId) {
-        // The character's goodbye needs no notices, and posting them while it is deleted
-        // would wait on the very queue that is delivering this one.
-        m_testAgent->SetNotifyWindow(0, 0);
+    if (done && done->requestId == m_testSpeechId && m_testAgent) {
         m_testAgent.reset();
         EnableTestButtons(true);
     }

@@ -37,6 +37,7 @@ public:
     static constexpr int ID_TEST = 1060;
     static constexpr int ID_LANGUAGE = 1324;
     static constexpr int ID_DEFAULT_CHARACTER = 1322;
+    static constexpr int ID_MORE_INFO = 1317;
     // The language menu's commands are 10 + the language's place in the table.
     static constexpr int FIRST_LANGUAGE_COMMAND = 10;
     static constexpr UINT WM_TEST_REQUEST_DONE = WM_USER + 1;
@@ -84,6 +85,7 @@ private:
     QPushButton* m_test = nullptr;
     QPushButton* m_language = nullptr;
     QPushButton* m_defaultCharacter = nullptr;
+    QPushButton* m_moreInfo = nullptr;
     QMenu* m_languageMenu = nullptr;
     std::unique_ptr<CMsAgent> m_testAgent;
     std::unique_ptr<CMsAgent> m_propertiesAgent;

@@ -555,6 +555,12 @@ LRESULT CPropertyAPPLICATION::OnMessage(UINT message, WPARAM wParam, LPARAM lPar
                                 reinterpret_cast<BSTR>(lParam));
     case WM_SHOW_BALLOON:
         return OnShowBalloon(reinterpret_cast<BALLOON_INFO*>(wParam));
+    case WM_TRANSLATE_WINDOW:
+        // A module without a language file of its own has its window's text references
+        // replaced with this program's lines; a handle of no widget here is ignored.
+        if (auto* window = qobject_cast<QWidget*>(WindowObject(static_cast<HWND>(wParam))))
+            GetAppLang().TranslateWindow(window);
+        return 0;
     case WM_GET_LANGUAGE_TEXT: {
         // A module of this process asks for a language line; a missing or empty line
         // leaves the sender's text as it was.

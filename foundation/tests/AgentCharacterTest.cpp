@@ -193,18 +193,26 @@ TEST_F(AgentCharacterTest, LanguageAndSpeechModes)
     EXPECT_TRUE(TestMsAgentAvailable());
 }
 
-TEST_F(AgentCharacterTest, CharacterFileThatCannotBeReadLeavesNoCharacter)
+TEST_F(AgentCharacterTest, ChosenCharacterFileGivesTheBuiltInCharacter)
 {
+    // A file in the other server's format, and one that is gone since it was chosen.
+    const QString existing = QDir::tempPath() + "/robby.acs";
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ACSF not a format this server reads");
+    file.close();
     WriteRegDword(u"_MICROSOFT_AGENT_CHARACTERS_USE_DEFAULT", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-    WriteRegString(u"_MICROSOFT_AGENT_CHARACTERS_PATH", QDir::tempPath() + "/missing.acs", CALVORO_MAIN_KEY,
-                   HKEY_CURRENT_USER);
-    CMsAgent agent(TRUE);
+    for (const QString& path : {existing, QDir::tempPath() + "/missing.acs"}) {
+        WriteRegString(u"_MICROSOFT_AGENT_CHARACTERS_PATH", path, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+        CMsAgent agent(TRUE);
+        ASSERT_TRUE(agent.HasCharacter()) << path.toStdString();
+        EXPECT_EQ(GetMsAgentSettings().sCharacterPath, path) << "the choice stays stored";
+        agent.Character()->SetSpeechOutput(false);
+        EXPECT_GT(agent.Show(TRUE), 0);
+        EXPECT_TRUE(agent.IsVisible());
+        agent.StopAll(-1);
+    }
     WriteRegDword(u"_MICROSOFT_AGENT_CHARACTERS_USE_DEFAULT", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-    EXPECT_FALSE(agent.HasCharacter());
-    EXPECT_EQ(agent.Speak(QStringLiteral("x")), -1);
-    EXPECT_EQ(agent.Show(TRUE), -1);
-    EXPECT_EQ(agent.Play(QStringLiteral("Greet")), 0);
-    EXPECT_FALSE(agent.IsVisible());
 }
 
 TEST_F(AgentCharacterTest, ServerMissingOffAnyOtherThread)

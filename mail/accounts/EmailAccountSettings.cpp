@@ -6,17 +6,25 @@
 #include "platform/WideText.h"
 
 #include <array>
+#include <optional>
 
 namespace {
+
+// The stored form of a password; nothing when the key cannot be used.
+std::optional<QString> ProtectedPassword(const QString& secret)
+{
+    QString stored = ProtectSecretToBase64(secret);
+    if (stored.isEmpty() && !secret.isEmpty())
+        return std::nullopt;
+    return stored;
+}
 
 // When the key cannot be used the stored value is left as it is rather than replaced by
 // an empty one, so a failed protection never loses a saved password.
 bool WritePassword(CRegistryKey& key, int account, const char* field, const QString& secret)
 {
-    const QString stored = ProtectSecretToBase64(secret);
-    if (stored.isEmpty() && !secret.isEmpty())
-        return false;
-    return key.WriteString(Wide(EmailAccountSettings::ValueName(account, field)), Wide(stored));
+    const std::optional<QString> stored = ProtectedPassword(secret);
+    return stored && key.WriteString(Wide(EmailAccountSettings::ValueName(account, field)), Wide(*stored));
 }
 
 // A stored password: the protected form, else the older Base64 of the text in the system
@@ -113,6 +121,12 @@ BOOL EmailAccountSettings::LoadAccountSettings(int account)
 
 BOOL EmailAccountSettings::SaveAccountSettings(int account)
 {
+    // Both passwords are protected before anything is written, so a key that cannot be
+    // used leaves the stored account as it was.
+    const std::optional<QString> pop3Password = ProtectedPassword(POP3_passwd);
+    const std::optional<QString> smtpPassword = ProtectedPassword(SMTP_passwd);
+    if (!pop3Password || !smtpPassword)
+        return FALSE;
     CRegistryKey key;
     if (!key.Open(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY, KEY_ALL_ACCESS))
         return FALSE;
@@ -137,12 +151,12 @@ BOOL EmailAccountSettings::SaveAccountSettings(int account)
     putText("sLogin", sLogin);
     putInt("crColorOfBacground", int(crColorOfBacground));
     putInt("crColorOfText", int(crColorOfText));
-    ok = WritePassword(key, account, "POP3_passwd", POP3_passwd) && ok;
+    putText("POP3_passwd", *pop3Password);
     putInt("bSMTPUseCRAM_MD5_OK", bSMTPUseCRAM_MD5_OK);
     putInt("SMTPAuthentication_enable", SMTPAuthentication_enable);
     putInt("SMTPAuthentication_useCustom", SMTPAuthentication_useCustom);
     putText("SMTPAuthentication_user", SMTPAuthentication_user);
-    ok = WritePassword(key, account, "SMTP_passwd", SMTP_passwd) && ok;
+    putText("SMTP_passwd", *smtpPassword);
     putText("sPOP3server", sPOP3server);
     putText("sSMTPserver", sSMTPserver);
     putText("sUserName", sUserName);

@@ -285,6 +285,49 @@ TEST(Messaging, GuiWaitAnswersAWorkersSend)
     EXPECT_FALSE(WaitAnsweringSends([] { return false; }, 30));
 }
 
+TEST(Messaging, WaitConditionMayPostAndSendToItsOwnThread)
+{
+    // A condition that reaches this thread's own windows, as a character does when its
+    // requests complete while it is being put away.
+    int sent = 0;
+    WindowHandle page([&sent](UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message == WM_TEST_ECHO)
+            ++sent;
+        return 0;
+    });
+    int looks = 0;
+    EXPECT_TRUE(WaitAnsweringSends(
+        [&] {
+            PostMessage(page.Handle(), WM_TEST_VALUE, 0, 0);
+            SendMessage(page.Handle(), WM_TEST_ECHO, 0, 0);
+            return ++looks == 3;
+        },
+        5000));
+    EXPECT_EQ(sent, 3);
+    int posted = 0;
+    MSG message;
+    while (PeekMessage(&message, page.Handle(), WM_TEST_VALUE, WM_TEST_VALUE, PM_REMOVE))
+        ++posted;
+    EXPECT_EQ(posted, 3);
+}
+
+TEST(Messaging, HandleLeadsBackToItsObjectOnItsOwnThreadOnly)
+{
+    auto widget = std::make_unique<QObject>();
+    WindowHandle named([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    WindowHandle unnamed([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    named.SetObject(widget.get());
+    EXPECT_EQ(WindowObject(named.Handle()), widget.get());
+    EXPECT_EQ(WindowObject(unnamed.Handle()), nullptr);
+    EXPECT_EQ(WindowObject(0), nullptr);
+    EXPECT_EQ(WindowObject(named.Handle() ^ 0xFFF00000u), nullptr) << "another process's handle";
+    QObject* seenElsewhere = widget.get();
+    std::thread([&] { seenElsewhere = WindowObject(named.Handle()); }).join();
+    EXPECT_EQ(seenElsewhere, nullptr);
+    widget.reset();
+    EXPECT_EQ(WindowObject(named.Handle()), nullptr) << "the object is gone";
+}
+
 TEST(Messaging, SharedMemoryBlockIsSharedAndNamesAreChecked)
 {
     SharedMemoryBlock writer;

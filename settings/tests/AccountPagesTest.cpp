@@ -4,6 +4,7 @@
 #include "settings/CSelectAccountDialog.h"
 #include "settings/CSetupDodajKonto.h"
 #include "settings/CSetupEmailKonto.h"
+#include "settings/CSetupEmailMoreColors.h"
 #include "settings/CSetupEmailMoreSettings.h"
 #include "settings/SmtpServerDetection.h"
 
@@ -33,6 +34,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -536,6 +538,107 @@ TEST_F(AccountPages, SmtpOnlySheetShowsOneForcedPage)
     EXPECT_TRUE(Control<QCheckBox>(&sheet, CSetupEmailMorePassword::ID_CRAM_MD5)->isEnabled());
     sheet.accept();
     EXPECT_EQ(std::pair(sheet.m_password.bAuthentication, sheet.m_password.bOwnLogin), std::pair(1, 1));
+}
+
+// The user's key file has been opened to other users: the data protection refuses it, so no
+// password can be stored while it lasts. The settings store stays open where it is.
+class RefusedProtectionKey {
+public:
+    RefusedProtectionKey()
+        : m_previous(qgetenv("XDG_CONFIG_HOME"))
+    {
+        const QString folder = m_config.path() + QStringLiteral("/Calvoro");
+        QDir().mkpath(folder);
+        QFile key(folder + QStringLiteral("/data-protection.key"));
+        key.open(QIODevice::WriteOnly);
+        key.write(QByteArray(32, 'k'));
+        key.close();
+        key.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    }
+    ~RefusedProtectionKey() { qputenv("XDG_CONFIG_HOME", m_previous); }
+
+private:
+    QTemporaryDir m_config;
+    QByteArray m_previous;
+};
+
+TEST_F(AccountPages, FailedSaveIsReportedAndTheTypedAccountStays)
+{
+    SettingsTest::SaveAccounts({QStringLiteral("Home")});
+    EmailAccountSettings home;
+    ASSERT_TRUE(home.LoadAccountSettings(0));
+    home.POP3_passwd = QStringLiteral("old-secret");
+    ASSERT_TRUE(home.SaveAccountSettings(0));
+    const QString notSaved = GetAppLang().GetText(9060);
+
+    // Adding: nothing of the new account is left behind, and the same Add works once the
+    // key is put right.
+    CSetupDodajKonto add(&request, -1);
+    add.show();
+    Type(&add, QStringLiteral("Second"), QStringLiteral("u2@example.test"), QStringLiteral("pop.example.test"));
+    {
+        RefusedProtectionKey refused;
+        presenter.AnswerNextBox(IDOK);
+        Control<QPushButton>(&add, CSetupDodajKonto::ID_ADD)->click();
+        SettingsTest::RunPosted();
+    }
+    ASSERT_FALSE(presenter.Shown().isEmpty());
+    EXPECT_TRUE(presenter.Shown().last().contains(notSaved)) << presenter.Shown().last().toStdString();
+    for (const char* field : {"sShortName", "sEmail", "POP3_passwd", "iPort"})
+        EXPECT_EQ(Stored(1, field), u"<none>"_qs) << field;
+    EXPECT_EQ(TheAccountList().GetCount(), 1);
+    EXPECT_EQ(request, 0u);
+    EXPECT_TRUE(add.IsModified());
+    EXPECT_EQ(Control(&add, CSetupDodajKonto::ID_SHORT_NAME)->text(), u"Second"_qs);
+    EXPECT_EQ(Control(&add, CSetupDodajKonto::ID_PASSWORD)->text(), u"s3cret-pop"_qs);
+    Control<QPushButton>(&add, CSetupDodajKonto::ID_ADD)->click();
+    SettingsTest::RunPosted();
+    EmailAccountSettings second;
+    ASSERT_TRUE(TheAccountList().GetAccount(1, second));
+    EXPECT_EQ(second.POP3_passwd, u"s3cret-pop"_qs);
+
+    // Editing: the warning, the typed values kept on the page, the stored ones unchanged.
+    CSetupEmailKonto edit(&request, 0);
+    edit.show();
+    Control(&edit, CSetupEmailKonto::ID_PASSWORD)->setText(QStringLiteral("new-secret"));
+    Control(&edit, CSetupEmailKonto::ID_SMTP)->setText(QStringLiteral("smtp.changed.example"));
+    SettingsTest::RunPosted();
+    {
+        RefusedProtectionKey refused;
+        presenter.AnswerNextBox(IDOK);
+        Control<QPushButton>(&edit, CSetupEmailKonto::ID_APPLY)->click();
+        SettingsTest::RunPosted();
+    }
+    EXPECT_TRUE(presenter.Shown().last().contains(notSaved)) << presenter.Shown().last().toStdString();
+    EXPECT_TRUE(edit.IsModified());
+    EXPECT_EQ(Control(&edit, CSetupEmailKonto::ID_PASSWORD)->text(), u"new-secret"_qs);
+    ASSERT_TRUE(home.LoadAccountSettings(0));
+    EXPECT_EQ(home.POP3_passwd, u"old-secret"_qs);
+    EXPECT_NE(home.sSMTPserver, u"smtp.changed.example"_qs) << "nothing of the edit half-saved";
+    EXPECT_EQ(presenter.Unscripted(), 0) << presenter.Shown().join(u'\n').toStdString();
+}
+
+TEST_F(AccountPages, ColourTestCountsOnATimerAndEnds)
+{
+    CSetupEmailMoreColors colours;
+    colours.show();
+    auto* timer = colours.findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    Control<QPushButton>(&colours, CSetupEmailMoreColors::ID_TEST)->click();
+    // The click has returned with the icon up: the counting is left to the timer, so the
+    // window goes on answering for the 8.5 s the test lasts.
+    std::vector<int> periods;
+    while (colours.IsTestRunning() && periods.size() < 10) {
+        ASSERT_TRUE(timer->isActive());
+        periods.push_back(timer->interval());
+        // The period runs out.
+        timer->stop();
+        QMetaObject::invokeMethod(timer, "timeout");
+    }
+    EXPECT_EQ(periods, (std::vector<int>{2000, 2000, 2000, 2500}));
+    EXPECT_FALSE(colours.IsTestRunning()) << "the icon is removed after the last number";
+    EXPECT_FALSE(timer->isActive());
 }
 
 TEST_F(AccountPages, Screenshots)

@@ -9,6 +9,7 @@
 #include "foundation/CMsAgent.h"
 #include "foundation/LangLine.h"
 #include "foundation/MsAgentSettings.h"
+#include "foundation/RegisterComModule.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/RegistryKey.h"
 #include "foundation/Utilities.h"
@@ -17,12 +18,15 @@
 #include "settings/tests/SettingsTestProgram.h"
 #include "testsupport/DialogTestSupport.h"
 #include "testsupport/ScriptedDialogPresenter.h"
+#include "testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +34,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QThread>
 #include <QTimeEdit>
 
 #include <memory>
@@ -206,6 +211,9 @@ TEST_F(AgentPages, LanguageIsStoredAtOnceAndTheTestSpeaksIt)
     EXPECT_EQ(GetMsAgentSettings().nLanguage, 0x0415);
     EXPECT_FALSE(Find<QPushButton>(page.get(), CSetupMicrosoftAgent::ID_APPLY)->isEnabled());
 
+    // A chosen character file stays a setting: the test runs with the built-in character.
+    ASSERT_TRUE(WriteRegDword(u"_MICROSOFT_AGENT_CHARACTERS_USE_DEFAULT", 0, kKey, HKEY_CURRENT_USER));
+    Store(QStringLiteral("_MICROSOFT_AGENT_CHARACTERS_PATH"), QStringLiteral("/home/user/Characters/robby.acs"));
     QFile::remove(CAgentSpeech::SpeechFilePath());
     presenter.AnswerNextBox(IDOK);
     test->click();
@@ -250,6 +258,63 @@ TEST_F(AgentPages, LanguageIsStoredAtOnceAndTheTestSpeaksIt)
     EXPECT_GT(wave.size(), 8000);
     EXPECT_EQ(CAgentSpeech::VoiceForLanguage(0x0415), QStringLiteral("pl"));
     EXPECT_EQ(spokenLanguage, 0x0415);
+}
+
+TEST_F(AgentPages, BrowsePutsTheChosenFileAndMoreInfoOpensTheHelpPage)
+{
+    const QString root = QString::fromStdString(TestHome::Root());
+    const QString character = root + QStringLiteral("/robby.acs");
+    QFile(character).open(QIODevice::WriteOnly);
+    auto page = std::make_unique<CSetupMicrosoftAgent>();
+    page->show();
+    Find<QCheckBox>(page.get(), CSetupMicrosoftAgent::ID_USE_FILE)->click();
+    auto* path = Find<QLineEdit>(page.get(), CSetupMicrosoftAgent::ID_PATH);
+    auto* browse = Find<QPushButton>(page.get(), CSetupMicrosoftAgent::ID_BROWSE);
+    QStringList filters;
+    auto choose = [&](bool accept) {
+        DialogTest::WhileModal(
+            [&] {
+                browse->click();
+                return 0;
+            },
+            [&](QWidget* dialog) {
+                auto* files = qobject_cast<QFileDialog*>(dialog);
+                ASSERT_NE(files, nullptr);
+                filters = files->nameFilters();
+                files->selectFile(character);
+                QMetaObject::invokeMethod(files, accept ? "accept" : "reject", Qt::QueuedConnection);
+            });
+    };
+    choose(false);
+    EXPECT_TRUE(path->text().isEmpty()) << "Cancel leaves the field";
+    choose(true);
+    EXPECT_EQ(path->text(), character);
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("Ms Agent Characters (*.acs)"), LangLine(528) + QStringLiteral(" (*)")}));
+
+    // The common functions module, registered as the installation registers it, opens the
+    // address with the registered browser, which records it.
+    ASSERT_TRUE(RegisterComModule(TRUE, QStringLiteral(TESSELIN_MODULE)));
+    const QString browser = root + QStringLiteral("/browser.sh");
+    const QString record = root + QStringLiteral("/opened.txt");
+    QFile script(browser);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && mv '%1.part' '%1'\n").arg(record).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(CreateRegKey(HKEY_CLASSES_ROOT, u"http\\shell\\open\\command"));
+    ASSERT_TRUE(WriteRegString(u"", QStringLiteral("\"") + browser + QStringLiteral("\" \"%1\""), u"http\\shell\\open\\command",
+                               HKEY_CLASSES_ROOT));
+    auto* moreInfo = Find<QPushButton>(page.get(), CSetupMicrosoftAgent::ID_MORE_INFO);
+    EXPECT_EQ(moreInfo->text().remove(u'&'), LangLine(1241));
+    moreInfo->click();
+    QDeadlineTimer deadline(10000);
+    while (!QFile::exists(record) && !deadline.hasExpired())
+        QThread::msleep(10);
+    QFile opened(record);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    const QString address = QString::fromUtf8(opened.readAll());
+    EXPECT_TRUE(address.startsWith(QStringLiteral("https://"))) << address.toStdString();
+    EXPECT_EQ(moreInfo->toolTip(), address);
 }
 
 TEST_F(AgentPages, PhrasesAreCheckedStoredAndSpoken)

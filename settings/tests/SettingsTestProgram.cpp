@@ -5,14 +5,21 @@
 #include "mail/accounts/EmailAccountList.h"
 #include "mail/accounts/EmailAccountSettings.h"
 #include "settings/CDirectUIItem.h"
+#include "settings/CSetupDodajKonto.h"
 #include "settings/CWndDirectUI.h"
 #include "testsupport/DialogTestSupport.h"
+#include "testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+
+#include <cstdlib>
+#include <fstream>
 
 namespace SettingsTest {
 void Prepare()
@@ -80,4 +87,31 @@ void ClickLink(CWndDirectUI* pane, int command)
     const int scroll = pane->ScrollBar()->isVisible() ? pane->ScrollBar()->value() : 0;
     Click(pane, link->HitRect().center() - QPoint(0, scroll));
 }
+
+void UseNameServer(const char* address)
+{
+    const std::string conf = TestHome::Root() + "/resolv.conf";
+    std::ofstream(conf) << "nameserver " << address << "\n";
+    setenv("CALVORO_RESOLV_CONF", conf.c_str(), 1);
+    // The module's own client asks these when the computer's server gave nothing.
+    ASSERT_TRUE(WriteRegString(u"DNS_PublicResolver", QString::fromLatin1(address), CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
+    const QString all = QStringLiteral("%1,%1,%1,%1").arg(QString::fromLatin1(address));
+    ASSERT_TRUE(WriteRegString(u"DNS_TopLevelServers", all, CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
+}
+
+void PrepareWithNameServer(const char* address)
+{
+    Prepare();
+    UseNameServer(address);
+    SaveAccounts({});
+}
+
+void LeaveAddress(QWidget* page, const QString& address)
+{
+    auto* email = page->findChild<QLineEdit*>(QString::number(CSetupDodajKonto::ID_EMAIL));
+    email->setText(address);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(email, &out);
+}
+
 } // namespace SettingsTest

@@ -1,7 +1,9 @@
 #pragma once
 // What the settings tests share: the program with the English language file, accounts
-// in the settings store, and the mouse as a user moves and clicks it.
+// in the settings store, the mouse as a user moves and clicks it, and the name server the
+// look-ups ask.
 #include <QPoint>
+#include <QString>
 #include <QStringList>
 
 class CWndDirectUI;
@@ -20,4 +22,10 @@ void Click(QWidget* widget, QPoint at);
 CDirectUIItem* FindLink(const CWndDirectUI* pane, int command);
 // Moves the mouse onto the link and clicks it.
 void ClickLink(CWndDirectUI* pane, int command);
+// Makes the name server at this loopback address the only one every look-up asks.
+void UseNameServer(const char* address);
+// Prepare, no accounts, and look-ups asking only the name server at this address.
+void PrepareWithNameServer(const char* address);
+// The user types an address into the add page's address field and tabs on.
+void LeaveAddress(QWidget* page, const QString& address);
 } // namespace SettingsTest

@@ -1,24 +1,16 @@
 // The SMTP server proposal against real name servers: Debian's nsd answers the MX of the
 // test domain on 127.0.54.1; 127.0.54.9 takes queries and never answers. The page is used
 // as a person uses it (typing, leaving the address field, closing the page) while the
-// look-up runs on its worker. Last, a whole new account typed in the settings window is
-// used against dovecot and exim.
+// look-up runs on its worker.
 #include "settings/CSetupDodajKonto.h"
-#include "settings/CSetupPagePopUp.h"
 #include "settings/SmtpServerDetection.h"
 
 #include "foundation/RegistryAccess.h"
-#include "mail/accounts/CPop3Connection.h"
-#include "mail/accounts/EmailAccountList.h"
-#include "mail/smtp/SmtpSession.h"
-#include "testsupport/DialogTestSupport.h"
-#include "testsupport/MailTestServers.h"
 #include "mail/tests/StoreTestInstall.h"
 #include "platform/DialogService.h"
 #include "settings/tests/SettingsTestProgram.h"
 #include "testsupport/NsdServer.h"
 #include "testsupport/ScriptedDialogPresenter.h"
-#include "testsupport/TestHome.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -28,20 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QDirIterator>
-#include <QFile>
-#include <QRadioButton>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QElapsedTimer>
-#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
-#include <fstream>
-#include <stdlib.h>
 
 namespace {
 
@@ -79,17 +61,6 @@ private:
     bool m_ok = false;
 };
 
-void UseNameServer(const char* address)
-{
-    const std::string conf = TestHome::Root() + "/resolv.conf";
-    std::ofstream(conf) << "nameserver " << address << "\n";
-    setenv("CALVORO_RESOLV_CONF", conf.c_str(), 1);
-    // The module's own client asks these when the computer's server gave nothing.
-    ASSERT_TRUE(WriteRegString(u"DNS_PublicResolver", QString::fromLatin1(address), CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
-    const QString all = QStringLiteral("%1,%1,%1,%1").arg(QString::fromLatin1(address));
-    ASSERT_TRUE(WriteRegString(u"DNS_TopLevelServers", all, CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
-}
-
 NsdServer* g_nsd = nullptr;
 
 class SmtpDetection : public testing::Test {
@@ -103,11 +74,9 @@ protected:
     static void TearDownTestSuite() { delete g_nsd; }
     void SetUp() override
     {
-        SettingsTest::Prepare();
+        SettingsTest::PrepareWithNameServer(kNameServer);
         StoreTestInstall::Prepare();
         DialogService::SetPresenter(&presenter);
-        UseNameServer(kNameServer);
-        SettingsTest::SaveAccounts({});
     }
     void TearDown() override
     {
@@ -119,14 +88,6 @@ protected:
     DWORD request = 0;
 };
 
-// The user types an address and tabs on to the next field.
-void LeaveAddress(QWidget* page, const QString& address)
-{
-    auto* email = page->findChild<QLineEdit*>(QString::number(CSetupDodajKonto::ID_EMAIL));
-    email->setText(address);
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(email, &out);
-}
 
 QLineEdit* Smtp(QWidget* page)
 {
@@ -137,7 +98,7 @@ TEST_F(SmtpDetection, TheDomainsExchangerFillsAnEmptyFieldOnly)
 {
     CSetupDodajKonto page(&request, -1);
     page.show();
-    LeaveAddress(&page, QStringLiteral("u1@example.test"));
+    SettingsTest::LeaveAddress(&page, QStringLiteral("u1@example.test"));
     EXPECT_TRUE(IsSmtpServerDetectionRunning());
     EXPECT_EQ(GetRegString(u"DNS_detection4", CALVORO_MAIN_KEY, HKEY_CURRENT_USER), u"1"_qs);
     QTRY_COMPARE_WITH_TIMEOUT(Smtp(&page)->text(), u"localhost"_qs, kLookUpLimitMs);
@@ -146,13 +107,13 @@ TEST_F(SmtpDetection, TheDomainsExchangerFillsAnEmptyFieldOnly)
 
     // A server typed while the look-up runs is kept.
     Smtp(&page)->clear();
-    LeaveAddress(&page, QStringLiteral("u2@example.test"));
+    SettingsTest::LeaveAddress(&page, QStringLiteral("u2@example.test"));
     ASSERT_TRUE(IsSmtpServerDetectionRunning());
     Smtp(&page)->setText(QStringLiteral("typed.example.test"));
     QTRY_VERIFY_WITH_TIMEOUT(!IsSmtpServerDetectionRunning(), kLookUpLimitMs);
     EXPECT_EQ(Smtp(&page)->text(), u"typed.example.test"_qs);
     // A server already there starts no look-up at all.
-    LeaveAddress(&page, QStringLiteral("u3@example.test"));
+    SettingsTest::LeaveAddress(&page, QStringLiteral("u3@example.test"));
     EXPECT_FALSE(IsSmtpServerDetectionRunning());
 }
 
@@ -160,14 +121,14 @@ TEST_F(SmtpDetection, ClosingThePageDuringTheLookUpIsClean)
 {
     auto* page = new CSetupDodajKonto(&request, -1);
     page->show();
-    LeaveAddress(page, QStringLiteral("u1@example.test"));
+    SettingsTest::LeaveAddress(page, QStringLiteral("u1@example.test"));
     ASSERT_TRUE(IsSmtpServerDetectionRunning());
     delete page;
     QTRY_VERIFY_WITH_TIMEOUT(!IsSmtpServerDetectionRunning(), kLookUpLimitMs);
     // The next page works as before.
     CSetupDodajKonto next(&request, -1);
     next.show();
-    LeaveAddress(&next, QStringLiteral("u1@example.test"));
+    SettingsTest::LeaveAddress(&next, QStringLiteral("u1@example.test"));
     QTRY_COMPARE_WITH_TIMEOUT(Smtp(&next)->text(), u"localhost"_qs, kLookUpLimitMs);
 }
 
@@ -175,12 +136,12 @@ TEST_F(SmtpDetection, ASilentNameServerLeavesTheFieldEmptyAndTheWindowAnswering)
 {
     SilentNameServer silent(kSilentServer);
     ASSERT_TRUE(silent.IsListening());
-    UseNameServer(kSilentServer);
+    SettingsTest::UseNameServer(kSilentServer);
     CSetupDodajKonto page(&request, -1);
     page.show();
     QElapsedTimer elapsed;
     elapsed.start();
-    LeaveAddress(&page, QStringLiteral("u1@example.test"));
+    SettingsTest::LeaveAddress(&page, QStringLiteral("u1@example.test"));
     ASSERT_TRUE(IsSmtpServerDetectionRunning());
     // While it waits, a click is handled at once.
     auto* more = page.findChild<QPushButton*>(QString::number(CSetupDodajKonto::ID_CHANGE_COLORS));
@@ -203,103 +164,6 @@ TEST_F(SmtpDetection, AMarkLeftByAnEndedProcessIsCleared)
     ASSERT_TRUE(WriteRegString(u"DNS_detection4", u"1"_qs, CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
     ClearStaleSmtpServerDetectionMark();
     EXPECT_EQ(GetRegString(u"DNS_detection4", CALVORO_MAIN_KEY, HKEY_CURRENT_USER), QString());
-}
-
-// As a new user would: the accounts category of the settings window, the fields typed and
-// tabbed through, ports, TLS and the SMTP login in "More settings", then Add. The stored
-// account then fetches from dovecot and sends through exim, and the store keeps neither
-// password readable.
-TEST_F(SmtpDetection, AnAccountAddedByHandFetchesAndSends)
-{
-    static TestCertificates certificates;
-    TrustTestCertificates(certificates);
-    DovecotServer* dovecot = nullptr;
-    SmtpTestServer* exim = nullptr;
-    StartTestDovecot(certificates, dovecot);
-    StartTestSmtp(certificates, true, exim);
-    std::unique_ptr<DovecotServer> dovecotOwner(dovecot);
-    std::unique_ptr<SmtpTestServer> eximOwner(exim);
-    ASSERT_TRUE(dovecot && exim);
-    dovecot->Deliver("alice", "From: bob@example.test\r\nSubject: first\r\n\r\nhello\r\n");
-    dovecot->Deliver("alice", "From: bob@example.test\r\nSubject: second\r\n\r\nhello again\r\n");
-
-    CSetupPagePopUp window(6);
-    window.show();
-    auto* page = qobject_cast<CSetupDodajKonto*>(window.HostedPage());
-    ASSERT_NE(page, nullptr);
-    auto field = [&](int id) { return page->findChild<QLineEdit*>(QString::number(id)); };
-    field(CSetupDodajKonto::ID_SHORT_NAME)->setText(QStringLiteral("Mine"));
-    LeaveAddress(page, QStringLiteral("alice@example.test"));
-    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(field(CSetupDodajKonto::ID_LOGIN), &in);
-    EXPECT_EQ(field(CSetupDodajKonto::ID_LOGIN)->text(), u"alice"_qs);
-    field(CSetupDodajKonto::ID_PASSWORD)->setText(QStringLiteral("pop-secret"));
-    field(CSetupDodajKonto::ID_POP3)->setText(QStringLiteral("localhost"));
-    QTRY_COMPARE_WITH_TIMEOUT(field(CSetupDodajKonto::ID_SMTP)->text(), u"localhost"_qs, kLookUpLimitMs);
-
-    auto* more = page->findChild<QPushButton*>(QString::number(CSetupDodajKonto::ID_MORE_SETTINGS));
-    const int answer = DialogTest::WhileModal(
-        [&] {
-            more->click();
-            return 0;
-        },
-        [&](QWidget* sheet) {
-            auto edit = [&](int id) { return sheet->findChild<QLineEdit*>(QString::number(id)); };
-            sheet->findChild<QCheckBox*>(QString::number(CSetupEmailMoreSounds::ID_POP3_TLS))->click();
-            edit(CSetupEmailMoreSounds::ID_POP3_PORT)->setText(QString::number(dovecot->Pop3sPort()));
-            sheet->findChild<QCheckBox*>(QString::number(CSetupEmailMoreSounds::ID_SMTP_TLS))->click();
-            edit(CSetupEmailMoreSounds::ID_SMTP_PORT)->setText(QString::number(exim->Port()));
-            sheet->findChild<QTabWidget*>()->setCurrentIndex(2);
-            sheet->findChild<QRadioButton*>(QString::number(CSetupEmailMorePassword::ID_OWN_LOGIN))->click();
-            edit(CSetupEmailMorePassword::ID_USER)->setText(QStringLiteral("sender"));
-            edit(CSetupEmailMorePassword::ID_PASSWORD)->setText(QStringLiteral("smtp-secret"));
-            QMetaObject::invokeMethod(sheet, "accept", Qt::QueuedConnection);
-        });
-    EXPECT_EQ(answer, 0);
-    SettingsTest::RunPosted();
-    page->findChild<QPushButton*>(QString::number(CSetupDodajKonto::ID_ADD))->click();
-    SettingsTest::RunPosted();
-    window.OnTimer(CSetupPagePopUp::TIMER_PAGE);
-    EXPECT_EQ(window.TabControl()->tabText(1), u"Mine"_qs);
-    EXPECT_EQ(presenter.Unscripted(), 0) << presenter.Shown().join(u'\n').toStdString();
-    window.close();
-
-    EmailAccountSettings stored;
-    ASSERT_TRUE(stored.LoadAccountSettings(0));
-    EXPECT_EQ(stored.sSMTPserver, u"localhost"_qs);
-    EXPECT_EQ(stored.iPort, int(dovecot->Pop3sPort()));
-    CPop3Connection pop(10000);
-    ASSERT_TRUE(pop.ConnectAndLogin(stored)) << pop.GetServerReply().toStdString();
-    int count = 0;
-    ASSERT_TRUE(pop.Stat(&count, nullptr));
-    EXPECT_EQ(count, 2);
-    EXPECT_TRUE(pop.Disconnect(TRUE, FALSE));
-
-    SmtpSession session;
-    ASSERT_EQ(session.SendMail(nullptr, nullptr, EmailAddressPair(stored.sEmail, stored.sUserName), u"alice@localhost"_qs,
-                               QString(), QString(), u"sent with the stored settings"_qs, u"hi"_qs,
-                               stored.sSMTPserver, 0, stored.SMTPAuthentication_enable, stored.SMTPAuthentication_user,
-                               stored.SMTP_passwd, {}, {}, FALSE, FALSE, u"us-ascii"_qs, stored.iSMTPPort, 0,
-                               stored.bSMTPUseCRAM_MD5_OK, stored.bUseSslForSmtp, QString()),
-              1)
-        << session.GetFailedStep().toStdString() << " " << session.GetLastServerReply().toStdString();
-    EXPECT_EQ(exim->DeliveredMessages(1, 30000).size(), 1u);
-
-    // Nothing under the settings folder holds a password as text, in either width.
-    const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
-    QDirIterator files(config, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    int read = 0;
-    while (files.hasNext()) {
-        QFile file(files.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        ++read;
-        for (const QString& secret : {u"pop-secret"_qs, u"smtp-secret"_qs}) {
-            const QByteArray wide(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2);
-            EXPECT_FALSE(bytes.contains(secret.toUtf8()) || bytes.contains(wide)) << file.fileName().toStdString();
-        }
-    }
-    EXPECT_GT(read, 0);
 }
 
 } // namespace

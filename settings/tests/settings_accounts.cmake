@@ -7,8 +7,7 @@ calvoro_add_test(settings_accounts_test
 if(TARGET settings_accounts_test)
   target_compile_definitions(settings_accounts_test PRIVATE LANGUAGE_FILE="${CMAKE_SOURCE_DIR}/languages/English.lan")
 endif()
-# The SMTP server proposal against a real name server (nsd, loopback), and a new account
-# typed in the settings window used against dovecot and exim.
+# The SMTP server proposal against a real name server (nsd, loopback).
 include(${CMAKE_SOURCE_DIR}/mail/tests/StoreTestModules.cmake.inc)
 calvoro_add_test(settings_smtp_detection_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsTestProgram.cpp ${CMAKE_CURRENT_LIST_DIR}/SmtpDetectionTest.cpp

@@ -4,8 +4,14 @@
 #include "foundation/BalloonQueue.h"
 #include "foundation/BstrConversion.h"
 #include "foundation/CLang.h"
+#include "foundation/HostLanguageText.h"
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
+#include "modules/clients/ComModuleClients.h"
+#include "mail/tests/StoreTestInstall.h"
+#include "modules/mailhelper/IEmailHelper.h"
+#include "platform/ComRuntime.h"
+#include "platform/SafeArray.h"
 #include "platform/Bstr.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
@@ -29,6 +35,8 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QDialog>
+#include <QFile>
+#include <QLabel>
 #include <QTimer>
 
 #include <cstring>
@@ -156,38 +164,44 @@ TEST(MailCheckProgress, HeldWhileThePageHasNoWindow)
     }
 }
 
-TEST_F(HostMessages, BalloonsFreeTheirTextsAndRefuseNoRecord)
+TEST_F(HostMessages, BalloonsThroughTheQueueOrTheModuleFreeTheirTexts)
 {
     EXPECT_EQ(SendMessage(Main(), WM_SHOW_BALLOON, 0, 0), -1);
-
-    BALLOON_INFO atPoint;
-    atPoint.title = Text("Reminder");
-    atPoint.text = Text("Dentist at 9");
-    atPoint.url = Text("https://example.org/");
-    atPoint.x = 300;
-    atPoint.y = 200;
-    atPoint.timeout = 8000;
-    atPoint.icon = 32516;
-    EXPECT_EQ(SendMessage(Main(), WM_SHOW_BALLOON, reinterpret_cast<WPARAM>(&atPoint), 0), 0);
-    EXPECT_EQ(atPoint.title, nullptr);
-    EXPECT_EQ(atPoint.text, nullptr);
-    EXPECT_EQ(atPoint.url, nullptr);
-    std::unique_ptr<CBalloonThreadInfo> queued = TakeQueuedBalloon();
-    ASSERT_TRUE(queued);
-    EXPECT_EQ(queued->title, QStringLiteral("Reminder"));
-    EXPECT_EQ(queued->content, QStringLiteral("Dentist at 9"));
-    EXPECT_EQ(queued->url, QStringLiteral("https://example.org/"));
-    EXPECT_EQ(QPoint(queued->x, queued->y), QPoint(300, 200));
-    EXPECT_EQ(queued->timeoutMs, 8000);
-    EXPECT_EQ(queued->icon, 32516);
-    EXPECT_EQ(queued->options, 0x1C00u);
+    StoreTestInstall::Prepare();
+    // The module shows it through the program's balloons too, without the link.
+    for (const BOOL throughModule : {FALSE, TRUE}) {
+        SCOPED_TRACE(throughModule);
+        BALLOON_INFO atPoint;
+        atPoint.title = Text("Reminder");
+        atPoint.text = Text("Dentist at 9");
+        atPoint.url = Text("https://example.org/");
+        atPoint.x = 300;
+        atPoint.y = 200;
+        atPoint.timeout = 8000;
+        atPoint.icon = 32516;
+        atPoint.useCommonModule = throughModule;
+        EXPECT_EQ(SendMessage(Main(), WM_SHOW_BALLOON, reinterpret_cast<WPARAM>(&atPoint), 0), 0);
+        EXPECT_EQ(atPoint.title, nullptr);
+        EXPECT_EQ(atPoint.text, nullptr);
+        EXPECT_EQ(atPoint.url, nullptr);
+        std::unique_ptr<CBalloonThreadInfo> queued = TakeQueuedBalloon();
+        ASSERT_TRUE(queued);
+        EXPECT_EQ(queued->title, QStringLiteral("Reminder"));
+        EXPECT_EQ(queued->content, QStringLiteral("Dentist at 9"));
+        EXPECT_EQ(queued->url, throughModule ? QString() : QStringLiteral("https://example.org/"));
+        EXPECT_EQ(QPoint(queued->x, queued->y), QPoint(300, 200));
+        EXPECT_EQ(queued->timeoutMs, 8000);
+        EXPECT_EQ(queued->icon, 32516);
+        EXPECT_EQ(queued->options, 0x1C00u);
+        EXPECT_EQ(queued->parent, HWND(0));
+    }
 
     // No point and no window: the balloon points at the program's own icon.
     BALLOON_INFO atIcon;
     atIcon.title = Text("t");
     atIcon.text = Text("x");
     EXPECT_EQ(SendMessage(Main(), WM_SHOW_BALLOON, reinterpret_cast<WPARAM>(&atIcon), 0), 0);
-    queued = TakeQueuedBalloon();
+    const std::unique_ptr<CBalloonThreadInfo> queued = TakeQueuedBalloon();
     ASSERT_TRUE(queued);
     const QRect tray = m_sheet->Tray()->Position().GetTrayRect();
     EXPECT_TRUE(tray.adjusted(-1, -1, 1, 1).contains(QPoint(queued->x, queued->y)))
@@ -365,4 +379,62 @@ TEST_F(HostMessages, ConnectionStateShowsOnTheMainIcon)
         EXPECT_EQ(SendMessage(Main(), WM_SET_CONNECTION_STATE, c.state, 0), 0);
         EXPECT_EQ(icon.toolTip() == lost, c.lost) << c.state;
     }
+}
+
+TEST_F(HostMessages, ModuleWindowIsTranslatedThroughItsHandle)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("$0045 ERROR"));
+    auto* label = new QLabel(QStringLiteral("$1319 latin"), &dialog);
+    WindowHandle named([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    named.SetObject(&dialog);
+    HostLanguageText::TranslateWindow(named.Handle());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("ERROR!"));
+    EXPECT_EQ(label->text(), QStringLiteral("iso-8859-1"));
+
+    // Handles that lead to no widget of this program change nothing and answer 0.
+    QDialog other;
+    other.setWindowTitle(QStringLiteral("$0045 ERROR"));
+    WindowHandle unnamed([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    for (HWND handle : {unnamed.Handle(), HWND(0), named.Handle() + 100000})
+        EXPECT_EQ(SendMessage(Main(), WM_TRANSLATE_WINDOW, handle, 0), 0);
+    EXPECT_EQ(other.windowTitle(), QStringLiteral("$0045 ERROR"));
+}
+
+
+TEST_F(HostMessages, MailHelperModuleTakesTheMailCharsetOfTheProgramsLanguage)
+{
+    StoreTestInstall::Prepare();
+    // A Central European language file: its mail charset differs from every default.
+    const QString language = QString::fromStdString(TestHome::Root()) + QStringLiteral("/Polski.lan");
+    QFile file(language);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1319 iso-8859-2\r\n");
+    file.close();
+    ASSERT_TRUE(GetAppLang().Load(language));
+
+    IEmailHelper* helper = nullptr;
+    ASSERT_TRUE(CreateEmailHelperObject(IID_IEmailHelper, reinterpret_cast<void**>(&helper)));
+    const char16_t header[] = u"Content-Type: multipart/mixed; boundary=\"mix\"\r\n";
+    const char16_t body[] = u"--mix\r\nContent-Type: text/plain\r\n\r\nhi\r\n"
+                            u"--mix\r\nContent-Type: application/octet-stream; name=\"=?utf-8?Q?=C5=82=C3=B3d=C5=BA.bin?=\"\r\n"
+                            u"Content-Transfer-Encoding: base64\r\n\r\nAAEC\r\n--mix--\r\n";
+    INT count = 0;
+    SAFEARRAY* array = nullptr;
+    EXPECT_EQ(helper->ExtractAttachmentsFromMINEMessage(&count, nullptr, SysAllocString(body), SysAllocString(header),
+                                                        0, 0, SysAllocString(u"Saving"), &array),
+              S_OK);
+    helper->Release();
+    CoUninitialize();
+    ASSERT_NE(array, nullptr);
+    LONG first = 0;
+    ATTACHMENT_INFO item{};
+    EXPECT_EQ(SafeArrayGetElement(array, &first, &item), S_OK);
+    EXPECT_EQ(SafeArrayDestroy(array), S_OK);
+    // "łódź" in ISO-8859-2 (B3 F3 64 BC), one byte per character as the module hands
+    // 8-bit text back; without the program's line the name would not convert.
+    EXPECT_EQ(BstrToQString(item.m_bstrFileName), QStringLiteral("\u00B3\u00F3d\u00BC.bin"));
+    for (BSTR text : {item.m_bstrFileName, item.m_bstrFileType, item.m_bstrContentID, item.m_bstrBoundaryName,
+                      item.m_bstrReserved})
+        SysFreeString(text);
 }

@@ -311,28 +311,41 @@ TEST_F(MobileForwarding, ShutDownEndsAWaitBetweenAttempts)
 
 TEST_F(MobileForwarding, BoxesClickedOnScreen)
 {
-    GuiDialogPresenter gui;
-    DialogService::SetPresenter(&gui);
-    Configure(g_smtp->Port(), QStringLiteral("mobile@localhost"), 0);
-    // Each box that comes up is photographed and its first button (Yes, then OK) pressed.
-    QStringList photographed;
-    QTimer clicker;
-    QObject::connect(&clicker, &QTimer::timeout, [&photographed] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (!box || !box->isVisible())
-            return;
-        const QString name = QStringLiteral("forwarding_box_%1").arg(photographed.size() + 1);
-        DialogTest::SaveScreenshot(box, name);
-        photographed << box->windowTitle();
-        for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
-            if (button->isVisible() && button->isEnabled() && !button->isCheckable()) {
-                button->click();
+    struct Case {
+        const char* name;
+        bool serverListens;
+        QStringList captions;
+    };
+    const Case cases[] = {
+        {"forwarding_box", true, {QStringLiteral("QUESTION"), QStringLiteral("INFO")}},
+        {"forwarding_error_box", false, {QStringLiteral("QUESTION"), GetAppLang().GetText(45)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuiDialogPresenter gui;
+        DialogService::SetPresenter(&gui);
+        Configure(c.serverListens ? g_smtp->Port() : FreeLoopbackPort(), QStringLiteral("mobile@localhost"), 0);
+        m_done.clear();
+        // Each box that comes up is photographed and its first button (Yes, then OK) pressed.
+        QStringList photographed;
+        QTimer clicker;
+        QObject::connect(&clicker, &QTimer::timeout, [&photographed, &c] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible())
                 return;
+            DialogTest::SaveScreenshot(box, QStringLiteral("%1_%2").arg(QLatin1String(c.name)).arg(photographed.size() + 1));
+            photographed << box->windowTitle();
+            for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+                if (button->isVisible() && button->isEnabled() && !button->isCheckable()) {
+                    button->click();
+                    return;
+                }
             }
-        }
-    });
-    clicker.start(50);
-    ASSERT_EQ(Forward(QStringLiteral("Reminder text")), 1);
-    ASSERT_TRUE(WaitForDone());
-    EXPECT_EQ(photographed, (QStringList{QStringLiteral("QUESTION"), QStringLiteral("INFO")}));
+        });
+        clicker.start(50);
+        ASSERT_EQ(Forward(QStringLiteral("Reminder text")), 1);
+        ASSERT_TRUE(WaitForDone());
+        EXPECT_EQ(photographed, c.captions);
+        DialogService::SetPresenter(nullptr);
+    }
 }
