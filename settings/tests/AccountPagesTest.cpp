@@ -18,6 +18,7 @@
 #include "platform/WideText.h"
 #include "settings/tests/SettingsTestProgram.h"
 #include "testsupport/DialogTestSupport.h"
+#include "testsupport/EventLoopWait.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 
 #include <gtest/gtest.h>
@@ -691,7 +692,7 @@ TEST_F(SelectAccounts, EachClickIsStoredAtOnceAndEscapeKeepsIt)
     QTest::qWait(150); // the check boxes follow the accounts once the timer has run
     EXPECT_EQ(CheckOf(dialog, 1), Qt::Checked);
     dialog.Tree()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
-    QTRY_COMPARE(Stored(1, "bEnable"), u"0"_qs);
+    ASSERT_TRUE(RunEventsUntil([&] { return Stored(1, "bEnable") == u"0"_qs; }, 5000));
     EXPECT_EQ(Stored(0, "bEnable"), u"1"_qs);
     EmailAccountSettings work;
     ASSERT_TRUE(TheAccountList().GetAccount(1, work));

@@ -9,6 +9,7 @@
 #include "mail/tests/StoreTestInstall.h"
 #include "platform/DialogService.h"
 #include "settings/tests/SettingsTestProgram.h"
+#include "testsupport/EventLoopWait.h"
 #include "testsupport/NsdServer.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 
@@ -80,7 +81,7 @@ protected:
     }
     void TearDown() override
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!IsSmtpServerDetectionRunning(), kLookUpLimitMs);
+        ASSERT_TRUE(RunEventsUntil([&] { return !IsSmtpServerDetectionRunning(); }, kLookUpLimitMs));
         DialogService::SetPresenter(nullptr);
     }
 
@@ -101,8 +102,8 @@ TEST_F(SmtpDetection, TheDomainsExchangerFillsAnEmptyFieldOnly)
     SettingsTest::LeaveAddress(&page, QStringLiteral("u1@example.test"));
     EXPECT_TRUE(IsSmtpServerDetectionRunning());
     EXPECT_EQ(GetRegString(u"DNS_detection4", CALVORO_MAIN_KEY, HKEY_CURRENT_USER), u"1"_qs);
-    QTRY_COMPARE_WITH_TIMEOUT(Smtp(&page)->text(), u"localhost"_qs, kLookUpLimitMs);
-    QTRY_VERIFY(!IsSmtpServerDetectionRunning());
+    ASSERT_TRUE(RunEventsUntil([&] { return Smtp(&page)->text() == u"localhost"_qs; }, kLookUpLimitMs)) << Smtp(&page)->text().toStdString();
+    ASSERT_TRUE(RunEventsUntil([] { return !IsSmtpServerDetectionRunning(); }, kLookUpLimitMs));
     EXPECT_EQ(GetRegString(u"DNS_detection4", CALVORO_MAIN_KEY, HKEY_CURRENT_USER), QString());
 
     // A server typed while the look-up runs is kept.
@@ -110,7 +111,7 @@ TEST_F(SmtpDetection, TheDomainsExchangerFillsAnEmptyFieldOnly)
     SettingsTest::LeaveAddress(&page, QStringLiteral("u2@example.test"));
     ASSERT_TRUE(IsSmtpServerDetectionRunning());
     Smtp(&page)->setText(QStringLiteral("typed.example.test"));
-    QTRY_VERIFY_WITH_TIMEOUT(!IsSmtpServerDetectionRunning(), kLookUpLimitMs);
+    ASSERT_TRUE(RunEventsUntil([&] { return !IsSmtpServerDetectionRunning(); }, kLookUpLimitMs));
     EXPECT_EQ(Smtp(&page)->text(), u"typed.example.test"_qs);
     // A server already there starts no look-up at all.
     SettingsTest::LeaveAddress(&page, QStringLiteral("u3@example.test"));
@@ -124,12 +125,12 @@ TEST_F(SmtpDetection, ClosingThePageDuringTheLookUpIsClean)
     SettingsTest::LeaveAddress(page, QStringLiteral("u1@example.test"));
     ASSERT_TRUE(IsSmtpServerDetectionRunning());
     delete page;
-    QTRY_VERIFY_WITH_TIMEOUT(!IsSmtpServerDetectionRunning(), kLookUpLimitMs);
+    ASSERT_TRUE(RunEventsUntil([&] { return !IsSmtpServerDetectionRunning(); }, kLookUpLimitMs));
     // The next page works as before.
     CSetupDodajKonto next(&request, -1);
     next.show();
     SettingsTest::LeaveAddress(&next, QStringLiteral("u1@example.test"));
-    QTRY_COMPARE_WITH_TIMEOUT(Smtp(&next)->text(), u"localhost"_qs, kLookUpLimitMs);
+    ASSERT_TRUE(RunEventsUntil([&] { return Smtp(&next)->text() == u"localhost"_qs; }, kLookUpLimitMs)) << Smtp(&next)->text().toStdString();
 }
 
 TEST_F(SmtpDetection, ASilentNameServerLeavesTheFieldEmptyAndTheWindowAnswering)
@@ -148,13 +149,11 @@ TEST_F(SmtpDetection, ASilentNameServerLeavesTheFieldEmptyAndTheWindowAnswering)
     ASSERT_NE(more, nullptr);
     int clicks = 0;
     QObject::connect(more, &QPushButton::pressed, [&] { ++clicks; });
-    QElapsedTimer answer;
-    answer.start();
     QTest::mousePress(more, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(clicks == 1, 100);
-    EXPECT_LT(answer.elapsed(), 100);
+    ASSERT_TRUE(RunEventsUntil([&] { return clicks == 1; }, kLookUpLimitMs));
+    EXPECT_TRUE(IsSmtpServerDetectionRunning()) << "the click waited for the look-up";
     QTest::mouseRelease(more, Qt::LeftButton, {}, QPoint(-5, -5));
-    QTRY_VERIFY_WITH_TIMEOUT(!IsSmtpServerDetectionRunning(), kLookUpLimitMs);
+    ASSERT_TRUE(RunEventsUntil([&] { return !IsSmtpServerDetectionRunning(); }, kLookUpLimitMs));
     EXPECT_TRUE(Smtp(&page)->text().isEmpty());
     EXPECT_LT(elapsed.elapsed(), kLookUpLimitMs);
 }
