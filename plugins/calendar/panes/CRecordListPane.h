@@ -96,6 +96,8 @@ public:
     QWidget* PrintedWindow() override { return this; }
     bool AskPrintOptions();
     int RowsPerPage() const { return m_nRowsPerPage; }
+    int PrintRowHeight() const { return m_nRowHeight; }
+    int PrintMargin() const { return m_nMargin; }
     int PageCount() const { return m_nPageCount; }
     // The records printed, in list order: private ones only while they are to be printed.
     std::vector<const CAlarmEvent*> PrintedRecords() const;
