@@ -73,6 +73,14 @@ TEST_F(TaskList, ColoursFollowTheDueTimeAndCompletion)
     EXPECT_GT(countColour(later, green), 0);
     EXPECT_GT(countColour(done, Qt::black), 0);
     SaveScreenshot(list, QStringLiteral("task_list_colours"));
+
+    // The "Done" heading puts the completed task after the open ones, then before them.
+    QHeaderView* header = list->List()->horizontalHeader();
+    const auto clickDone = [&] { UserClick(header->viewport(), QPoint(header->sectionViewportPosition(0) + 6, header->height() / 2)); };
+    clickDone();
+    EXPECT_EQ(list->RowOf(done), 3);
+    clickDone();
+    EXPECT_EQ(list->RowOf(done), 0);
 }
 
 TEST_F(TaskList, ADoneClickWithCompletedHiddenLeavesAtTheNextRebuild)
