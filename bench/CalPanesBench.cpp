@@ -9,6 +9,7 @@
 
 #include "bench/CalBenchStore.h"
 #include "foundation/RegistryAccess.h"
+#include "foundation/controls/CListCtrlExtra.h"
 #include "testsupport/TestHome.h"
 
 #include <QApplication>

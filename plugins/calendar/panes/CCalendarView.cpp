@@ -424,7 +424,8 @@ void CCalendarView::BeginRename(int row)
     m_rename->setObjectName(QStringLiteral("rename"));
     m_rename->setGeometry(m_layers->visualRect(m_layers->Model()->index(row, kNameColumn)));
     m_rename->installEventFilter(this);
-    connect(m_rename, &QLineEdit::returnPressed, this, [this] { EndRename(true); });
+    // Enter or a click elsewhere ends the editing with the text; Escape cancels it.
+    connect(m_rename, &QLineEdit::editingFinished, this, [this] { EndRename(true); });
     m_rename->show();
     m_rename->selectAll();
     m_rename->setFocus(Qt::OtherFocusReason);

@@ -18,11 +18,6 @@
 namespace {
 const QString kSection = QStringLiteral("EVENT_LIST");
 
-DATE Today()
-{
-    return std::floor(COleDateTime::GetCurrentTime().m_dt);
-}
-
 QString DateText(DATE date)
 {
     return CalendarDateText::FormatDateLocale(date, "%x");
@@ -115,7 +110,7 @@ DATE CEventListCtrl::LinkedDay() const
 
 bool CEventListCtrl::OccursInPeriod(const CAlarmEvent& record) const
 {
-    const DATE today = Today();
+    const DATE today = std::floor(m_dtNow);
     const auto coversAnyOf = [&](DATE first, int days) {
         for (int day = 0; day < days; ++day)
             if (record.CoversDay(first + day))
@@ -164,12 +159,12 @@ bool CEventListCtrl::IsListed(const CAlarmEvent& record) const
 
 DATE CEventListCtrl::ShownOccurrence(const CAlarmEvent& record) const
 {
-    DATE reference = COleDateTime::GetCurrentTime().m_dt;
+    DATE reference = m_dtNow;
     const bool now = m_nShowEvents != selectedDay && m_nShowEvents != thisMonth;
     if (m_nShowEvents == selectedDay && m_pLinkedView) {
         reference = LinkedDay();
     } else if (m_nShowEvents == thisMonth) {
-        const COleDateTime today(Today());
+        const COleDateTime today(std::floor(m_dtNow));
         reference = COleDateTime(today.GetYear(), today.GetMonth(), 1, 0, 0, 0).m_dt;
     }
     const DATE occurrence = record.FindOccurrence(reference, now ? TRUE : FALSE);
@@ -185,7 +180,7 @@ QString CEventListCtrl::ColumnText(const CAlarmEvent& record, int type) const
         const DATE start = ShownOccurrence(record);
         if (record.m_bEventLastsAllDay)
             return QStringLiteral("%1 %2").arg(DateText(start), m_strAllDay);
-        return QStringLiteral("%1 %2").arg(DateText(start), CalendarDateText::FormatClockTime(start, false));
+        return QStringLiteral("%1 %2").arg(DateText(start), CalendarDateText::FormatClockTime(start, false, m_clockForm));
     }
     case colEnd: {
         const COleDateTime end(ShownOccurrence(record) + (record.m_tmEnd.m_dt - record.m_tmStart.m_dt));

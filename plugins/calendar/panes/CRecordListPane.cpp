@@ -197,8 +197,15 @@ void CRecordListPane::AddColumn(int type, int width)
     m_types.insert(m_types.begin() + column, type);
     if (type == kPlusColumn)
         return;
+    TakeNow();
     for (int row = 0; row < m_list->GetItemCount(); ++row)
         m_list->SetItemText(row, column, ColumnText(*RecordAt(row), type));
+}
+
+void CRecordListPane::TakeNow()
+{
+    m_clockForm = CalendarDateText::CurrentClockForm();
+    m_dtNow = COleDateTime::GetCurrentTime().m_dt;
 }
 
 void CRecordListPane::RemoveAllColumns()
@@ -296,6 +303,7 @@ void CRecordListPane::UpdateRow(const CAlarmEvent* record)
     const int row = RowOf(record);
     if (row < 0)
         return;
+    TakeNow();
     for (size_t column = 0; column < m_types.size(); ++column)
         if (m_types[column] != kPlusColumn)
             m_list->SetItemText(row, int(column), ColumnText(*record, m_types[column]));
@@ -305,6 +313,7 @@ void CRecordListPane::RebuildList()
 {
     m_bRebuilding = true;
     const std::vector<CAlarmEvent*> previous = m_arrSelection;
+    TakeNow();
     m_list->clearSelection();
     m_list->DeleteAllItemsFast();
     CAlarmEventHolder& store = CAlarmEventHolder::Instance();
@@ -487,6 +496,7 @@ void CRecordListPane::NewRecord()
     CAlarmEvent* record = CAlarmEventHolder::Instance().AddNewItem(IsTaskList() ? TRUE : FALSE, start);
     if (!record)
         return;
+    TakeNow();
     if (record->m_bUseEvent && IsListed(*record)) {
         ListItemModel::NewRow row;
         for (int type : m_types)

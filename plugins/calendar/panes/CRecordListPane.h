@@ -7,6 +7,8 @@
 #include "plugins/calendar/views/CPrintableView.h"
 #include "plugins/calendar/views/ICalendarViewParent.h"
 
+#include "plugins/calendar/CalendarDateText.h"
+
 #include "foundation/controls/ListCompare.h"
 #include "platform/COleDateTime.h"
 #include "platform/WindowHandle.h"
@@ -141,8 +143,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     CListCtrlExtra* m_list = nullptr;
+    // The clock's form and the time that row texts are made for, read once for all rows.
+    CalendarDateText::ClockForm m_clockForm = CalendarDateText::CurrentClockForm();
+    DATE m_dtNow = COleDateTime::GetCurrentTime().m_dt;
 
 private:
+    // Reads the clock and its form before row texts are made.
+    void TakeNow();
     void RemoveAllColumns();
     int ColumnOfType(int type) const;
     void OnSelectionChanged();

@@ -25,6 +25,7 @@ DATE Today()
 CTaskListCtrl::CTaskListCtrl(int controlId, QWidget* parent)
     : CRecordListPane(controlId, kSection, QStringLiteral("_LIST_CTRL_MAIN_TASKS"), parent)
     , m_strAllDay(Line(2029))
+    , m_priorityNames{Line(2012), Line(2013), Line(2014), Line(2015)}
     , m_hideCompleted(new QCheckBox(Line(721), this))
     , m_notDone(QStringLiteral(":/Calendar.dll/ICON/500"))
     , m_done(QStringLiteral(":/Calendar.dll/ICON/501"))
@@ -87,8 +88,8 @@ QString CTaskListCtrl::MomentText(const CAlarmEvent& record, DATE moment) const
     const QString date = CalendarDateText::FormatDateLocale(moment, "%x");
     if (record.m_bEventLastsAllDay)
         return QStringLiteral("%1 %2").arg(date, m_strAllDay);
-    const QString time = CalendarDateText::FormatClockTime(moment, false);
-    if (record.OccursOnDay(Today()))
+    const QString time = CalendarDateText::FormatClockTime(moment, false, m_clockForm);
+    if (record.OccursOnDay(std::floor(m_dtNow)))
         return time;
     return QStringLiteral("%1 %2").arg(date, time);
 }
@@ -97,7 +98,7 @@ QString CTaskListCtrl::ColumnText(const CAlarmEvent& record, int type) const
 {
     switch (type) {
     case colPriority:
-        return Line(2012 + record.m_iPriority);
+        return record.m_iPriority < m_priorityNames.size() ? m_priorityNames[record.m_iPriority] : QString();
     case colTitle:
         return record.m_strTitle;
     case colStart:
@@ -108,8 +109,8 @@ QString CTaskListCtrl::ColumnText(const CAlarmEvent& record, int type) const
         if (!record.m_bCompleted)
             return QStringLiteral("----");
         const DATE completed = record.m_tmCompleted.m_dt;
-        const QString time = CalendarDateText::FormatClockTime(completed, false);
-        if (std::floor(completed) == Today())
+        const QString time = CalendarDateText::FormatClockTime(completed, false, m_clockForm);
+        if (std::floor(completed) == std::floor(m_dtNow))
             return time;
         return QStringLiteral("%1 %2").arg(CalendarDateText::FormatDateLocale(completed, "%x"), time);
     }
@@ -188,7 +189,7 @@ void CTaskListCtrl::AddRecordCommands(BCMenu& menu, const CAlarmEvent* hit, bool
     menu.AppendODMenu(Line(2010), MF_POPUP | (single ? MF_ENABLED : MF_GRAYED), 0, {}, progress);
     auto* priority = new BCMenu(&menu);
     for (int level = 0; level <= 3; ++level)
-        priority->AppendODMenu(Line(2012 + level), hit && hit->m_iPriority == level ? MF_CHECKED : MF_UNCHECKED,
+        priority->AppendODMenu(m_priorityNames[level], hit && hit->m_iPriority == level ? MF_CHECKED : MF_UNCHECKED,
                                ID_PRIORITY_BASE + UINT(level));
     menu.AppendODMenu(Line(712), MF_POPUP | (single ? MF_ENABLED : MF_GRAYED), 0, {}, priority);
 }

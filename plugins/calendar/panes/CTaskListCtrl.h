@@ -6,6 +6,7 @@
 #include "plugins/calendar/panes/CRecordListPane.h"
 
 #include <QPixmap>
+#include <QStringList>
 
 class QCheckBox;
 
@@ -53,6 +54,8 @@ private:
     static int CompareCompleted(LPARAM item1, LPARAM item2, LPARAM sortRecord);
 
     QString m_strAllDay;
+    // "None", "Low", "Medium", "High".
+    QStringList m_priorityNames;
     std::vector<ColumnKind> m_kinds;
     bool m_bHideCompletedTasks = false;
     QCheckBox* m_hideCompleted;
