@@ -247,9 +247,14 @@ TEST_F(EventList, TheMenuEditsAndNewRecordsReachTheLayerFile)
     EXPECT_TRUE(editEnabled);
     EXPECT_EQ(sheet.runs, 1);
     EXPECT_EQ(m_parent->Count(CALN_ITEMS_MODIFIED), 1);
+    // A double click opens the sheet as well.
+    UserClick(list->List()->viewport(), row);
+    DoubleClickAt(list->List()->viewport(), row);
+    EXPECT_EQ(sheet.runs, 2);
+    EXPECT_EQ(m_parent->Count(CALN_ITEMS_MODIFIED), 2);
     OnNextMenu(ID_CAL_NEW_EVENT);
     RightClick(list->List(), QPoint(30, list->List()->viewport()->height() - 4));
-    EXPECT_EQ(sheet.runs, 2);
+    EXPECT_EQ(sheet.runs, 3);
     EXPECT_EQ(list->List()->GetItemCount(), 2);
     EXPECT_EQ(m_parent->Count(CALN_ITEMS_CHANGED), 1);
     ReloadStore();
