@@ -253,6 +253,10 @@ void CCalendarView::PaintLayerCell(QPainter& painter, const QStyleOptionViewItem
     painter.setPen(dark ? Qt::white : Qt::black);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_layers->GetItemText(row, column));
     painter.setClipping(false);
+    if ((option.state & QStyle::State_HasFocus) && m_layers->hasFocus()) {
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.drawLine(option.rect.bottomLeft() + QPoint(0, -1), option.rect.bottomRight() + QPoint(0, -1));
+    }
     if (option.state & QStyle::State_Selected) {
         // The frame runs round the whole row: each cell draws its part.
         painter.setPen(QPen(Qt::black, 2));

@@ -6,6 +6,7 @@
 #include "plugins/calendar/panes/CTaskListCtrl.h"
 
 #include <QCheckBox>
+#include <QPrinter>
 
 namespace {
 using namespace PaneTest;
@@ -195,6 +196,37 @@ TEST_F(TaskList, TwoSelectedRowsGreyTheSubmenusAndDeleteAsksForBoth)
     EXPECT_EQ(list->List()->GetItemCount(), 0);
     ReloadStore();
     EXPECT_EQ(CAlarmEventHolder::Instance().GetEventCount(), 0);
+}
+
+TEST_F(TaskList, ThePrintoutKeepsTheRowColoursAndTheDoneIcons)
+{
+    SetClock(At(2027, 5, 4, 15));
+    AddTask(QStringLiteral("Late"), At(2027, 5, 1, 9), At(2027, 5, 2, 14));
+    AddTask(QStringLiteral("Running"), At(2027, 5, 3, 9), At(2027, 5, 6, 14));
+    AddTask(QStringLiteral("Finished"), At(2027, 5, 1, 9), At(2027, 5, 2, 14))->m_bCompleted = TRUE;
+    CTaskListCtrl* list = MakeList();
+    list->m_strPrintTitle = QStringLiteral("Tasks");
+    QDir().mkpath(QStringLiteral(CALVORO_SCREENSHOT_DIR));
+    const QString pdf = QStringLiteral(CALVORO_SCREENSHOT_DIR "/task_list.pdf");
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setResolution(100);
+    ASSERT_TRUE(list->PrintOn(printer));
+    EXPECT_EQ(list->PageCount(), 1);
+    const QImage page = RenderPdf(pdf, 100);
+    ASSERT_FALSE(page.isNull());
+    int red = 0;
+    int green = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c(page.pixel(x, y));
+            red += c.red() > 200 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            green += c.green() > 90 && c.red() < 60 && c.blue() < 60 ? 1 : 0;
+        }
+    // The late task's text is red; the running task's text and the done icon's mark green.
+    EXPECT_GT(red, 20);
+    EXPECT_GT(green, 20);
 }
 
 } // namespace
