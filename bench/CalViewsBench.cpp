@@ -9,16 +9,16 @@
 #include "plugins/calendar/views/CWeekViewCtrl.h"
 #include "plugins/calendar/views/CalendarArithmetic.h"
 
+#include "bench/CalBenchStore.h"
+
 #include "plugins/calendar/CAlarmEventHolder.h"
 #include "plugins/calendar/CalendarValues.h"
 
-#include "foundation/DataFolders.h"
 #include "foundation/RegistryAccess.h"
 #include "testsupport/TestHome.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <chrono>
@@ -28,9 +28,6 @@
 #include <vector>
 
 namespace {
-constexpr int kLayers = 5;
-constexpr int kRecords = 10000;
-constexpr int kSeries = 500;
 constexpr QSize kViewSize(1280, 800);
 
 double Milliseconds(std::chrono::steady_clock::time_point since)
@@ -53,30 +50,6 @@ double Median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void Fill(CAlarmEventHolder& store, DATE today)
-{
-    QRandomGenerator random(46);
-    const QString folder = QString::fromUtf16(GetCalendarFolder());
-    GUID layers[kLayers];
-    for (int i = 0; i < kLayers; ++i)
-        store.NewLayer(QStringLiteral("%1/Layer%2.cal").arg(folder).arg(i), QStringLiteral("Layer %1").arg(i), TRUE, &layers[i]);
-    for (int i = 0; i < kRecords + kSeries; ++i) {
-        CAlarmEvent* record = store.NewEvent(&layers[i % kLayers]);
-        record->m_strTitle = QStringLiteral("Appointment %1").arg(i);
-        record->m_bUseEvent = TRUE;
-        const bool series = i >= kRecords;
-        const int back = series ? int(random.bounded(5 * 365)) : int(random.bounded(5 * 365)) - int(random.bounded(5 * 365));
-        record->m_tmStart.m_dt = today - back + random.bounded(8, 20) / 24.0;
-        record->m_tmEnd.m_dt = record->m_tmStart.m_dt + random.bounded(1, 4) / 24.0;
-        if (series) {
-            record->m_bRepeatRateType = BYTE(1 + (i - kRecords) % 4);
-            record->m_tblRepeatWeekDays[random.bounded(7)] = 1;
-            for (int e = random.bounded(21); e > 0; --e)
-                record->m_tmExceptions.emplace_back(std::floor(record->m_tmStart.m_dt) + random.bounded(5 * 365));
-        }
-    }
-}
-
 double Paint(CCalendarWnd* view, DATE date, QImage& image)
 {
     const auto begin = std::chrono::steady_clock::now();
@@ -95,7 +68,7 @@ int main(int argc, char** argv)
         return 1;
     const DATE today = std::floor(COleDateTime::GetCurrentTime().m_dt);
     CAlarmEventHolder& store = CAlarmEventHolder::Instance();
-    Fill(store, today);
+    CalBench::Fill(store, today);
     QImage image(kViewSize, QImage::Format_ARGB32_Premultiplied);
 
     auto begin = std::chrono::steady_clock::now();

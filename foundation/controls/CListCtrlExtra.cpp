@@ -73,11 +73,20 @@ bool CListCtrlExtra::HasGridLines() const
 int CListCtrlExtra::InsertColumn(int column, const QString& heading, int format, int width, int, PFNLVCOMPARE compare,
                                  LPARAM compareParam)
 {
-    if (column >= 0 && column < MAX_COLUMNS) {
-        m_compareFunctions[size_t(column)] = compare;
-        m_compareParams[size_t(column)] = compareParam;
-    }
     const int inserted = m_model->InsertColumn(column, heading, AlignmentOf(format));
+    if (inserted >= 0 && inserted < MAX_COLUMNS) {
+        // The columns behind it move one place on, with their comparers and directions.
+        for (int later = MAX_COLUMNS - 1; later > inserted; --later) {
+            m_ascending[size_t(later)] = m_ascending[size_t(later) - 1];
+            m_compareParams[size_t(later)] = m_compareParams[size_t(later) - 1];
+            m_compareFunctions[size_t(later)] = m_compareFunctions[size_t(later) - 1];
+        }
+        m_ascending[size_t(inserted)] = FALSE;
+        if (m_sortColumn >= inserted)
+            ++m_sortColumn;
+        m_compareFunctions[size_t(inserted)] = compare;
+        m_compareParams[size_t(inserted)] = compareParam;
+    }
     m_header->resizeSection(inserted, width >= 0 ? width : m_header->sectionSizeHint(inserted));
     return inserted;
 }
@@ -93,6 +102,10 @@ BOOL CListCtrlExtra::DeleteColumn(int column)
         m_ascending[MAX_COLUMNS - 1] = FALSE;
         m_compareParams[MAX_COLUMNS - 1] = 0;
         m_compareFunctions[MAX_COLUMNS - 1] = nullptr;
+        if (m_sortColumn == column)
+            m_sortColumn = -1;
+        else if (m_sortColumn > column)
+            --m_sortColumn;
     }
     return m_model->DeleteColumn(column) ? TRUE : FALSE;
 }

@@ -77,12 +77,27 @@ bool CalendarDateText::IsTwelveHourClock()
     return GetRegInt(u"_12HOURS_TIME_FORMAT", CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0;
 }
 
+CalendarDateText::ClockForm CalendarDateText::CurrentClockForm()
+{
+    ClockForm form;
+    form.twelveHour = IsTwelveHourClock();
+    if (form.twelveHour) {
+        form.am = HostLanguageText::Get(1183);
+        form.pm = HostLanguageText::Get(1182);
+    }
+    return form;
+}
+
 QString CalendarDateText::FormatClockTime(DATE time, bool seconds)
 {
-    if (IsTwelveHourClock()) {
+    return FormatClockTime(time, seconds, CurrentClockForm());
+}
+
+QString CalendarDateText::FormatClockTime(DATE time, bool seconds, const ClockForm& form)
+{
+    if (form.twelveHour) {
         const int hour = COleDateTime(time).GetHour();
-        return FormatDateLocale(time, seconds ? "%I:%M:%S" : "%I:%M") + QLatin1Char(' ')
-               + HostLanguageText::Get(hour < 12 ? 1183 : 1182);
+        return FormatDateLocale(time, seconds ? "%I:%M:%S" : "%I:%M") + QLatin1Char(' ') + (hour < 12 ? form.am : form.pm);
     }
     return FormatDateLocale(time, seconds ? "%H:%M:%S" : "%H:%M");
 }

@@ -22,6 +22,15 @@ public:
     static bool IsTwelveHourClock();
     // "HH:MM[:SS]", or "II:MM[:SS] AM/PM" when the product key's "_12HOURS_TIME_FORMAT" is set.
     static QString FormatClockTime(DATE time, bool seconds);
+    // The clock's form read once, for callers that format many times in a row (a list of
+    // thousands of rows would otherwise read the setting and the language lines each time).
+    struct ClockForm {
+        bool twelveHour = false;
+        QString am;
+        QString pm;
+    };
+    static ClockForm CurrentClockForm();
+    static QString FormatClockTime(DATE time, bool seconds, const ClockForm& form);
     // Reads a date as FormatDateLocale writes it with "%x" (the user's short date): midnight
     // of that date, or nothing when the text is no valid date.
     static std::optional<DATE> ParseDateLocale(const QString& text);

@@ -31,6 +31,8 @@ void CPrintableView::BeginPrinting(QPainter& painter, QPrinter& printer)
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
     painter.translate(paper.topLeft() - page.topLeft());
+    m_nPageCount = 1;
+    m_nCurPage = 1;
 }
 
 void CPrintableView::EndPrinting(QPainter&, QPrinter&)
@@ -65,13 +67,13 @@ BOOL CPrintableView::PrintOn(QPrinter& printer)
         return FALSE;
     m_nBusy = 1;
     BeginPrinting(painter, printer);
-    constexpr int kPages = 1;
     bool healthy = true;
-    for (int page = 1; page <= kPages && healthy; ++page) {
+    for (int page = 1; page <= m_nPageCount && healthy; ++page) {
         if (page > 1 && !printer.newPage()) {
             healthy = false;
             break;
         }
+        m_nCurPage = page;
         PrintPage(painter, printer);
         healthy = printer.printerState() != QPrinter::Error;
     }
@@ -118,6 +120,11 @@ void CPrintableView::RenderPreview(QPrinter& printer)
 {
     QPainter painter(&printer);
     BeginPrinting(painter, printer);
-    PrintPage(painter, printer);
+    for (int page = 1; page <= m_nPageCount; ++page) {
+        if (page > 1 && !printer.newPage())
+            break;
+        m_nCurPage = page;
+        PrintPage(painter, printer);
+    }
     EndPrinting(painter, printer);
 }

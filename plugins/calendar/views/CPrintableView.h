@@ -1,6 +1,7 @@
 #pragma once
-// What a printable calendar window implements: its page drawn on a printer, the options
-// asked before printing, and the shared print loop and preview. Each window prints one page.
+// What a printable calendar window implements: its pages drawn on a printer, the options
+// asked before printing, and the shared print loop and preview. A window prints one page
+// unless its BeginPrinting sets another page count.
 #include "platform/WinTypes.h"
 
 class QPainter;
@@ -16,7 +17,7 @@ public:
     virtual void PrintPreview() = 0;
     // With askOptions the options dialog first; the print dialog in any case.
     virtual void Print(BOOL askOptions) = 0;
-    // Coordinates count from the paper's corner; the job has one page.
+    // Coordinates count from the paper's corner; the job has one page, the current page is 1.
     virtual void BeginPrinting(QPainter& painter, QPrinter& printer);
     virtual void EndPrinting(QPainter& painter, QPrinter& printer);
     virtual void PrintPage(QPainter& painter, QPrinter& printer);
@@ -44,4 +45,7 @@ public:
 protected:
     // Non-zero while printed or previewed: the views then draw plainly.
     int m_nBusy = 0;
+    // Set by BeginPrinting; the print loop moves the current page from 1 to the count.
+    int m_nPageCount = 1;
+    int m_nCurPage = 1;
 };
