@@ -159,6 +159,7 @@ CEmailPP::CEmailPP(EMAILDATA& messages, QWidget* parent)
     : CResizablePage(QString(), parent)
     , m_messages(messages)
 {
+    m_window.SetObject(this);
     setObjectName(QStringLiteral("CEmailPP"));
     m_fullRefreshTimer.setSingleShot(true);
     m_newRowsTimer.setSingleShot(true);

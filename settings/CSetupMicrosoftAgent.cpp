@@ -107,6 +107,7 @@ const CSetupMicrosoftAgent::Language CSetupMicrosoftAgent::LANGUAGES[31] = {
 CSetupMicrosoftAgent::CSetupMicrosoftAgent(QWidget* parent)
     : CSetupModalPage(TEMPLATE_ID, parent)
 {
+    m_window.SetObject(this);
     SetTrackedControls(kTrackedChecks, int(std::size(kTrackedChecks)), kTrackedTexts, int(std::size(kTrackedTexts)));
     SetApplyButton(ID_APPLY);
 

@@ -51,6 +51,7 @@ CSetupModalPage::CSetupModalPage(UINT templateId, QWidget* parent)
     : CResizableDialog(parent)
     , m_templateId(templateId)
 {
+    m_window.SetObject(this);
     // A page lives inside the settings window, never as a window of its own.
     setWindowFlags(Qt::Widget);
     setSizeGripEnabled(false);

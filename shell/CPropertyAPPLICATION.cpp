@@ -42,7 +42,9 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -85,6 +87,7 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
     , m_window([this](UINT message, WPARAM wParam, LPARAM lParam) { return OnMessage(message, wParam, lParam); },
                caption)
 {
+    m_window.SetObject(this);
     // The main window is an ordinary top-level window with its own title-bar buttons.
     setWindowFlags(Qt::Window);
     setObjectName(QStringLiteral("CPropertyAPPLICATION"));
@@ -361,6 +364,11 @@ void CPropertyAPPLICATION::Shutdown()
     SetShuttingDown(TRUE);
     // A box the worker asked for must not hold the worker, or this shut-down, open.
     DialogService::SetClosing(true);
+    // A modal window open at the end of the session (the configuration wizard, a sheet of
+    // settings) would hold its own event loop and with it the whole program.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
     MobileForwarder::CancelAll(WORKER_WAIT_MS);
     m_closing = true;
     hide();
@@ -449,6 +457,8 @@ void CPropertyAPPLICATION::OnShowStartupDialogs()
         WriteRegInt(u"Show_cfg_wizard", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
         CConfWizard wizard;
         wizard.DoModal();
+        if (::IsShuttingDown())
+            return;
     }
     if (ReadRegInt(u"Dont_show_tips_on_startup", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) == 0)
         ShowTipOfTheDay();

@@ -10,6 +10,7 @@
 CEditWindowHandle::CEditWindowHandle(QLineEdit* edit)
     : m_edit(edit)
 {
+    m_window.SetObject(edit);
 }
 
 LRESULT CEditWindowHandle::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)

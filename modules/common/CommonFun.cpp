@@ -11,6 +11,7 @@
 #include "modules/common/OptionalModuleInstaller.h"
 #include "modules/common/ZipCodec.h"
 #include "platform/DialogService.h"
+#include "platform/Messaging.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,8 +31,8 @@ QString TakeText(BSTR text)
 }
 
 // The progress window of one download, shown when the caller names a parent window. On
-// the GUI thread it is the download's own window; a parent of this process (a widget
-// carrying its handle in the property "hwnd") owns it and stays disabled meanwhile. A
+// the GUI thread it is the download's own window; a parent of this process (the widget
+// that named itself for the handle) owns it and stays disabled meanwhile. A
 // worker thread gets a progress window of the dialog service instead.
 class DownloadWindow {
 public:
@@ -45,7 +46,7 @@ public:
             m_progressId = DialogService::OpenProgress(caption.isEmpty() ? u"Please wait..."_qs : caption, QString());
             return;
         }
-        m_parent = FindWidget(parent);
+        m_parent = qobject_cast<QWidget*>(WindowObject(parent));
         if (m_parent && m_parent->isEnabled()) {
             m_parent->setEnabled(false);
             m_disabledParent = true;
@@ -68,15 +69,6 @@ public:
     CDownloadProgressDlg* Dialog() const { return m_dialog; }
 
 private:
-    static QWidget* FindWidget(HWND handle)
-    {
-        for (QWidget* widget : QApplication::allWidgets()) {
-            if (widget->property("hwnd").toUInt() == handle)
-                return widget;
-        }
-        return nullptr;
-    }
-
     QPointer<QWidget> m_parent;
     bool m_disabledParent = false;
     QPointer<CDownloadProgressDlg> m_dialog;

@@ -36,7 +36,7 @@ public:
     // when the user cancelled the progress window, E_FAIL otherwise (also for an answer with
     // a status of 400 or more and for files over 256 MiB). The progress window is shown when
     // a parent is given and the call comes on the GUI thread; a parent widget of this
-    // process is found by its property "hwnd" and stays disabled meanwhile. *a_lpErrorCode is
+    // process (the one that named itself for the handle) stays disabled meanwhile. *a_lpErrorCode is
     // 1 when the download itself failed, 0 when no connection was made or the data ended early.
     virtual HRESULT GetHttpFile(BSTR a_bstrURL, BSTR* a_bstrOutputBuffer, BSTR a_bstrAgentName,
                                 LONG a_lhWndOfParentForModalDlg, LONG a_lMaxDloadSpeed, LONG a_lLoadCvProxySettings,

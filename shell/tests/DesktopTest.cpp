@@ -2,7 +2,8 @@
 // area), used as a new user would: "Exit application" chosen from the tray icon's menu
 // ends the program cleanly; without a notification area the window is on the desktop; a
 // killed copy's message socket is gone after the next start while live ones stay; a
-// stored message on the command line gets a plain answer. Screenshots of the desktop go
+// stored message on the command line gets a plain answer; the end of the session ends the
+// program even while the wizard of the first restore is open. Screenshots of the desktop go
 // to screenshots/ in the test's build folder.
 #include "foundation/RegistryAccess.h"
 #include "mail/store/CEmailFile.h"
@@ -223,6 +224,37 @@ TEST(Desktop, ExitFromTheTrayMenuEndsCleanly)
     EXPECT_EQ(program.Process().exitCode(), 0) << program.Errors().toStdString();
     EXPECT_FALSE(MainValue(u"LAST_RUN").isEmpty());
     EXPECT_EQ(MainValue(u"Application_closed_properly"), QStringLiteral("1"));
+}
+
+TEST(Desktop, TheEndOfTheSessionClosesTheWizardOfTheFirstRestore)
+{
+    Desktop::Instance()->StartTray();
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    WriteRegInt(u"Show_cfg_wizard", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    WriteRegInt(u"Dont_show_tips_on_startup", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    Program program({QStringLiteral("--start2")});
+    ASSERT_TRUE(RunEventsUntil(MainWindowPublished, kStartMs)) << program.Errors().toStdString();
+
+    // A click on the tray icon brings the window up, and the first restore opens the wizard
+    // over it. The icon is added again on the first tick of its timer, so the click is
+    // repeated on the icon of the moment.
+    bool wizardShown = false;
+    for (int attempt = 0; attempt < 10 && !wizardShown; ++attempt) {
+        if (const QStringList now = VisibleProgramWindows(); now.size() == 1)
+            Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), now.first(),
+                                             QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"),
+                                             QStringLiteral("1")});
+        wizardShown = RunEventsUntil([] { return VisibleProgramWindows().size() >= 3; }, 3000);
+    }
+    ASSERT_TRUE(wizardShown) << "icon, window and wizard: " << VisibleProgramWindows().join(u' ').toStdString();
+    SaveScreenshot(QStringLiteral("wizard_at_session_end"));
+
+    program.Process().terminate();
+    ASSERT_TRUE(program.Process().waitForFinished(kStartMs)) << "the wizard held the program open";
+    EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit) << program.Errors().toStdString();
+    EXPECT_EQ(program.Process().exitCode(), 0) << program.Errors().toStdString();
+    EXPECT_EQ(MainValue(u"Application_closed_properly"), QStringLiteral("1"));
+    EXPECT_EQ(ReadRegInt(u"Show_cfg_wizard", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER), 0);
 }
 
 TEST(Desktop, WithoutANotificationAreaTheWindowIsOnTheDesktop)

@@ -316,7 +316,8 @@ protected:
             return 0;
         });
         WriteRegInt(u"HWND", int(m_mainWindow->Handle()), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-        m_parent.setProperty("hwnd", 0x7001u);
+        m_parentHandle = std::make_unique<WindowHandle>([](UINT, WPARAM, LPARAM) { return LRESULT(0); });
+        m_parentHandle->SetObject(&m_parent);
         m_parent.show();
     }
     void TearDown() override
@@ -336,7 +337,7 @@ protected:
     FetchOptions WithParent(LONG maxSpeed) const
     {
         FetchOptions options;
-        options.parent = 0x7001;
+        options.parent = m_parentHandle->Handle();
         options.maxSpeed = maxSpeed;
         return options;
     }
@@ -344,6 +345,7 @@ protected:
     CLang m_english;
     std::unique_ptr<WindowHandle> m_mainWindow;
     QWidget m_parent;
+    std::unique_ptr<WindowHandle> m_parentHandle;
 };
 
 TEST_F(DownloadWindow, ShowsReadLinesAndTheBarWhileTheParentWaits)

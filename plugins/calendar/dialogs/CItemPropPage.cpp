@@ -78,6 +78,7 @@ CItemPropPage::CItemPropPage(CAlarmEvent* record, const QString& caption, QWidge
     , m_endTime(NewPicker(idEndTime, true))
     , m_grid(new QGridLayout(this))
 {
+    m_window.SetObject(this);
     for (CDateTimePicker* picker : {m_startDate, m_startTime, m_endDate, m_endTime})
         AttachPicker(picker);
     m_note->setTabChangesFocus(true);

@@ -52,7 +52,7 @@ HWND& PluginPage()
     return page;
 }
 
-QString Line(int line)
+QString LanguageLine(int line)
 {
     return HostLanguageText::Get(line);
 }
@@ -96,18 +96,19 @@ CCalendarView::CCalendarView(int controlId, QWidget* parent)
     , m_nId(controlId)
     , m_tabs(new CWndTabCtrl(this))
     , m_calendar(new CCalendarCtrl(101))
-    , m_today(new QPushButton(Line(1971)))
+    , m_today(new QPushButton(LanguageLine(1971)))
     , m_layers(new CListCtrlExtra)
     , m_shown(QStringLiteral(":/Calendar.dll/ICON/501"))
     , m_hidden(QStringLiteral(":/Calendar.dll/ICON/500"))
 {
+    m_window.SetObject(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_tabs->setObjectName(QStringLiteral("200"));
     layout->addWidget(m_tabs);
 
     m_calendar->setObjectName(QStringLiteral("101"));
-    m_calendar->setWindowTitle(Line(248));
+    m_calendar->setWindowTitle(LanguageLine(248));
     m_tabs->AddTab(-1, m_calendar, true);
     m_today->setObjectName(QStringLiteral("102"));
     m_today->setFixedHeight(int(std::floor(1.8 * m_today->fontMetrics().height())));
@@ -118,10 +119,10 @@ CCalendarView::CCalendarView(int controlId, QWidget* parent)
     connect(m_today, &QPushButton::clicked, this, [this] { GoToToday(); });
 
     m_layers->setObjectName(QStringLiteral("103"));
-    m_layers->setWindowTitle(Line(1988));
+    m_layers->setWindowTitle(LanguageLine(1988));
     m_layers->SetSingleSelection(true);
-    m_layers->InsertColumn(kNameColumn, Line(1988), CListCtrlExtra::LVCFMT_LEFT, 100);
-    m_layers->InsertColumn(kPathColumn, Line(1989), CListCtrlExtra::LVCFMT_LEFT, 250);
+    m_layers->InsertColumn(kNameColumn, LanguageLine(1988), CListCtrlExtra::LVCFMT_LEFT, 100);
+    m_layers->InsertColumn(kPathColumn, LanguageLine(1989), CListCtrlExtra::LVCFMT_LEFT, 250);
     m_layers->setItemDelegate(new RowPaintDelegate(
         [this](QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
             PaintLayerCell(painter, option, index.row(), index.column());
@@ -300,14 +301,14 @@ bool CCalendarView::eventFilter(QObject* watched, QEvent* event)
 void CCalendarView::BuildLayerMenu(BCMenu& menu, const CLayerInfo* hit) const
 {
     const UINT onRow = hit ? MF_ENABLED : MF_GRAYED;
-    menu.AppendODMenu(Line(1990), MF_STRING, ID_NEW_LAYER);
-    menu.AppendODMenu(Line(1991), MF_STRING, ID_LOAD_LAYER);
-    menu.AppendODMenu(Line(1992), onRow, ID_UNLOAD_LAYER);
-    menu.AppendODMenu(Line(1993), MF_STRING, ID_IMPORT);
+    menu.AppendODMenu(LanguageLine(1990), MF_STRING, ID_NEW_LAYER);
+    menu.AppendODMenu(LanguageLine(1991), MF_STRING, ID_LOAD_LAYER);
+    menu.AppendODMenu(LanguageLine(1992), onRow, ID_UNLOAD_LAYER);
+    menu.AppendODMenu(LanguageLine(1993), MF_STRING, ID_IMPORT);
     menu.AppendODMenu({}, MF_SEPARATOR, 0);
-    menu.AppendODMenu(Line(1998), onRow, ID_RENAME);
-    menu.AppendODMenu(Line(1997), onRow, ID_LAYER_COLOR);
-    menu.AppendODMenu(Line(1995), onRow | (hit && hit->m_bUseLayer ? MF_CHECKED : MF_UNCHECKED), ID_SHOW_LAYER);
+    menu.AppendODMenu(LanguageLine(1998), onRow, ID_RENAME);
+    menu.AppendODMenu(LanguageLine(1997), onRow, ID_LAYER_COLOR);
+    menu.AppendODMenu(LanguageLine(1995), onRow | (hit && hit->m_bUseLayer ? MF_CHECKED : MF_UNCHECKED), ID_SHOW_LAYER);
 }
 
 void CCalendarView::LayerMenu(QPoint point)
@@ -359,7 +360,7 @@ void CCalendarView::RunLayerCommand(UINT command, int row)
 QString CCalendarView::FileFilter() const
 {
     // "Description|pattern|Description|pattern|": the descriptions name their patterns.
-    const QStringList parts = Line(1994).split(QLatin1Char('|'));
+    const QStringList parts = LanguageLine(1994).split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         filters.append(parts[i]);
@@ -374,7 +375,7 @@ void CCalendarView::NewLayer()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".cal");
     if (QFileInfo::exists(path)
-        && DialogService::MessageBox(Line(1996).replace(QStringLiteral("%s"), QFileInfo(path).fileName()), Line(248),
+        && DialogService::MessageBox(LanguageLine(1996).replace(QStringLiteral("%s"), QFileInfo(path).fileName()), LanguageLine(248),
                                      MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     GUID layer{};

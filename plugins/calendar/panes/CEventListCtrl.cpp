@@ -26,21 +26,21 @@ QString DateText(DATE date)
 
 CEventListCtrl::CEventListCtrl(int controlId, QWidget* parent)
     : CRecordListPane(controlId, kSection, QStringLiteral("_LIST_CTRL_MAIN_EVENTS"), parent)
-    , m_strAllDay(Line(2029))
+    , m_strAllDay(LanguageLine(2029))
     , m_period(new QComboBox(this))
-    , m_label(new QLabel(Line(1972), this))
+    , m_label(new QLabel(LanguageLine(1972), this))
     , m_search(new QLineEdit(this))
 {
     const auto allDay = LPARAM(Wide(m_strAllDay));
     const int left = CListCtrlExtra::LVCFMT_LEFT;
     m_kinds = {
-        {colTitle, 1039, 100, 130, left, &CompareItemsText, 0},
-        {colStart, 2004, 100, 130, left, &CompareItemsDate, allDay},
-        {colEnd, 2005, 100, 130, left, &CompareItemsDate, allDay},
-        {colCategory, 2006, 100, 130, left, &CompareItemsText, 0},
-        {colLocation, 2007, 100, 130, left, &CompareItemsText, 0},
-        {colStatus, 713, 100, 130, left, &CompareItemsText, 0},
-        {kPlusColumn, 0, 16, 25, CListCtrlExtra::LVCFMT_CENTER, nullptr, 0},
+        {colTitle, LanguageLine(1039), 100, 130, left, &CompareItemsText, 0},
+        {colStart, LanguageLine(2004), 100, 130, left, &CompareItemsDate, allDay},
+        {colEnd, LanguageLine(2005), 100, 130, left, &CompareItemsDate, allDay},
+        {colCategory, LanguageLine(2006), 100, 130, left, &CompareItemsText, 0},
+        {colLocation, LanguageLine(2007), 100, 130, left, &CompareItemsText, 0},
+        {colStatus, LanguageLine(713), 100, 130, left, &CompareItemsText, 0},
+        {kPlusColumn, QStringLiteral("+"), 16, 25, CListCtrlExtra::LVCFMT_CENTER, nullptr, 0},
     };
     const QPalette colours = palette();
     m_clrWindow = colours.color(QPalette::Base);
@@ -49,13 +49,13 @@ CEventListCtrl::CEventListCtrl(int controlId, QWidget* parent)
     m_clrHighlightText = colours.color(QPalette::HighlightedText);
 
     m_period->setObjectName(QStringLiteral("102"));
-    m_period->addItem(Line(1975));
-    m_period->addItem(Line(1976));
+    m_period->addItem(LanguageLine(1975));
+    m_period->addItem(LanguageLine(1976));
     for (int days : {7, 14, 31})
-        m_period->addItem(Line(1977).replace(QStringLiteral("%d"), QString::number(days)));
-    m_period->addItem(Line(1978));
-    m_period->addItem(Line(1979));
-    m_period->addItem(Line(1980));
+        m_period->addItem(LanguageLine(1977).replace(QStringLiteral("%d"), QString::number(days)));
+    m_period->addItem(LanguageLine(1978));
+    m_period->addItem(LanguageLine(1979));
+    m_period->addItem(LanguageLine(1980));
     m_period->setCurrentIndex(m_nShowEvents);
     m_label->setObjectName(QStringLiteral("103"));
     m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

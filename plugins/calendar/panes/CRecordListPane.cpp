@@ -79,6 +79,7 @@ CRecordListPane::CRecordListPane(int controlId, const QString& section, const QS
     , m_section(section)
     , m_listValueName(listValueName)
 {
+    m_window.SetObject(this);
 }
 
 CRecordListPane::~CRecordListPane() = default;
@@ -119,7 +120,7 @@ void CRecordListPane::CreateList()
     AddColumn(kPlusColumn);
 }
 
-QString CRecordListPane::Line(int line) const
+QString CRecordListPane::LanguageLine(int line) const
 {
     return HostLanguageText::Get(line);
 }
@@ -191,8 +192,7 @@ void CRecordListPane::AddColumn(int type, int width)
         return;
     const int plus = ColumnOfType(kPlusColumn);
     const int column = type != kPlusColumn && plus >= 0 ? plus : int(m_types.size());
-    const QString heading = type == kPlusColumn ? QStringLiteral("+") : Line(kind->headerLine);
-    m_list->InsertColumn(column, heading, kind->format, width >= 0 ? width : DefaultWidth(type), -1, kind->compare,
+    m_list->InsertColumn(column, kind->heading, kind->format, width >= 0 ? width : DefaultWidth(type), -1, kind->compare,
                          kind->compareParam);
     m_types.insert(m_types.begin() + column, type);
     if (type == kPlusColumn)
@@ -231,7 +231,7 @@ void CRecordListPane::BuildColumnMenu(BCMenu& menu) const
 {
     for (const ColumnKind& kind : Kinds())
         if (kind.type != kPlusColumn)
-            menu.AppendODMenu(Line(kind.headerLine), ColumnOfType(kind.type) >= 0 ? MF_CHECKED : MF_UNCHECKED,
+            menu.AppendODMenu(kind.heading, ColumnOfType(kind.type) >= 0 ? MF_CHECKED : MF_UNCHECKED,
                               ID_COLUMN_BASE + UINT(kind.type));
 }
 
@@ -422,16 +422,16 @@ void CRecordListPane::BuildContextMenu(BCMenu& menu, CAlarmEvent* hit) const
     const bool task = IsTaskList();
     const int selected = m_list->GetSelectedCount();
     const bool single = hit && selected == 1;
-    menu.AppendODMenu(Line(task ? 1938 : 1937) + QStringLiteral("..."), MF_STRING, ID_CAL_NEW_EVENT);
-    menu.AppendODMenu(Line(selected >= 2 ? 201 : (task ? 1960 : 1958)), hit ? MF_ENABLED : MF_GRAYED, ID_CAL_DELETE);
-    menu.AppendODMenu(Line(task ? 1959 : 1957) + QStringLiteral("..."), single ? MF_ENABLED : MF_GRAYED, ID_CAL_EDIT);
+    menu.AppendODMenu(LanguageLine(task ? 1938 : 1937) + QStringLiteral("..."), MF_STRING, ID_CAL_NEW_EVENT);
+    menu.AppendODMenu(LanguageLine(selected >= 2 ? 201 : (task ? 1960 : 1958)), hit ? MF_ENABLED : MF_GRAYED, ID_CAL_DELETE);
+    menu.AppendODMenu(LanguageLine(task ? 1959 : 1957) + QStringLiteral("..."), single ? MF_ENABLED : MF_GRAYED, ID_CAL_EDIT);
     AddRecordCommands(menu, hit, single);
     menu.AppendODMenu({}, MF_SEPARATOR, 0);
     auto* print = new BCMenu(&menu);
     print->AppendODMenu(HostLanguageText::TranslateText(QStringLiteral("#57609 Print preview")), MF_STRING,
                         ID_CAL_PRINT_PREVIEW);
     print->AppendODMenu(HostLanguageText::TranslateText(QStringLiteral("#57607 Print")), MF_STRING, ID_CAL_PRINT);
-    menu.AppendODMenu(Line(2002), MF_POPUP, 0, {}, print);
+    menu.AppendODMenu(LanguageLine(2002), MF_POPUP, 0, {}, print);
 }
 
 void CRecordListPane::AddRecordCommands(BCMenu&, const CAlarmEvent*, bool) const
@@ -511,8 +511,9 @@ void CRecordListPane::NewRecord()
 
 bool CRecordListPane::ConfirmDelete() const
 {
-    const int question = m_arrSelection.size() >= 2 ? 2039 : (IsTaskList() ? 1967 : 1966);
-    return DialogService::MessageBox(Line(question), Line(248), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return DialogService::MessageBox(LanguageLine(m_arrSelection.size() >= 2 ? 2039 : (IsTaskList() ? 1967 : 1966)), LanguageLine(248),
+                                     MB_YESNO | MB_ICONQUESTION)
+        == IDYES;
 }
 
 void CRecordListPane::DeleteSelection()

@@ -32,7 +32,7 @@ public:
 
     struct ColumnKind {
         int type;
-        int headerLine;
+        QString heading;
         int width;
         int hiDpiWidth;
         int format;
@@ -138,7 +138,7 @@ protected:
     // The parent saves the calendar's settings (the layer files are left as they are).
     void SaveCalendarSettings();
     const ColumnKind* KindOf(int type) const;
-    QString Line(int line) const;
+    QString LanguageLine(int line) const;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -24,24 +24,24 @@ DATE Today()
 
 CTaskListCtrl::CTaskListCtrl(int controlId, QWidget* parent)
     : CRecordListPane(controlId, kSection, QStringLiteral("_LIST_CTRL_MAIN_TASKS"), parent)
-    , m_strAllDay(Line(2029))
-    , m_priorityNames{Line(2012), Line(2013), Line(2014), Line(2015)}
-    , m_hideCompleted(new QCheckBox(Line(721), this))
+    , m_strAllDay(LanguageLine(2029))
+    , m_priorityNames{LanguageLine(2012), LanguageLine(2013), LanguageLine(2014), LanguageLine(2015)}
+    , m_hideCompleted(new QCheckBox(LanguageLine(721), this))
     , m_notDone(QStringLiteral(":/Calendar.dll/ICON/500"))
     , m_done(QStringLiteral(":/Calendar.dll/ICON/501"))
     , m_clrBackground(palette().color(QPalette::Base))
 {
     const int left = CListCtrlExtra::LVCFMT_LEFT;
     m_kinds = {
-        {colDone, 726, 24, 31, left, &CTaskListCtrl::CompareCompleted, 0},
-        {colPriority, 712, 24, 31, left, &CompareItemsText, 0},
-        {colTitle, 1039, 100, 130, left, &CompareItemsText, 0},
-        {colStart, 2004, 100, 130, left, &CompareItemsText, 0},
-        {colDue, 714, 100, 130, left, &CompareItemsText, 0},
-        {colCompleted, 2008, 100, 130, left, &CompareItemsText, 0},
-        {colPercent, 2009, 40, 52, left, &CompareItemsNumber, 0},
-        {colCategory, 2006, 100, 130, left, &CompareItemsText, 0},
-        {kPlusColumn, 0, 16, 25, CListCtrlExtra::LVCFMT_CENTER, nullptr, 0},
+        {colDone, LanguageLine(726), 24, 31, left, &CTaskListCtrl::CompareCompleted, 0},
+        {colPriority, LanguageLine(712), 24, 31, left, &CompareItemsText, 0},
+        {colTitle, LanguageLine(1039), 100, 130, left, &CompareItemsText, 0},
+        {colStart, LanguageLine(2004), 100, 130, left, &CompareItemsText, 0},
+        {colDue, LanguageLine(714), 100, 130, left, &CompareItemsText, 0},
+        {colCompleted, LanguageLine(2008), 100, 130, left, &CompareItemsText, 0},
+        {colPercent, LanguageLine(2009), 40, 52, left, &CompareItemsNumber, 0},
+        {colCategory, LanguageLine(2006), 100, 130, left, &CompareItemsText, 0},
+        {kPlusColumn, QStringLiteral("+"), 16, 25, CListCtrlExtra::LVCFMT_CENTER, nullptr, 0},
     };
     m_hideCompleted->setObjectName(QStringLiteral("102"));
     CreateList();
@@ -186,12 +186,12 @@ void CTaskListCtrl::AddRecordCommands(BCMenu& menu, const CAlarmEvent* hit, bool
         progress->AppendODMenu(QStringLiteral("%1%").arg(percent),
                                hit && hit->m_iCompletePercents == percent ? MF_CHECKED : MF_UNCHECKED,
                                ID_PROGRESS_BASE + UINT(percent));
-    menu.AppendODMenu(Line(2010), MF_POPUP | (single ? MF_ENABLED : MF_GRAYED), 0, {}, progress);
+    menu.AppendODMenu(LanguageLine(2010), MF_POPUP | (single ? MF_ENABLED : MF_GRAYED), 0, {}, progress);
     auto* priority = new BCMenu(&menu);
     for (int level = 0; level <= 3; ++level)
         priority->AppendODMenu(m_priorityNames[level], hit && hit->m_iPriority == level ? MF_CHECKED : MF_UNCHECKED,
                                ID_PRIORITY_BASE + UINT(level));
-    menu.AppendODMenu(Line(712), MF_POPUP | (single ? MF_ENABLED : MF_GRAYED), 0, {}, priority);
+    menu.AppendODMenu(LanguageLine(712), MF_POPUP | (single ? MF_ENABLED : MF_GRAYED), 0, {}, priority);
 }
 
 bool CTaskListCtrl::RunRecordCommand(UINT command, CAlarmEvent* hit)

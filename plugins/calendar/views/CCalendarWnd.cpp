@@ -63,6 +63,7 @@ CCalendarWnd::CCalendarWnd(int controlId, QWidget* parent)
     : QWidget(parent)
     , m_nId(controlId)
 {
+    m_window.SetObject(this);
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -24,6 +24,7 @@ CDateTimePicker::CDateTimePicker(QWidget* parent)
     : QComboBox(parent)
     , m_value(COleDateTime::GetCurrentTime())
 {
+    m_window.SetObject(this);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { ReadText(text); });
