@@ -8,6 +8,7 @@
 #include "foundation/controls/CBusyDialog.h"
 #include "platform/DialogService.h"
 #include "testsupport/DialogTestSupport.h"
+#include "testsupport/EventLoopWait.h"
 #include "testsupport/LoopbackPort.h"
 
 #include <QApplication>
@@ -16,7 +17,9 @@
 
 #include <QJsonObject>
 
+#include <atomic>
 #include <dlfcn.h>
+#include <thread>
 #include <zlib.h>
 
 namespace {
@@ -246,5 +249,40 @@ TEST_F(OnlineExchange, CancelOnAStalledServiceLeadsToTheRetryQuestion)
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(m_presenter.Shown(),
               QStringList{Box(QStringLiteral("Communication error. Please try again later!"), kMessageTypeRetry)});
+}
+TEST_F(OnlineExchange, ABusyDialogExchangeFromAWorkerShowsTheWindowOnTheGuiThread)
+{
+    int result = FALSE;
+    std::atomic<bool> done{false};
+    bool dialogSeen = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            dialogSeen = dialogSeen || qobject_cast<CBusyDialog*>(window);
+    });
+    watcher.start(5);
+    ASSERT_TRUE(Service().AddFault({{"kind", "split_marker"}}));
+    std::thread caller([&] {
+        OnlineAccount account(u"ann", u"secret");
+        CTestUserFrame request;
+        CFrame response;
+        result = Library().Exported_DoBox(5, &request, 0, &response, account.Session(), FALSE,
+                                          CFrameEnvelope::COMPRESS_ALWAYS);
+        done = true;
+    });
+    const bool finished = RunEventsUntil([&] { return done.load(); }, 60000);
+    caller.join();
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(dialogSeen);
+    // The window goes once the exchange has ended.
+    EXPECT_TRUE(RunEventsUntil(
+        [] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (qobject_cast<CBusyDialog*>(window))
+                    return false;
+            return true;
+        },
+        5000));
 }
 } // namespace

@@ -51,7 +51,8 @@ TEST_F(BusyDialog, CancelBecomesUsableAfterTheCountdown)
             EXPECT_TRUE(dialog.isVisible());
             EXPECT_FALSE(socket->IsCancelled());
         }
-        DialogTest::SaveScreenshot(&dialog, QStringLiteral("busy_dialog_%1").arg(dialog.Countdown()));
+        DialogTest::SaveScreenshot(&dialog, step.enabled ? QStringLiteral("busy_dialog_cancel_usable")
+                                                         : QStringLiteral("busy_dialog_%1").arg(dialog.Countdown()));
     }
     dialog.CancelButton()->click();
     EXPECT_TRUE(socket->IsCancelled());
