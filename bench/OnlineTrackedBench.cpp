@@ -67,7 +67,7 @@ int main()
     TestHome::Enter();
     OnlineTestService service;
     if (!service.Start() || !service.AddAccount(QStringLiteral("ann"), QStringLiteral("secret")) ||
-        !service.SeedTracked(QStringLiteral("ann"), kRecords, true)) {
+        !service.SeedTracked(QStringLiteral("ann"), kRecords, true, true)) {
         std::fprintf(stderr, "the tracking service did not start: %s\n", service.LogText().c_str());
         return 1;
     }

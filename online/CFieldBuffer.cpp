@@ -42,6 +42,14 @@ void CFieldBuffer::Attach(const char* bytes, int length)
     m_errorText.clear();
 }
 
+void CFieldBuffer::Attach(std::string&& fieldText)
+{
+    m_data = std::move(fieldText);
+    m_readPosition = 0;
+    m_status = STATUS_OK;
+    m_errorText.clear();
+}
+
 bool CFieldBuffer::AddText(const std::string& text)
 {
     const std::string mapped = CLetterMapping::ToWire(text);

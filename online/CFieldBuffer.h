@@ -23,6 +23,8 @@ public:
     // Replaces the contents by a copy of the bytes (length -1: up to the first NUL) and
     // starts reading from the beginning with a clean status.
     void Attach(const char* bytes, int length);
+    // The same, taking over the field text without a copy.
+    void Attach(std::string&& fieldText);
 
     bool AddText(const std::string& text);
     bool AddInt(int32_t value);
@@ -33,6 +35,8 @@ public:
     int32_t ReadInt();
     // Whether every field has been read.
     bool AtEnd() const { return m_readPosition >= m_data.size() || m_data[m_readPosition] == '\0'; }
+    // Bytes not read yet.
+    size_t Remaining() const { return m_data.size() - m_readPosition; }
 
     // Keeps the first failure: later calls change nothing.
     void SetError(int code, const std::string& text);

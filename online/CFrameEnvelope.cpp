@@ -40,6 +40,8 @@ bool Inflate(std::string_view body, std::string& fieldText)
             break;
     }
     inflateEnd(&stream);
+    // The list read from it next should not sit beside unused room.
+    fieldText.shrink_to_fit();
     return result == Z_STREAM_END;
 }
 } // namespace

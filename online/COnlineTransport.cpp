@@ -162,11 +162,13 @@ BOOL COnlineTransport::ExchangeFrames(const Exchange& exchange, CTimeOutSocket& 
         socket.Send(request.data(), int(request.size())) == int(request.size()) && ReceiveResponse(socket, received);
     socket.Close();
     std::string fieldText;
-    if (!exchanged || !CFrameEnvelope::Open(received, fieldText))
+    const bool opened = exchanged && CFrameEnvelope::Open(received, fieldText);
+    std::string().swap(received);
+    if (!opened)
         return FALSE;
 
     CFieldBuffer buffer;
-    buffer.Attach(fieldText.data(), int(fieldText.size()));
+    buffer.Attach(std::move(fieldText));
     const int32_t responseType = buffer.ReadInt();
     if (buffer.GetStatus() == CFieldBuffer::STATUS_OK && responseType == exchange.expectedType) {
         exchange.response->Deserialize(buffer);

@@ -1,5 +1,7 @@
 #include "online/CTrackedEmailsFrame.h"
 
+#include <algorithm>
+
 void CTrackedEmailsFrame::Serialize(CFieldBuffer& buffer)
 {
     CFrame::Serialize(buffer);
@@ -24,6 +26,10 @@ void CTrackedEmailsFrame::Deserialize(CFieldBuffer& buffer)
     CFrame::Deserialize(buffer);
     m_records.clear();
     const int32_t count = buffer.ReadInt();
+    // Room for what the data can hold at most: eight empty texts and two one-digit numbers.
+    constexpr size_t kShortestRecord = 11;
+    if (count > 0)
+        m_records.reserve(std::min<size_t>(size_t(count), buffer.Remaining() / kShortestRecord + 1));
     for (int32_t index = 0; index < count; ++index) {
         // A record is never made from fields that are not there.
         if (buffer.GetStatus() != CFieldBuffer::STATUS_OK || buffer.AtEnd())

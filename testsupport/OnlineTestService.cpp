@@ -84,9 +84,10 @@ bool OnlineTestService::AddAccount(const QString& login, const QString& password
     return Command({{"cmd", "account"}, {"login", login}, {"password", password}, {"active", active}})["ok"].toBool();
 }
 
-bool OnlineTestService::SeedTracked(const QString& login, int count, bool read)
+bool OnlineTestService::SeedTracked(const QString& login, int count, bool read, bool longTexts)
 {
-    return Command({{"cmd", "seed"}, {"login", login}, {"count", count}, {"read", read}})["ok"].toBool();
+    return Command({{"cmd", "seed"}, {"login", login}, {"count", count}, {"read", read}, {"long", longTexts}})["ok"]
+        .toBool();
 }
 
 bool OnlineTestService::MarkRead(const QString& login, const QString& key, int times)

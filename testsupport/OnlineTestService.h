@@ -32,7 +32,8 @@ public:
     static std::string UpdateList(uint16_t firstPort, uint16_t secondPort);
 
     bool AddAccount(const QString& login, const QString& password, bool active = true);
-    bool SeedTracked(const QString& login, int count, bool read);
+    // Tracked messages with short texts, or with texts as long as real ones.
+    bool SeedTracked(const QString& login, int count, bool read, bool longTexts = false);
     bool MarkRead(const QString& login, const QString& key, int times = 1);
     bool SetPollInterval(int seconds);
     // The next service connection meets this fault ({"kind": "bytewise"}, {"raw": hex},

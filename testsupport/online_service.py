@@ -8,7 +8,8 @@ as the wire bytes.
 
 A control port takes one JSON command per line and answers one JSON line:
   {"cmd": "account", "login", "password", "active", "email"}   add or replace an account
-  {"cmd": "seed", "login", "count", "read"}   add tracked messages (read or not)
+  {"cmd": "seed", "login", "count", "read", "long"}   add tracked messages (read or not;
+                                               long: texts as long as real ones)
   {"cmd": "read", "login", "key", "times"}    the read hook: the recipient opened a message
   {"cmd": "poll", "seconds"}                   the poll interval the service asks for
   {"cmd": "fault", "fault": {...}}             a fault for the next service connection
@@ -44,13 +45,8 @@ poll_seconds = [60]
 
 def escape(value):
     if isinstance(value, int):
-        value = str(value).encode("ascii")
-    out = bytearray()
-    for byte in value:
-        if byte in (0x24, 0x7C):
-            out.append(0x24)
-        out.append(byte)
-    return bytes(out)
+        return str(value).encode("ascii")
+    return value.replace(b"$", b"$$").replace(b"|", b"$|")
 
 
 def join_fields(fields):
@@ -323,8 +319,14 @@ def control(command):
             account = accounts[command["login"].encode("latin-1")]
             start = len(account["tracked"])
             for i in range(command["count"]):
-                record = new_record(b"key%d" % (start + i), b"to%d@example.org" % (start + i),
-                                    b"Subject %d" % (start + i))
+                number = start + i
+                if command.get("long"):
+                    # Lengths as real messages have them.
+                    record = new_record(b"%032x" % number, b"firstname.lastname%d@example-company.org" % number,
+                                        b"Quarterly budget review for the north office, item %d" % number,
+                                        b"%06d_CV_sent_message.eml" % number)
+                else:
+                    record = new_record(b"key%d" % number, b"to%d@example.org" % number, b"Subject %d" % number)
                 if command.get("read"):
                     mark_read(record, 1)
                 account["tracked"].append(record)
