@@ -11,12 +11,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 OnlineTestService::~OnlineTestService()
 {
     Stop();
+    if (!m_folder.empty())
+        std::filesystem::remove_all(m_folder);
 }
 
 bool OnlineTestService::Start()
