@@ -4,16 +4,34 @@
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
 #include "platform/Bstr.h"
+#include "platform/CodePage.h"
 #include "platform/Messaging.h"
 
+#include <atomic>
+
 namespace {
-// The main window, read again at every call so that a restarted host is found. The answers
-// carry pointers, so only a window of this process can give them.
-HWND HostWindow()
-{
-    const auto mainWindow = static_cast<HWND>(ReadRegInt(u"HWND", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
-    return mainWindow && IsWindowOfThisProcess(mainWindow) ? mainWindow : HWND(0);
-}
+// The main window as one request last found it. The answers carry pointers, so only a
+// window of this process can give them.
+class CachedHostWindow {
+public:
+    HWND Find()
+    {
+        HWND window = m_window.load(std::memory_order_relaxed);
+        if (!window || !IsWindowOfThisProcess(window)) {
+            window = static_cast<HWND>(ReadRegInt(u"HWND", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
+            m_window.store(window, std::memory_order_relaxed);
+        }
+        return window && IsWindowOfThisProcess(window) ? window : HWND(0);
+    }
+
+private:
+    // Threads may overwrite it with the same value; nothing more is shared.
+    std::atomic<HWND> m_window{0};
+};
+
+CachedHostWindow g_textWindow;
+CachedHostWindow g_translateTextWindow;
+CachedHostWindow g_translateWindowWindow;
 
 QString TakeText(BSTR text)
 {
@@ -25,7 +43,7 @@ QString TakeText(BSTR text)
 
 QString HostLanguageText::Get(int line)
 {
-    const HWND mainWindow = HostWindow();
+    const HWND mainWindow = g_textWindow.Find();
     if (!mainWindow)
         return {};
     BSTR text = nullptr;
@@ -35,7 +53,7 @@ QString HostLanguageText::Get(int line)
 
 QString HostLanguageText::TranslateText(const QString& reference)
 {
-    const HWND mainWindow = HostWindow();
+    const HWND mainWindow = g_translateTextWindow.Find();
     if (!mainWindow)
         return {};
     // In and out: the host frees the reference it replaces.
@@ -46,11 +64,26 @@ QString HostLanguageText::TranslateText(const QString& reference)
 
 void HostLanguageText::TranslateWindow(HWND window)
 {
-    if (const HWND mainWindow = HostWindow())
+    if (const HWND mainWindow = g_translateWindowWindow.Find())
         SendMessage(mainWindow, WM_TRANSLATE_WINDOW, static_cast<WPARAM>(window), 0);
 }
 
 void HostLanguageText::TranslateWindow(QWidget* window)
 {
     TranslateWindowTexts(window, [](int line) { return Get(line); });
+}
+
+void HostTranslateWindow(HWND wnd)
+{
+    HostLanguageText::TranslateWindow(wnd);
+}
+
+std::string GetLanguageText(int line)
+{
+    return ToSystemCodePage(HostLanguageText::Get(line));
+}
+
+std::string HostTranslateText(const std::string& text)
+{
+    return ToSystemCodePage(HostLanguageText::TranslateText(FromSystemCodePage(text)));
 }

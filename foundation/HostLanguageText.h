@@ -3,9 +3,14 @@
 // the running program publishes in the main-key value "HWND" answers WM_GET_LANGUAGE_TEXT,
 // WM_TRANSLATE_TEXT and WM_TRANSLATE_WINDOW. Without such a window in this process the
 // texts are empty and windows stay as they are.
+//
+// Each of the three requests keeps its own cached main window and reads "HWND" again only
+// once that window has gone, so each recovers on its own after the program restarts.
 #include "platform/WinTypes.h"
 
 #include <QString>
+
+#include <string>
 
 class QWidget;
 
@@ -21,3 +26,8 @@ public:
     // line the host does not give leaves the reference's own text.
     static void TranslateWindow(QWidget* window);
 };
+
+// The same requests for the 8-bit modules: texts in the system code page.
+void HostTranslateWindow(HWND wnd);
+std::string GetLanguageText(int line);
+std::string HostTranslateText(const std::string& text);

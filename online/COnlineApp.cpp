@@ -1,0 +1,8 @@
+#include "online/COnlineApp.h"
+
+#include <clocale>
+
+COnlineApp::COnlineApp()
+{
+    std::setlocale(LC_TIME, "");
+}
