@@ -10,7 +10,7 @@ endif()
 
 calvoro_add_test(backup_formats
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RegistryExportTextTest.cpp ${CMAKE_CURRENT_LIST_DIR}/BackupRulesTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/FolderMirrorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FolderMirrorTest.cpp ${CMAKE_CURRENT_LIST_DIR}/BackupStepsTest.cpp
   LIBS backup_logic
   LABELS backup)
 
