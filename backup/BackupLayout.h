@@ -81,10 +81,16 @@ inline QStringList ItemEntries(Item item)
 // The part's text in the dialogs' lists.
 inline QString ItemText(Item item)
 {
-    static const std::map<Item, int> lines = {{Reminders, 648}, {Filters, 649},        {Configuration, 650},
-                                              {PluginsAndKillList, 651}, {EmailMessages, 655}, {AddressBook, 647},
-                                              {Emoticons, 660}};
-    return LangLine(lines.at(item));
+    switch (item) {
+    case Reminders: return LangLine(648);
+    case Filters: return LangLine(649);
+    case Configuration: return LangLine(650);
+    case PluginsAndKillList: return LangLine(651);
+    case EmailMessages: return LangLine(655);
+    case AddressBook: return LangLine(647);
+    case Emoticons: return LangLine(660);
+    }
+    return {};
 }
 
 // Whether the product key opens for full access (else the suite is not installed here).
