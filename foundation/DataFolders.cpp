@@ -1,5 +1,7 @@
 #include "foundation/DataFolders.h"
 
+#include "foundation/FolderMirror.h"
+
 #include "foundation/PathFunctions.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/StringHelpers.h"
@@ -113,11 +115,8 @@ bool CopyTree(const QString& source, const QString& target, bool move)
         }
         if (entry.isDir())
             continue;  // a link to a folder would lead outside the tree
-        if (QFileInfo::exists(to) && !ForceDeleteFile(to)) {
-            ok = false;
-            continue;
-        }
-        if (!QFile::copy(entry.absoluteFilePath(), to)) {
+        // Through a temporary name: a stopped copy leaves the old file whole.
+        if (!CopyFileSafely(entry.absoluteFilePath(), to)) {
             ok = false;
             continue;
         }

@@ -256,6 +256,15 @@ LONG RegDeleteTreeW(HKEY key, LPCWSTR subKey)
     return store->DeleteTree(keyId, ViewOf(subKey));
 }
 
+LONG RegReplaceKeyContents(HKEY key, const std::vector<RegValueRecord>& values)
+{
+    RegistryStore* store = nullptr;
+    int64_t keyId = 0;
+    if (LONG rc = ResolveWithAccess(key, KEY_SET_VALUE, &store, &keyId))
+        return rc;
+    return store->ReplaceContents(keyId, values);
+}
+
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD, LPWSTR, LPDWORD, void*)
 {
     if (!name || !cchName)

@@ -6,6 +6,7 @@
 #include "platform/WinTypes.h"
 
 #include <string>
+#include <vector>
 
 LONG RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LONG RegCreateKeyExW(HKEY root, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
@@ -30,6 +31,15 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD 
 LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD cchValueName, LPDWORD reserved,
                    LPDWORD type, LPBYTE data, LPDWORD cbData);
 LONG RegQueryInfoKeyW(HKEY key, LPDWORD subKeys, LPDWORD values);
+// One value to store: its name, type and data bytes.
+struct RegValueRecord {
+    std::u16string name;
+    DWORD type = REG_SZ;
+    std::string data;
+};
+// Replaces everything below the open key (its sub-keys and values) by the values in one
+// transaction: another process, or a stop half-way, sees either the old or the new content.
+LONG RegReplaceKeyContents(HKEY key, const std::vector<RegValueRecord>& values);
 LONG RegFlushKey(HKEY key);
 
 // Where the stores live; normally from the environment (XDG_CONFIG_HOME, and

@@ -620,6 +620,13 @@ LONG RegistryStore::DeleteValue(int64_t keyId, WideStringView name)
     return ERROR_SUCCESS;
 }
 
+namespace {
+// Every key below the key ?1.
+constexpr const char* kSubtreeIds = "WITH RECURSIVE tree(id) AS (SELECT id FROM reg_keys WHERE parent = ?1"
+                                    " UNION ALL SELECT k.id FROM reg_keys k JOIN tree t ON k.parent = t.id)"
+                                    " SELECT id FROM tree";
+} // namespace
+
 LONG RegistryStore::DeleteKeyIds(const char* selectIds, int64_t keyId)
 {
     const std::string values = std::string("DELETE FROM reg_values WHERE key IN (") + selectIds + ")";
@@ -663,13 +670,7 @@ LONG RegistryStore::DeleteKey(int64_t parent, WideStringView path)
     }
     if (result == ERROR_SUCCESS)
         result = DeleteKeyIds("?1", keyId);
-    if (result == ERROR_SUCCESS)
-        result = Transaction("COMMIT");
-    if (result != ERROR_SUCCESS)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    else
-        ForgetCaches();
-    return result;
+    return EndTransaction(result);
 }
 
 LONG RegistryStore::DeleteTree(int64_t parent, WideStringView path)
@@ -683,30 +684,69 @@ LONG RegistryStore::DeleteTree(int64_t parent, WideStringView path)
     const bool keepKey = path.empty() || keyId == kRootKey;
     if (LONG rc = Transaction("BEGIN IMMEDIATE"))
         return rc;
-    LONG result = DeleteKeyIds("WITH RECURSIVE tree(id) AS (SELECT id FROM reg_keys WHERE parent = ?1"
-                               " UNION ALL SELECT k.id FROM reg_keys k JOIN tree t ON k.parent = t.id)"
-                               " SELECT id FROM tree",
-                               keyId);
-    if (result == ERROR_SUCCESS)
-        result = keepKey ? ERROR_SUCCESS : DeleteKeyIds("?1", keyId);
-    if (result == ERROR_SUCCESS && keepKey) {
-        sqlite3_stmt* raw = nullptr;
-        result = Prepare("DELETE FROM reg_values WHERE key = ?1", &raw);
-        if (result == ERROR_SUCCESS) {
-            Statement values(raw);
-            values.Bind(1, keyId);
-            const int rc = values.Step();
-            if (rc != SQLITE_DONE)
-                result = Fail(rc, true);
-        }
+    LONG result = keepKey ? EmptyKey(keyId) : ERROR_SUCCESS;
+    if (!keepKey) {
+        result = DeleteKeyIds(kSubtreeIds, keyId);
+        if (result == ERROR_SUCCESS)
+            result = DeleteKeyIds("?1", keyId);
     }
+    return EndTransaction(result);
+}
+
+LONG RegistryStore::EndTransaction(LONG result)
+{
     if (result == ERROR_SUCCESS)
         result = Transaction("COMMIT");
     if (result != ERROR_SUCCESS)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    else
-        ForgetCaches();
+    ForgetCaches();
     return result;
+}
+
+LONG RegistryStore::EmptyKey(int64_t keyId)
+{
+    LONG result = DeleteKeyIds(kSubtreeIds, keyId);
+    if (result != ERROR_SUCCESS)
+        return result;
+    sqlite3_stmt* raw = nullptr;
+    result = Prepare("DELETE FROM reg_values WHERE key = ?1", &raw);
+    if (result == ERROR_SUCCESS) {
+        Statement values(raw);
+        values.Bind(1, keyId);
+        const int rc = values.Step();
+        if (rc != SQLITE_DONE)
+            result = Fail(rc, true);
+    }
+    return result;
+}
+
+LONG RegistryStore::ReplaceContents(int64_t keyId, const std::vector<RegValueRecord>& values)
+{
+    std::lock_guard lock(m_mutex);
+    if (LONG rc = Begin())
+        return rc;
+    if (LONG rc = Transaction("BEGIN IMMEDIATE"))
+        return rc;
+    LONG result = EmptyKey(keyId);
+    sqlite3_stmt* raw = nullptr;
+    if (result == ERROR_SUCCESS)
+        result = Prepare("INSERT INTO reg_values(key, name, type, data)"
+                         " SELECT ?1, ?2, ?3, ?4 WHERE EXISTS (SELECT 1 FROM reg_keys WHERE id = ?1)"
+                         " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data",
+                         &raw);
+    for (size_t i = 0; result == ERROR_SUCCESS && i < values.size(); ++i) {
+        Statement insert(raw);
+        insert.Bind(1, keyId);
+        insert.Bind(2, WideStringView(values[i].name));
+        insert.Bind(3, int64_t(values[i].type));
+        insert.BindBlob(4, reinterpret_cast<const BYTE*>(values[i].data.data()), DWORD(values[i].data.size()));
+        const int rc = insert.Step();
+        if (rc != SQLITE_DONE)
+            result = Fail(rc, true);
+        else if (sqlite3_changes(m_db) == 0)
+            result = ERROR_KEY_DELETED;
+    }
+    return EndTransaction(result);
 }
 
 LONG RegistryStore::EnumKey(int64_t keyId, DWORD index, WideString* name)

@@ -45,6 +45,8 @@ public:
     LONG DeleteKey(int64_t parent, WideStringView path);
     // With an empty path, empties the key itself but keeps it.
     LONG DeleteTree(int64_t parent, WideStringView path);
+    // Empties the key and stores the values, in one transaction.
+    LONG ReplaceContents(int64_t keyId, const std::vector<RegValueRecord>& values);
     // Enumeration reads a key's children once, in order, and serves the following indexes
     // from that list until the store changes.
     LONG EnumKey(int64_t keyId, DWORD index, WideString* name);
@@ -76,6 +78,10 @@ private:
     LONG ChildKey(int64_t parent, WideStringView name, bool create, int64_t* keyId, bool* created);
     LONG Transaction(const char* sql);
     LONG DeleteKeyIds(const char* selectIds, int64_t keyId);
+    // Commits a transaction that went well, else rolls it back; forgets what was cached.
+    LONG EndTransaction(LONG result);
+    // Inside a transaction: deletes the key's sub-keys and values, keeping the key.
+    LONG EmptyKey(int64_t keyId);
     // Opens the store when needed, fails once it is known to be damaged, and drops what
     // this process remembers when another connection has committed a change since.
     LONG Begin();

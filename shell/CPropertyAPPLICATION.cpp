@@ -39,6 +39,7 @@
 #include "settings/CSelectAccountDialog.h"
 #include "settings/ConfigurationMenu.h"
 #include "settings/SettingsWindow.h"
+#include "settings/general/InstalledPrograms.h"
 
 #include <algorithm>
 
@@ -73,6 +74,7 @@ constexpr int kLangDontShow = 427;
 constexpr int kLangCloseInfo = 452;
 constexpr int kLangInfo = 404;
 constexpr int kTipOfTheDayCommand = 33017;
+constexpr int kBackupCommand = 33033;
 constexpr int kCloseInfoSeconds = 30;
 constexpr int kLangEmailPage = 23;
 constexpr WPARAM kConnected = 2;
@@ -240,6 +242,10 @@ void CPropertyAPPLICATION::BuildMainMenu()
 {
     m_menuBar->clear();
     QMenu* file = m_menuBar->addMenu(QStringLiteral("$1680 File"));
+    QAction* backup = file->addAction(QStringLiteral("$884 Configuration backup and restore"),
+                                      [] { LaunchProgramFromInstallDir(QStringLiteral("BackUp")); });
+    backup->setData(kBackupCommand);
+    file->addSeparator();
     QAction* minimize = file->addAction(QStringLiteral("$21 Minimize to system tray"), this, &CPropertyAPPLICATION::OnOK);
     minimize->setShortcut(Qt::Key_Escape);
     file->addSeparator();

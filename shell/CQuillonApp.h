@@ -5,6 +5,7 @@
 // loads the general rating rules, builds the main window and runs the program's main loop,
 // then tidies up. A stored message (".cv_mail") named on the command line is answered with
 // a box: this version has no message reader yet.
+#include "foundation/SingleInstanceLock.h"
 #include "platform/WinTypes.h"
 
 #include <QFont>
@@ -14,12 +15,11 @@
 #include <memory>
 
 class CPropertyAPPLICATION;
-class SingleInstanceLock;
 
 class CQuillonApp {
 public:
     // The per-user lock that only one running copy holds.
-    static constexpr const char* INSTANCE_LOCK_NAME = "CALVORO-088FA840-B10D-11D3-BC36-006067709674";
+    static constexpr const char* INSTANCE_LOCK_NAME = SingleInstanceLock::MAIN_PROGRAM_LOCK_NAME;
     // How long a second copy looks for the first copy's window before it gives up.
     static constexpr int WAKE_SEARCH_MS = 5000;
 

@@ -2,10 +2,12 @@
 
 #include "foundation/CSafeCriticalSection.h"
 #include "foundation/DataFolders.h"
+#include "foundation/FolderMirror.h"
 #include "mail/store/MessageLog.h"
 #include "platform/CArchive.h"
 #include "platform/Clock.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -303,4 +305,36 @@ void CSpamFilterCollection::Changed()
 {
     ++g_changeCounter;
     m_snapshot.reset();
+}
+
+BOOL CSpamFilterCollection::ExportFiltersAsFiles(const QString& folder) const
+{
+    CSafeCriticalSection lock(m_section);
+    bool ok = true;
+    uint32_t number = uint32_t(Clock::NowMs());
+    for (const CSpamFilter& filter : m_filters) {
+        QString path;
+        // A name that is free both as the system's temporary file and as a drop-in.
+        for (int tries = 0; tries <= 0xFFFF; ++tries, ++number) {
+            const QString stem = folder + u"/BKP"_qs + QStringLiteral("%1").arg(number & 0xFFFF, 4, 16, QChar(u'0')).toUpper();
+            if (!QFileInfo::exists(stem + u".tmp"_qs) && !QFileInfo::exists(stem + u".dat"_qs)) {
+                path = stem + u".dat"_qs;
+                break;
+            }
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        try {
+            CArchive ar(&buffer, CArchive::store);
+            filter.Write(ar);
+            ar.Flush();
+        } catch (const CArchiveException&) {
+            ok = false;
+            continue;
+        }
+        ok = !path.isEmpty() && WriteFileSafely(path, bytes) && ok;
+        ++number;
+    }
+    return ok ? TRUE : FALSE;
 }

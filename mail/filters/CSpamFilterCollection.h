@@ -60,6 +60,10 @@ public:
     // Whether a forward or reply match was already carried out for its message.
     static bool WasActionTaken(const FILTER_MATCH& match);
 
+    // Writes every filter, in order, as a single-filter drop-in "BKP<4 hex digits>.dat" of
+    // the folder, under a name no file there has. FALSE when a filter could not be written.
+    BOOL ExportFiltersAsFiles(const QString& folder) const;
+
     QString GetLastError() const;
 
     int32_t nType = 1;

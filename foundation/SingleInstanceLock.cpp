@@ -1,4 +1,4 @@
-#include "shell/SingleInstanceLock.h"
+#include "foundation/SingleInstanceLock.h"
 
 #include "platform/RuntimeFolder.h"
 
@@ -48,4 +48,15 @@ void SingleInstanceLock::Release()
     ::flock(m_fd, LOCK_UN);
     ::close(m_fd);
     m_fd = -1;
+}
+
+bool SingleInstanceLock::IsHeldElsewhere(const QString& name)
+{
+    const QString path = RuntimeFolder::FilePath(name + QStringLiteral(".lock"));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
 }

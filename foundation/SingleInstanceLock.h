@@ -6,6 +6,9 @@
 
 class SingleInstanceLock {
 public:
+    // The main program's lock; the helper programs probe it to learn whether it runs.
+    static constexpr const char* MAIN_PROGRAM_LOCK_NAME = "CALVORO-088FA840-B10D-11D3-BC36-006067709674";
+
     explicit SingleInstanceLock(const QString& name);
     ~SingleInstanceLock();
     SingleInstanceLock(const SingleInstanceLock&) = delete;
@@ -17,6 +20,8 @@ public:
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
     QString FilePath() const;
+    // TRUE while another process holds the lock of that name; takes nothing.
+    static bool IsHeldElsewhere(const QString& name);
 
 private:
     QString m_name;
