@@ -40,22 +40,34 @@ IniProfile::IniProfile(const QString& path)
         m_lines.removeLast();
 }
 
-void IniProfile::FindSection(const QString& section, int& first, int& end) const
+void IniProfile::IndexSections() const
 {
-    first = -1;
-    end = -1;
+    m_sections.clear();
+    QString open;
+    int first = -1;
+    const auto close = [&](int end) {
+        if (first >= 0 && !m_sections.contains(open))
+            m_sections.insert(open, {first, end});
+    };
     for (int i = 0; i < m_lines.size(); ++i) {
         const QString trimmed = m_lines[i].trimmed();
         if (!IsSectionLine(trimmed))
             continue;
-        if (first >= 0) {
-            end = i;
-            return;
-        }
-        if (SameName(SectionName(trimmed), section))
-            first = i + 1;
+        close(i);
+        open = SectionName(trimmed).toLower();
+        first = i + 1;
     }
-    end = int(m_lines.size());
+    close(int(m_lines.size()));
+    m_indexed = true;
+}
+
+void IniProfile::FindSection(const QString& section, int& first, int& end) const
+{
+    if (!m_indexed)
+        IndexSections();
+    const auto found = m_sections.constFind(section.toLower());
+    first = found == m_sections.cend() ? -1 : found->first;
+    end = found == m_sections.cend() ? -1 : found->second;
 }
 
 int IniProfile::FindKey(int first, int end, const QString& key) const
@@ -110,6 +122,7 @@ int IniProfile::GetInt(const QString& section, const QString& key, int defaultVa
 
 void IniProfile::SetString(const QString& section, const QString& key, const QString& value)
 {
+    m_indexed = false;
     const QString line = key + u'=' + value;
     int first = 0;
     int end = 0;

@@ -5,8 +5,11 @@
 // section and a new section at the end of the file, and every other line stays as it was.
 // The file is 8-bit text in the system code page with CR LF line ends. Saving writes a
 // temporary file and renames it, so a failed save keeps the old file whole.
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 class IniProfile {
 public:
@@ -35,7 +38,13 @@ private:
     void FindSection(const QString& section, int& first, int& end) const;
     int FindKey(int first, int end, const QString& key) const;
 
+    // Lower-cased section name -> its first key line and its end, built at the first
+    // lookup after a change, so that reading many keys parses the lines once.
+    void IndexSections() const;
+
     QString m_path;
     QStringList m_lines;
+    mutable QHash<QString, std::pair<int, int>> m_sections;
+    mutable bool m_indexed = false;
     bool m_exists = false;
 };

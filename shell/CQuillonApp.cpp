@@ -23,7 +23,7 @@
 #include "mail/store/CEmailFile.h"
 #include "mail/worker/CMailCheckWorker.h"
 #include "mail/accounts/EMAILDATA.h"
-#include "shell/SingleInstanceLock.h"
+#include "platform/SingleInstanceLock.h"
 #include "platform/WideText.h"
 #include "settings/SmtpServerDetection.h"
 

@@ -4,7 +4,7 @@
 // order, and a fatal signal leaves the crash file.
 #include "foundation/RegistryAccess.h"
 #include "shell/CQuillonApp.h"
-#include "shell/SingleInstanceLock.h"
+#include "platform/SingleInstanceLock.h"
 #include "shell/tests/ProgramRun.h"
 #include "testsupport/EventLoopWait.h"
 

@@ -1,4 +1,4 @@
-#include "shell/SingleInstanceLock.h"
+#include "platform/SingleInstanceLock.h"
 
 #include "platform/RuntimeFolder.h"
 
