@@ -5,7 +5,7 @@
 #include "platform/Messaging.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"
-#include "shell/GuiDialogPresenter.h"
+#include "foundation/controls/GuiDialogPresenter.h"
 #include "shell/SessionEndNotifier.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // everything open at shut-down.
 #include "foundation/RegistryAccess.h"
 #include "testsupport/DialogTestSupport.h"
-#include "shell/GuiDialogPresenter.h"
+#include "foundation/controls/GuiDialogPresenter.h"
 
 #include <QApplication>
 #include <QCheckBox>

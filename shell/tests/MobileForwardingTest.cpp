@@ -13,7 +13,7 @@
 #include "platform/WindowHandle.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"
-#include "shell/GuiDialogPresenter.h"
+#include "foundation/controls/GuiDialogPresenter.h"
 #include "shell/MobileForwarder.h"
 #include "testsupport/DialogTestSupport.h"
 #include "testsupport/EventLoopWait.h"

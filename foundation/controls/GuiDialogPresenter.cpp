@@ -1,4 +1,4 @@
-#include "shell/GuiDialogPresenter.h"
+#include "foundation/controls/GuiDialogPresenter.h"
 
 #include "foundation/controls/CMessageBox.h"
 #include "foundation/LangLine.h"
