@@ -179,6 +179,27 @@ TEST_F(Downloader, StalledServerFailsAndShowsWhy)
     EXPECT_TRUE(status.text().contains(u"connect"_qs, Qt::CaseInsensitive)) << status.text().toStdString();
 }
 
+TEST_F(Downloader, ProgramProxyCarriesTheRequestWhenSetWhole)
+{
+    Publish("dl/proxied.bin", "through the proxy");
+    const auto fetchedThroughProxy = [](const QString& use, const QString& port) {
+        WriteRegString(u"PROXY_USE", use, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+        WriteRegString(u"PROXY_SERVER", u"127.0.0.1"_qs, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+        WriteRegString(u"PROXY_PORT", port, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+        const size_t before = Proxy().Requests().size();
+        UpgradeGrab grab;
+        ApplyProxySettings(grab);
+        std::string out;
+        EXPECT_TRUE(grab.GetFile(SiteUrl("dl/proxied.bin"), out, QString(), nullptr, nullptr, QString(), 17, 0));
+        return Proxy().Requests().size() - before;
+    };
+    const QString port = QString::number(Proxy().Port());
+    EXPECT_EQ(fetchedThroughProxy(u"1"_qs, port), 1u);
+    EXPECT_EQ(fetchedThroughProxy(u"0"_qs, port), 0u);
+    EXPECT_EQ(fetchedThroughProxy(u"1"_qs, u"0"_qs), 0u);
+    WriteRegString(u"PROXY_USE", u"0"_qs, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+}
+
 TEST_F(Downloader, SpeedLimitOfTheRunAndTheFile)
 {
     // 240 KB: 2 s at 120 kb/s, 3 s at 100 kb/s (the rate counts whole seconds).
