@@ -178,9 +178,8 @@ bool CUpdateApp::IsOffered(const CUpdateData& entry, const QString& languageFile
         return false;
     // A file installed at this version or a later one is not offered: the installer of
     // staged files keeps the later version.
-    if (std::any_of(m_installedList.cbegin(), m_installedList.cend(), [&](const CUpdateData& installed) {
-            return installed.name == entry.name && installed.version >= entry.version;
-        }))
+    if (const auto installed = m_highestInstalled.constFind(entry.name);
+        installed != m_highestInstalled.cend() && *installed >= entry.version)
         return false;
     return !entry.notInInstallationPackage || QFileInfo::exists(entry.GetLocalPath());
 }
@@ -193,6 +192,14 @@ void CUpdateApp::BuildUpdateList()
     ReadLiveUpdateList(m_installedList, InstalledListOf(UpgradeFolders::Install()));
     ReadLiveUpdateList(m_installedList, InstalledListOf(UpgradeFolders::UserData()));
     ReadLiveUpdateList(m_fullList, FullListOf(UpgradeFolders::UserData()));
+    m_highestInstalled.clear();
+    for (const CUpdateData& installed : std::as_const(m_installedList)) {
+        const auto known = m_highestInstalled.find(installed.name);
+        if (known == m_highestInstalled.end())
+            m_highestInstalled.insert(installed.name, installed.version);
+        else
+            *known = std::max(*known, installed.version);
+    }
     const QString languageFile = UpgradeFolders::LanguageFileName().toLower();
     for (const CUpdateData& entry : std::as_const(m_fullList)) {
         if (IsOffered(entry, languageFile))

@@ -8,6 +8,7 @@
 #include "upgrade/CUpdateData.h"
 
 #include <QFont>
+#include <QHash>
 #include <QString>
 
 class QLabel;
@@ -71,6 +72,8 @@ private:
     CUpdateDataArray m_fullList;
     CUpdateDataArray m_installedList;
     CUpdateDataArray m_updateList;
+    // The highest installed version of each installed file name.
+    QHash<QString, LONG> m_highestInstalled;
     QFont m_titleFont;
 };
 

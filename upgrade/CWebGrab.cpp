@@ -13,8 +13,10 @@
 
 namespace LiveUpdate {
 namespace {
-// Reads of this size, so the rate check runs often.
-constexpr long kReadSize = 2048;
+// The transfer hands the data over in pieces of at most this size; the rate check and the
+// waiting events run after each. Small enough for a fine speed limit, large enough that a
+// big file arrives at the speed of the connection.
+constexpr long kReadSize = 64 * 1024;
 constexpr auto kRateCheckPause = std::chrono::milliseconds(50);
 // Tooltips of the notification area hold no more.
 constexpr qsizetype kTooltipLength = 63;

@@ -9,13 +9,17 @@
 #include "foundation/IniProfile.h"
 #include "foundation/LangLine.h"
 #include "foundation/MessagePump.h"
+#include "foundation/http/DetachedSignature.h"
 #include "foundation/http/PublisherSignature.h"
+#include "foundation/http/UpdateSource.h"
 #include "platform/DialogService.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <future>
 
 namespace LiveUpdate {
 namespace {
@@ -90,15 +94,27 @@ BOOL StagingDownloader::DownloadToStaging(const CUpdateData& entry)
         ReportFailure(u"Can't decompress local file !"_qs);
         return FALSE;
     }
+    // The signature is checked while the file goes to its temporary name; only a valid one
+    // lets the file take its staged name.
     QString signature;
-    if (!PublisherSignature::Check(grab.Transfer(), url, bytes, signature)) {
+    if (!PublisherSignature::Fetch(grab.Transfer(), url, signature)) {
         ReportFailure(LangLine(1453));
         return FALSE;
     }
-    if (!EnsureFolderPath(staged, TRUE) || !WriteWhole(SignaturePath(staged), signature.toLatin1().toStdString()) ||
-        !WriteWhole(staged, bytes)) {
+    std::future<bool> valid = std::async(std::launch::async, &DetachedSignature::Verify, std::string_view(bytes),
+                                         signature, UpdateSource::PublisherKey());
+    QSaveFile file(staged);
+    const bool written = EnsureFolderPath(staged, TRUE) && file.open(QIODevice::WriteOnly) &&
+        file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+    if (!valid.get()) {
+        file.cancelWriting();
+        ReportFailure(LangLine(1453));
+        return FALSE;
+    }
+    if (!written || !WriteWhole(SignaturePath(staged), signature.toLatin1().toStdString()) || !file.commit()) {
+        const int error = errno;
         QFile::remove(SignaturePath(staged));
-        ReportFailure(u"Can't create local file: [%1]\nError code: %2"_qs.arg(staged).arg(errno));
+        ReportFailure(u"Can't create local file: [%1]\nError code: %2"_qs.arg(staged).arg(error));
         return FALSE;
     }
     return TRUE;
