@@ -27,7 +27,7 @@ constexpr qint64 kReservationWithoutLength = 102400;
 // libcurl hands the data over in reads of at most this many bytes.
 constexpr long kReadSize = 8190;
 
-QString LineText(const std::function<QString(int)>& source, int line, const QString& english)
+QString LineText(int line, const QString& english, const CWebGrab::LineSource& source)
 {
     const QString text = source ? source(line) : HostLanguageText::Get(line);
     return text.isEmpty() ? english : text;
@@ -74,8 +74,8 @@ public:
     {
         m_buffer = buffer;
         m_maxKBps = maxKBps;
-        m_readLine = LineText(m_grab.m_lineSource, 1097, u"Read %d bytes (%.1f Kb/s)"_qs);
-        m_readLineWithoutRate = LineText(m_grab.m_lineSource, 1098, u"Read %d bytes"_qs);
+        m_readLine = LineText(1097, u"Read %d bytes (%.1f Kb/s)"_qs, m_grab.m_lineSource);
+        m_readLineWithoutRate = LineText(1098, u"Read %d bytes"_qs, m_grab.m_lineSource);
     }
 
     CURLcode Run(const QString& url)
@@ -418,7 +418,7 @@ int CWebGrab::DownloadToBuffer(const QString& url, std::string& buffer, const QS
     m_lastContentLength = -1;
     if (!Prepare(agent, statusWindow))
         return Failed;
-    if (!m_session->ShowStatus(LineText(m_lineSource, 1096, u"Connecting to host..."_qs), true))
+    if (!m_session->ShowStatus(LineText(1096, u"Connecting to host..."_qs, m_lineSource), true))
         return Cancelled;
     Transfer transfer(*this, *m_session, false);
     transfer.SetSink(&buffer, maxKBps);

@@ -6,10 +6,9 @@
 // handles its events while a progress window is up.
 #include "platform/WinTypes.h"
 
-#include <algorithm>
-
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,8 +53,10 @@ public:
     void SetProgressHook(std::function<bool(qint64 done, qint64 total)> hook) { m_progressHook = std::move(hook); }
     // Receives every status line as it is shown.
     void SetStatusListener(std::function<void(const QString&)> listener);
+    // The text of a language line.
+    using LineSource = std::function<QString(int)>;
     // The language lines of the status texts; without it the main program's lines.
-    void SetLineSource(std::function<QString(int)> lines) { m_lineSource = std::move(lines); }
+    void SetLineSource(LineSource lines) { m_lineSource = std::move(lines); }
     // The Content-Length of the last answer, -1 when it had none.
     qint64 LastContentLength() const { return m_lastContentLength; }
     // The program's proxy values (main key "PROXY_USE", "PROXY_SERVER", "PROXY_PORT"); without
@@ -90,7 +91,7 @@ private:
     qint64 m_lastContentLength = -1;
     std::function<bool(qint64, qint64)> m_progressHook;
     std::function<void(const QString&)> m_statusListener;
-    std::function<QString(int)> m_lineSource;
+    LineSource m_lineSource;
     bool m_useProxy = false;
     WORD m_proxyPort = 0;
     QString m_proxyServer;
