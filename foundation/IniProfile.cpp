@@ -40,22 +40,59 @@ IniProfile::IniProfile(const QString& path)
         m_lines.removeLast();
 }
 
+void IniProfile::FoldKeyId(std::u16string& out, QStringView section, QStringView key)
+{
+    out.clear();
+    const auto append = [&out](QStringView text) {
+        for (const QChar c : text)
+            out.push_back(c.unicode() < 0x80 ? char16_t(c.unicode() >= u'A' && c.unicode() <= u'Z' ? c.unicode() + 32 : c.unicode())
+                                             : char16_t(c.toLower().unicode()));
+    };
+    append(section);
+    out.push_back(u'\n');
+    append(key);
+}
+
+void IniProfile::IndexSections() const
+{
+    m_sections.clear();
+    m_keys.clear();
+    QString open;
+    int first = -1;
+    // Only the first section of a name is read; keys of a later one with that name are not.
+    bool counts = false;
+    const auto close = [&](int end) {
+        if (first >= 0 && counts)
+            m_sections.insert(open, {first, end});
+    };
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QString& line = m_lines[i];
+        const QString trimmed = line.trimmed();
+        if (IsSectionLine(trimmed)) {
+            close(i);
+            open = SectionName(trimmed).toLower();
+            first = i + 1;
+            counts = !m_sections.contains(open);
+            continue;
+        }
+        const int equals = int(line.indexOf(u'='));
+        if (!counts || equals <= 0)
+            continue;
+        std::u16string id;
+        FoldKeyId(id, open, QStringView(line).left(equals).trimmed());
+        m_keys.try_emplace(std::move(id), i);
+    }
+    close(int(m_lines.size()));
+    m_indexed = true;
+}
+
 void IniProfile::FindSection(const QString& section, int& first, int& end) const
 {
-    first = -1;
-    end = -1;
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const QString trimmed = m_lines[i].trimmed();
-        if (!IsSectionLine(trimmed))
-            continue;
-        if (first >= 0) {
-            end = i;
-            return;
-        }
-        if (SameName(SectionName(trimmed), section))
-            first = i + 1;
-    }
-    end = int(m_lines.size());
+    if (!m_indexed)
+        IndexSections();
+    const auto found = m_sections.constFind(section.toLower());
+    first = found == m_sections.cend() ? -1 : found->first;
+    end = found == m_sections.cend() ? -1 : found->second;
 }
 
 int IniProfile::FindKey(int first, int end, const QString& key) const
@@ -71,16 +108,15 @@ int IniProfile::FindKey(int first, int end, const QString& key) const
 
 QString IniProfile::GetString(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    int first = 0;
-    int end = 0;
-    FindSection(section, first, end);
-    if (first < 0)
+    if (!m_indexed)
+        IndexSections();
+    thread_local std::u16string id;
+    FoldKeyId(id, section, key);
+    const auto at = m_keys.find(id);
+    if (at == m_keys.end())
         return defaultValue;
-    const int at = FindKey(first, end, key);
-    if (at < 0)
-        return defaultValue;
-    const QString& line = m_lines[at];
-    return line.mid(line.indexOf(u'=') + 1).trimmed();
+    const QString& line = m_lines[at->second];
+    return QStringView(line).mid(line.indexOf(u'=') + 1).trimmed().toString();
 }
 
 int IniProfile::GetInt(const QString& section, const QString& key, int defaultValue) const
@@ -110,6 +146,7 @@ int IniProfile::GetInt(const QString& section, const QString& key, int defaultVa
 
 void IniProfile::SetString(const QString& section, const QString& key, const QString& value)
 {
+    m_indexed = false;
     const QString line = key + u'=' + value;
     int first = 0;
     int end = 0;

@@ -5,8 +5,13 @@
 // section and a new section at the end of the file, and every other line stays as it was.
 // The file is 8-bit text in the system code page with CR LF line ends. Saving writes a
 // temporary file and renames it, so a failed save keeps the old file whole.
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 class IniProfile {
 public:
@@ -35,7 +40,17 @@ private:
     void FindSection(const QString& section, int& first, int& end) const;
     int FindKey(int first, int end, const QString& key) const;
 
+    // Lower-cased section name -> its first key line and its end, and lower-cased section
+    // and key -> the key's line, built at the first lookup after a change, so that reading
+    // many keys parses the lines once.
+    void IndexSections() const;
+    // The lower-cased "section\nkey" into out, whose buffer is kept from call to call.
+    static void FoldKeyId(std::u16string& out, QStringView section, QStringView key);
+
     QString m_path;
     QStringList m_lines;
+    mutable QHash<QString, std::pair<int, int>> m_sections;
+    mutable std::unordered_map<std::u16string, int> m_keys;
+    mutable bool m_indexed = false;
     bool m_exists = false;
 };

@@ -27,9 +27,9 @@ constexpr qint64 kReservationWithoutLength = 102400;
 // libcurl hands the data over in reads of at most this many bytes.
 constexpr long kReadSize = 8190;
 
-QString LineText(int line, const QString& english)
+QString LineText(int line, const QString& english, const CWebGrab::LineSource& source)
 {
-    const QString text = HostLanguageText::Get(line);
+    const QString text = source ? source(line) : HostLanguageText::Get(line);
     return text.isEmpty() ? english : text;
 }
 
@@ -74,8 +74,8 @@ public:
     {
         m_buffer = buffer;
         m_maxKBps = maxKBps;
-        m_readLine = LineText(1097, u"Read %d bytes (%.1f Kb/s)"_qs);
-        m_readLineWithoutRate = LineText(1098, u"Read %d bytes"_qs);
+        m_readLine = LineText(1097, u"Read %d bytes (%.1f Kb/s)"_qs, m_grab.m_lineSource);
+        m_readLineWithoutRate = LineText(1098, u"Read %d bytes"_qs, m_grab.m_lineSource);
     }
 
     CURLcode Run(const QString& url)
@@ -89,7 +89,7 @@ public:
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
         curl_easy_setopt(easy, CURLOPT_USERAGENT, m_session.Agent().constData());
-        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReadSize);
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, m_grab.m_readSize > 0 ? m_grab.m_readSize : kReadSize);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorBuffer);
         curl_easy_setopt(easy, CURLOPT_NOBODY, m_headersOnly ? 1L : 0L);
@@ -231,11 +231,12 @@ private:
         }
         if (m_total < 0)
             m_grab.m_errorText = u"Unable to query server for file size!"_qs;
-        if (m_total > kMaxFileSize) {
+        m_grab.m_lastContentLength = m_total;
+        if (m_total > m_grab.m_maxFileSize) {
             m_grab.m_errorText = u"Memory allocation error"_qs;
             return Refuse();
         }
-        // The announced length is at most kMaxFileSize here; reserved pages cost nothing until
+        // The announced length is at most the cap here; reserved pages cost nothing until
         // the data fills them, and a shorter body simply leaves them untouched.
         try {
             m_buffer->reserve(size_t(m_total >= 0 ? m_total + 1 : kReservationWithoutLength));
@@ -261,7 +262,7 @@ private:
 
     bool Data(const char* data, qint64 count)
     {
-        if (m_done + count > kMaxFileSize) {
+        if (m_done + count > m_grab.m_maxFileSize) {
             m_grab.m_errorText = u"Memory allocation error"_qs;
             return Refuse();
         }
@@ -277,6 +278,10 @@ private:
         while (m_maxKBps > 0 && double(m_done) / 1024 / std::max(SecondsSince(m_start), 1e-3) > double(m_maxKBps)) {
             m_session.Pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (m_grab.m_progressHook && !m_grab.m_progressHook(m_done, m_total)) {
+            m_stop = Stop::Cancelled;
+            return false;
         }
         m_lastActivity = SteadyClock::now();
         const qint64 wholeSeconds = qint64(SecondsSince(m_start));
@@ -393,7 +398,15 @@ bool CWebGrab::Prepare(const QString& agent, CDownloadProgressDlg* statusWindow)
         return false;
     m_session->SetStatusWindow(statusWindow);
     m_session->SetStatusProgress(m_progressId);
+    m_session->SetStatusListener(m_statusListener);
     return true;
+}
+
+void CWebGrab::SetStatusListener(std::function<void(const QString&)> listener)
+{
+    m_statusListener = std::move(listener);
+    if (m_session)
+        m_session->SetStatusListener(m_statusListener);
 }
 
 int CWebGrab::DownloadToBuffer(const QString& url, std::string& buffer, const QString& agent,
@@ -402,9 +415,10 @@ int CWebGrab::DownloadToBuffer(const QString& url, std::string& buffer, const QS
     buffer.clear();
     m_errorText.clear();
     m_rate = 0;
+    m_lastContentLength = -1;
     if (!Prepare(agent, statusWindow))
         return Failed;
-    if (!m_session->ShowStatus(LineText(1096, u"Connecting to host..."_qs), true))
+    if (!m_session->ShowStatus(LineText(1096, u"Connecting to host..."_qs, m_lineSource), true))
         return Cancelled;
     Transfer transfer(*this, *m_session, false);
     transfer.SetSink(&buffer, maxKBps);

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +43,22 @@ public:
     // Reports the status to this progress window of the dialog service (for a caller on a
     // worker thread, which cannot own a window); 0 for none.
     void SetStatusProgress(int progressId) { m_progressId = progressId; }
+    // Refuses a file announced or grown larger than this (at most kMaxFileSize) before
+    // keeping any of it; 0 restores kMaxFileSize.
+    void SetMaxFileSize(qint64 bytes) { m_maxFileSize = bytes > 0 ? std::min(bytes, kMaxFileSize) : kMaxFileSize; }
+    // The largest piece of data handed over at once (libcurl's receive buffer size).
+    void SetReadSize(long bytes) { m_readSize = bytes; }
+    // Called after every piece of a download with the bytes so far and the announced length
+    // (-1 without one); false cancels the download. It may wait, which slows the transfer.
+    void SetProgressHook(std::function<bool(qint64 done, qint64 total)> hook) { m_progressHook = std::move(hook); }
+    // Receives every status line as it is shown.
+    void SetStatusListener(std::function<void(const QString&)> listener);
+    // The text of a language line.
+    using LineSource = std::function<QString(int)>;
+    // The language lines of the status texts; without it the main program's lines.
+    void SetLineSource(LineSource lines) { m_lineSource = std::move(lines); }
+    // The Content-Length of the last answer, -1 when it had none.
+    qint64 LastContentLength() const { return m_lastContentLength; }
     // The program's proxy values (main key "PROXY_USE", "PROXY_SERVER", "PROXY_PORT"); without
     // them the desktop's proxy environment (http_proxy, https_proxy, no_proxy) applies.
     void LoadProxySettings();
@@ -68,6 +86,12 @@ private:
     DWORD m_receiveTimeoutMs = 0;
     bool m_forceReload = false;
     int m_progressId = 0;
+    qint64 m_maxFileSize = kMaxFileSize;
+    long m_readSize = 0;
+    qint64 m_lastContentLength = -1;
+    std::function<bool(qint64, qint64)> m_progressHook;
+    std::function<void(const QString&)> m_statusListener;
+    LineSource m_lineSource;
     bool m_useProxy = false;
     WORD m_proxyPort = 0;
     QString m_proxyServer;

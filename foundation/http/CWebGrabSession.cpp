@@ -95,6 +95,8 @@ bool CWebGrabSession::ShowStatus(const QString& line, bool pump)
     m_statusLine = line.left(511);
     if (m_statusWindow)
         m_statusWindow->SetStatusText(m_statusLine);
+    if (m_statusListener)
+        m_statusListener(m_statusLine);
     return pump ? Pump() : true;
 }
 

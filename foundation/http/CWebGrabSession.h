@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 typedef void CURL;
 typedef void CURLM;
 class CDownloadProgressDlg;
@@ -48,6 +50,8 @@ public:
     // On a worker thread the status goes to a progress window of the dialog service
     // instead (its id; 0 for none).
     void SetStatusProgress(int progressId);
+    // Receives every status line as it is shown (none: an empty function).
+    void SetStatusListener(std::function<void(const QString&)> listener) { m_statusListener = std::move(listener); }
     CDownloadProgressDlg* StatusWindow() const { return m_statusWindow; }
     const QString& StatusLine() const { return m_statusLine; }
 
@@ -81,4 +85,5 @@ private:
     // the GUI thread.
     qint64 m_lastReportMs = -1;
     QString m_statusLine;
+    std::function<void(const QString&)> m_statusListener;
 };

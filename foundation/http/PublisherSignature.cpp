@@ -8,10 +8,16 @@
 
 bool PublisherSignature::Check(CWebGrab& grab, const QString& fileUrl, std::string_view bytes)
 {
-    std::string signature;
-    if (grab.DownloadToBuffer(fileUrl + QString::fromUtf16(UpdateSource::kSignatureSuffix), signature, QString(),
-                              nullptr, 0) != CWebGrab::Complete)
+    QString signature;
+    return Fetch(grab, fileUrl, signature) && DetachedSignature::Verify(bytes, signature, UpdateSource::PublisherKey());
+}
+
+bool PublisherSignature::Fetch(CWebGrab& grab, const QString& fileUrl, QString& signature)
+{
+    std::string text;
+    if (grab.DownloadToBuffer(fileUrl + QString::fromUtf16(UpdateSource::kSignatureSuffix), text, QString(), nullptr,
+                              0) != CWebGrab::Complete)
         return false;
-    return DetachedSignature::Verify(bytes, QString::fromLatin1(signature.data(), qsizetype(signature.size())),
-                                     UpdateSource::PublisherKey());
+    signature = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    return true;
 }

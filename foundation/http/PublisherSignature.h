@@ -12,4 +12,6 @@ class PublisherSignature {
 public:
     // true only when the signature could be fetched through grab and is valid for bytes.
     static bool Check(CWebGrab& grab, const QString& fileUrl, std::string_view bytes);
+    // Only fetches the signature's text; false when it could not be fetched.
+    static bool Fetch(CWebGrab& grab, const QString& fileUrl, QString& signature);
 };

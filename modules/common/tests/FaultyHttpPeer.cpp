@@ -31,6 +31,11 @@ def serve(c):
         wait_for_close(c)
     elif path == b'/drop':
         c.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n' + b'w' * 500)
+    elif path == b'/surplus':
+        c.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n' + b's' * 2500)
+        wait_for_close(c)
+    elif path == b'/nolength':
+        c.sendall(b'HTTP/1.0 200 OK\r\n\r\n' + b'n' * 1000)
     elif path == b'/huge':
         c.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: 4294967296\r\n\r\nabc')
         wait_for_close(c)

@@ -3,6 +3,8 @@
 // loopback port. The path of a request picks the answer:
 //   /whole   1000 bytes as announced;
 //   /drop    Content-Length 1000, then 500 bytes and the connection closed;
+//   /surplus Content-Length 1000, then 2500 bytes;
+//   /nolength 1000 bytes without Content-Length, ended by closing the connection;
 //   /huge    Content-Length 4294967296, a few bytes, then nothing until the client leaves;
 //   /silent  no answer at all until the client leaves.
 #include "testsupport/ChildProcess.h"
