@@ -100,8 +100,12 @@ qsizetype NameEnd(const QByteArray& html, qsizetype from)
 
 QByteArray HtmlNestingLimit::Apply(const QByteArray& html) const
 {
-    // Tag names and end markers are found in any case; lower-casing keeps every offset.
-    const QByteArray lower = html.toLower();
+    // Tag names and end markers are found in any case; lower-casing keeps every offset. One
+    // plain pass over the ASCII letters, which the compiler vectorises (QByteArray::toLower
+    // takes a call per byte).
+    QByteArray lower(html.size(), Qt::Uninitialized);
+    std::transform(html.cbegin(), html.cend(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; });
     // Names are views into lower, which outlives them.
     std::vector<QByteArrayView> open;
     QByteArray out;
