@@ -1,6 +1,7 @@
 // Parses, walks and serialises a 5 MB mail HTML message with the headless document, and
 // tells on stderr where the time went (nesting limit, parse into the tree, walk,
-// serialise, inner text, freeing the tree).
+// serialise, inner text, freeing the tree), and how long gumbo alone takes to parse and
+// free the same input, the floor under the parse.
 #include "HtmlMessageMaker.h"
 
 #include "foundation/html/document/HtmlInnerText.h"
@@ -9,6 +10,8 @@
 #include "foundation/html/document/HtmlSerializer.h"
 
 #include <QElapsedTimer>
+
+#include <gumbo.h>
 
 #include <cstdio>
 
@@ -53,6 +56,15 @@ int main()
                  " inner text %.0f, free %.0f; checksum %zu\n",
                  limitMs / kRounds, parseMs / kRounds, walkMs / kRounds, serialiseMs / kRounds, textMs / kRounds,
                  freeMs / kRounds, checksum);
+    QElapsedTimer gumboAlone;
+    gumboAlone.start();
+    for (int round = 0; round < kRounds; ++round) {
+        GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
+        gumbo_destroy_output(&kGumboDefaultOptions, output);
+    }
+    const double gumboSeconds = double(gumboAlone.nsecsElapsed()) / 1e9;
+    std::fprintf(stderr, "gumbo alone, parse and free: %.0f ms per round, %.1f MB/s\n", gumboSeconds * 1e3 / kRounds,
+                 megabytes * kRounds / gumboSeconds);
     std::printf("bench html_document_throughput: %.1f MB/s (target >= 20)\n", megabytes * kRounds / seconds);
     return 0;
 }

@@ -37,14 +37,19 @@ public:
             m_text += text;
             return;
         }
-        for (const QChar c : text) {
-            if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f') {
-                if (!m_text.isEmpty() && !m_text.endsWith(u' ') && !m_text.endsWith(u'\n') && !m_text.endsWith(u'\t'))
-                    m_text += u' ';
-            } else {
-                m_text += c;
-            }
+        // Runs without white space are copied whole; white space becomes one space, none
+        // at the start or after a space, tab or line end.
+        const QChar* run = text.constData();
+        const QChar* const end = run + text.size();
+        for (const QChar* at = run; at != end; ++at) {
+            if (!IsCollapsible(*at))
+                continue;
+            m_text.append(run, at - run);
+            run = at + 1;
+            if (!m_text.isEmpty() && !EndsInSpace())
+                m_text += u' ';
         }
+        m_text.append(run, end - run);
     }
     QString Result()
     {
@@ -54,6 +59,16 @@ public:
     }
 
 private:
+    static bool IsCollapsible(QChar c)
+    {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+    }
+    bool EndsInSpace() const
+    {
+        const QChar last = m_text.back();
+        return last == u' ' || last == u'\n' || last == u'\t';
+    }
+
     QString m_text;
 };
 } // namespace
@@ -73,8 +88,10 @@ QString HtmlInnerText::Of(const HtmlNode& node)
                     --preformatted;
                 if (IsBlock(current->name))
                     writer.LineBreak();
-                if ((current->name == u"td" || current->name == u"th") && current->parent
-                    && current->IndexInParent() + 1 < current->parent->children.size())
+                // A cell is followed by a tab unless it is the last of its row; the row's
+                // frame below already points past this cell.
+                const auto& [row, afterCell] = stack[stack.size() - 2];
+                if ((current->name == u"td" || current->name == u"th") && afterCell < row->children.size())
                     writer.Tab();
             }
             stack.pop_back();

@@ -4,7 +4,9 @@
 #include <QChar>
 
 #include <algorithm>
-#include <array>
+#include <iterator>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -13,30 +15,43 @@ bool IsLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool IsOneOf(QByteArrayView name, std::initializer_list<const char*> names)
+bool IsOneOf(QByteArrayView name, std::initializer_list<QByteArrayView> names)
 {
-    return std::any_of(names.begin(), names.end(), [&](const char* candidate) { return name == candidate; });
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// Elements that never hold children.
-bool IsVoid(QByteArrayView name)
-{
-    return IsOneOf(name, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img",
-                          "input", "keygen", "link", "meta", "param", "source", "track", "wbr"});
-}
+enum class Content { Nested, Void, RawText };
 
-// Elements whose content is text up to their own end tag.
-bool IsRawText(QByteArrayView name)
+// How an element holds its content: void elements never hold children, raw-text ones hold
+// text up to their own end tag. Every tag is looked up, so the table is sorted for a
+// binary search.
+Content ContentOf(QByteArrayView name)
 {
-    return IsOneOf(name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes",
-                          "noscript", "plaintext"});
+    static constexpr std::pair<std::string_view, Content> kSpecial[] = {
+        {"area", Content::Void},        {"base", Content::Void},         {"basefont", Content::Void},
+        {"bgsound", Content::Void},     {"br", Content::Void},           {"col", Content::Void},
+        {"embed", Content::Void},       {"frame", Content::Void},        {"hr", Content::Void},
+        {"iframe", Content::RawText},   {"img", Content::Void},          {"input", Content::Void},
+        {"keygen", Content::Void},      {"link", Content::Void},         {"meta", Content::Void},
+        {"noembed", Content::RawText},  {"noframes", Content::RawText},  {"noscript", Content::RawText},
+        {"param", Content::Void},       {"plaintext", Content::RawText}, {"script", Content::RawText},
+        {"source", Content::Void},      {"style", Content::RawText},     {"textarea", Content::RawText},
+        {"title", Content::RawText},    {"track", Content::Void},        {"wbr", Content::Void},
+        {"xmp", Content::RawText},
+    };
+    static_assert(std::is_sorted(std::begin(kSpecial), std::end(kSpecial),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; }));
+    const std::string_view key(name.data(), size_t(name.size()));
+    const auto found = std::lower_bound(std::begin(kSpecial), std::end(kSpecial), key,
+                                        [](const auto& entry, std::string_view k) { return entry.first < k; });
+    return found != std::end(kSpecial) && found->first == key ? found->second : Content::Nested;
 }
 
 // Closes the open elements that a start tag of this name ends instead of nesting in: a
 // paragraph or list item ends the one before, a cell the cell before, a row the row before.
 void CloseImplied(std::vector<QByteArrayView>& open, QByteArrayView name)
 {
-    const auto topIs = [&](std::initializer_list<const char*> names) {
+    const auto topIs = [&](std::initializer_list<QByteArrayView> names) {
         return !open.empty() && IsOneOf(open.back(), names);
     };
     if (name == "tr") {
@@ -85,8 +100,12 @@ qsizetype NameEnd(const QByteArray& html, qsizetype from)
 
 QByteArray HtmlNestingLimit::Apply(const QByteArray& html) const
 {
-    // Tag names and end markers are found in any case; lower-casing keeps every offset.
-    const QByteArray lower = html.toLower();
+    // Tag names and end markers are found in any case; lower-casing keeps every offset. One
+    // plain pass over the ASCII letters, which the compiler vectorises (QByteArray::toLower
+    // takes a call per byte).
+    QByteArray lower(html.size(), Qt::Uninitialized);
+    std::transform(html.cbegin(), html.cend(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; });
     // Names are views into lower, which outlives them.
     std::vector<QByteArrayView> open;
     QByteArray out;
@@ -118,12 +137,13 @@ QByteArray HtmlNestingLimit::Apply(const QByteArray& html) const
             at = end;
             continue;
         }
-        if (IsRawText(name)) {
+        const Content content = ContentOf(name);
+        if (content == Content::RawText) {
             const qsizetype close = lower.indexOf("</" + name.toByteArray(), end);
             at = close < 0 ? html.size() : close;
             continue;
         }
-        if (IsVoid(name)) {
+        if (content == Content::Void) {
             at = end;
             continue;
         }

@@ -163,6 +163,22 @@ TEST(HeadlessDocument, NestingLimitLeavesOrdinaryMarkupAlone)
     EXPECT_EQ(HtmlNestingLimit(2).Apply("<div title='a>b'><div><DIV>x"), "<div title='a>b'><div>x");
 }
 
+TEST(HeadlessDocument, NestingLimitKnowsVoidAndRawTextElements)
+{
+    // With room for one element, the start tag after a void element is too deep, and so is
+    // the one after a raw-text element, whose content is text and is kept as it stands.
+    for (const char* name : {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img",
+                             "input", "keygen", "link", "meta", "param", "source", "track", "wbr"}) {
+        const QByteArray tag = "<" + QByteArray(name).toUpper() + " x=1>";
+        EXPECT_EQ(HtmlNestingLimit(1).Apply("<div>" + tag + "<span>x"), "<div>" + tag + "x") << name;
+    }
+    for (const char* name : {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes",
+                             "noscript", "plaintext"}) {
+        const QByteArray element = "<" + QByteArray(name) + "><b>x</b></" + QByteArray(name) + ">";
+        EXPECT_EQ(HtmlNestingLimit(1).Apply("<div>" + element + "<i>y"), "<div>" + element + "y") << name;
+    }
+}
+
 TEST(HeadlessDocument, SerialisedTextAndAttributesAreEscaped)
 {
     auto document = Parse(u"<p title='say \"hi\" &amp; go'>a &lt; b &amp;&nbsp;c</p><pre>x  y</pre>"_qs);
