@@ -10,10 +10,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 // PluginsToLoad opened with full access, created when missing; null when neither works.
@@ -131,7 +133,10 @@ BOOL CPluginCollection::UnloadPlugin(const QString& dllPath)
 
 void CPluginCollection::UnloadAll()
 {
-    // The sheet goes with its pages.
+    // The program is ending: the pages go without the others being shown in their place.
+    std::optional<QSignalBlocker> quiet;
+    if (m_sheet != nullptr)
+        quiet.emplace(m_sheet->GetTabControl());
     m_sheet = nullptr;
     std::vector<QPointer<CPluginPP>> pages;
     pages.swap(m_pages);

@@ -114,8 +114,9 @@ TEST_F(PluginHost, TabOrderAndCaptions)
         {true, false, false,
          {QStringLiteral("Calendar"), mail, about, QStringLiteral("Alpha plug-in v1.5"), QStringLiteral("Beta plug-in v1.5"),
           QStringLiteral("???"), QStringLiteral("Named")}},
+        // Without the calendar the first plug-in takes its place.
         {false, false, false,
-         {mail, about, QStringLiteral("Alpha plug-in v1.5"), QStringLiteral("Beta plug-in v1.5"), QStringLiteral("???"),
+         {QStringLiteral("Alpha plug-in v1.5"), mail, about, QStringLiteral("Beta plug-in v1.5"), QStringLiteral("???"),
           QStringLiteral("Named")}},
         {true, false, true,
          {QStringLiteral("Calendar"), mail, about, QStringLiteral("Alpha plug-in"), QStringLiteral("Beta plug-in"),
@@ -135,12 +136,9 @@ TEST_F(PluginHost, TabOrderAndCaptions)
         {
             Program program;
             EXPECT_EQ(program.Tabs(), c.tabs);
-            // The e-mail and About pages are found where they are, with or without a calendar.
-            EXPECT_EQ(program.sheet.EmailPageIndex(), c.calendar ? 1 : 0);
-            EXPECT_EQ(program.sheet.AboutPageIndex(), c.calendar ? 2 : 1);
-            program.sheet.Tray()->HandleTrayCommand(CTrayArea::ID_ABOUT);
-            EXPECT_EQ(program.sheet.GetActiveIndex(), program.sheet.AboutPageIndex());
-            EXPECT_FALSE(program.sheet.GetTabControl()->tabIcon(program.TabOf(c.tabs[c.calendar ? 3 : 2])).isNull());
+            EXPECT_EQ(program.sheet.EmailPageIndex(), 1);
+            EXPECT_EQ(program.sheet.AboutPageIndex(), 2);
+            EXPECT_FALSE(program.sheet.GetTabControl()->tabIcon(3).isNull());
             EXPECT_TRUE(PluginTest::Calls(QStringLiteral("Gamma")).isEmpty());
             program.sheet.Shutdown();
         }
@@ -233,6 +231,13 @@ TEST_F(PluginHost, WithoutValuesOnlyTheCalendarLoads)
     ThePluginCollection().UnloadAll();
     EXPECT_EQ(LoadPlugins(false), 0);
     EXPECT_EQ(ThePluginCollection().GetCount(), 0);
+
+    // No plug-in page at all: the tray's About command finds the page where it is now.
+    Program program;
+    ASSERT_EQ(program.Tabs(), QStringList({QStringLiteral("E-mail checker"), QStringLiteral("About")}));
+    program.sheet.Tray()->HandleTrayCommand(CTrayArea::ID_ABOUT);
+    EXPECT_EQ(program.sheet.GetActiveIndex(), 1);
+    program.sheet.Shutdown();
 }
 
 TEST_F(PluginHost, UnloadingRenumbersAndLoadingAgainWorks)
@@ -245,8 +250,9 @@ TEST_F(PluginHost, UnloadingRenumbersAndLoadingAgainWorks)
     ASSERT_EQ(LoadPlugins(false), 3);
     Program program;
     CPluginCollection& plugins = ThePluginCollection();
-    ASSERT_EQ(program.Tabs().mid(2), QStringList({QStringLiteral("Alpha plug-in v1.5"), QStringLiteral("Beta plug-in v1.5"),
-                                                  QStringLiteral("Gamma plug-in v1.5")}));
+    ASSERT_EQ(program.Tabs(), QStringList({QStringLiteral("Alpha plug-in v1.5"), QStringLiteral("E-mail checker"),
+                                           QStringLiteral("About"), QStringLiteral("Beta plug-in v1.5"),
+                                           QStringLiteral("Gamma plug-in v1.5")}));
     PluginTest::ClearCalls();
 
     // Paths compare without regard to case; the third page takes the second's place.
@@ -256,7 +262,7 @@ TEST_F(PluginHost, UnloadingRenumbersAndLoadingAgainWorks)
     ASSERT_EQ(plugins.GetCount(), 2);
     EXPECT_EQ(plugins.GetPage(1)->GetDllPath(), gamma);
     EXPECT_EQ(plugins.GetPage(1)->PageIndex(), 3);
-    EXPECT_EQ(plugins.GetPage(0)->PageIndex(), 2);
+    EXPECT_EQ(plugins.GetPage(0)->PageIndex(), 0);
     EXPECT_EQ(program.sheet.GetTabControl()->tabText(3), QStringLiteral("Gamma plug-in v1.5"));
     EXPECT_TRUE(plugins.SetActivePage(3));
     EXPECT_FALSE(plugins.SetActivePage(4));
