@@ -3,6 +3,7 @@
 // listed, installing (disabled, recorded, verified before it reaches the plug-ins folder),
 // enabling and disabling in the running window, deleting, and the guard question.
 #include "foundation/DataFolders.h"
+#include "foundation/IniProfile.h"
 #include "foundation/LangLine.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/controls/CListCtrlExtra.h"
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace DownloadTest;
 
@@ -137,27 +139,46 @@ QString PluginsFolder()
     return QString::fromUtf16(GetPluginsFolder(FALSE));
 }
 
-// The text of the box that run brings up, closed with OK (answer true) or No; a screenshot
-// of it when named.
+// The text of the page's own box that run brings up (after any progress window of a
+// download), closed with OK or Yes (answer true) or No; a screenshot of it when named.
 QString BoxText(const std::function<void()>& run, bool answer = true, const QString& screenshot = QString())
 {
     QString text;
-    bool shown = false;
-    DialogTest::WhileModal(
-        [&] {
-            run();
-            return 0;
-        },
-        [&](QWidget* dialog) {
-            auto* box = qobject_cast<CMessageBox*>(dialog);
-            ASSERT_NE(box, nullptr);
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<CMessageBox*>(window);
+            if (box == nullptr || !box->isVisible())
+                continue;
+            poll.stop();
+            seen = true;
             text = box->findChild<QLabel*>(QStringLiteral("1205"))->text();
             if (!screenshot.isEmpty())
                 DialogTest::SaveScreenshot(box, screenshot);
             answer ? box->accept() : box->reject();
-        },
-        &shown);
-    return shown ? text : QString();
+            return;
+        }
+    });
+    poll.start();
+    run();
+    poll.stop();
+    return seen ? text : QString();
+}
+
+// The version the local list of installed files gives the plug-in; empty without an entry.
+QString InstalledVersion(const QString& fileName)
+{
+    const IniProfile list(QString::fromUtf16(GetUserDataPath()) + QStringLiteral("/Live_update.dat"));
+    const int count = list.GetInt(QStringLiteral("COMMON"), QStringLiteral("NO_OF_FILES"), 0);
+    for (int n = 1; n <= count; ++n) {
+        const QString section = QStringLiteral("FILE_%1").arg(n);
+        if (list.GetString(section, QStringLiteral("NAME")) == fileName &&
+            list.GetString(section, QStringLiteral("PATH")) == QLatin1String(CSetupPlugins::PLUGINS_PATH))
+            return list.GetString(section, QStringLiteral("VERSION"));
+    }
+    return QString();
 }
 
 class PluginPage : public testing::Test {
@@ -198,12 +219,6 @@ protected:
         for (int i = 0; i < sheet->GetPageCount(); ++i)
             tabs << sheet->GetTabControl()->tabText(i);
         return tabs;
-    }
-
-    QString InstalledRecord() const
-    {
-        QFile record(QString::fromUtf16(GetUserDataPath()) + QStringLiteral("/Live_update.dat"));
-        return record.open(QIODevice::ReadOnly) ? QString::fromLatin1(record.readAll()) : QString();
     }
 
     ScriptedDialogPresenter presenter;
@@ -247,7 +262,7 @@ TEST_F(PluginPage, SignedPluginInstallsDisabledAndRecorded)
     EXPECT_EQ(page->LocalEntries()[0].infoPage, QStringLiteral("Alpha.html"));
     EXPECT_EQ(RowImage(page->LocalList(), QStringLiteral("Alpha plug-in v1.5")), 1);
     EXPECT_FALSE(HasPluginsValue(QStringLiteral("Alpha.dll")));
-    EXPECT_TRUE(InstalledRecord().contains(QStringLiteral("Alpha.dll"))) << InstalledRecord().toStdString();
+    EXPECT_EQ(InstalledVersion(QStringLiteral("Alpha.dll")), QStringLiteral("15"));
     EXPECT_FALSE(Tabs().contains(QStringLiteral("Alpha plug-in v1.5")));
     DialogTest::SaveScreenshot(page.get(), QStringLiteral("plugin_page_lists"));
 
@@ -277,7 +292,7 @@ TEST_F(PluginPage, TamperedOrUnsignedPluginNeverReachesThePluginsFolder)
         EXPECT_EQ(text, LangLine(9232).replace(QStringLiteral("%s"), name));
         EXPECT_FALSE(QFileInfo::exists(PluginsFolder() + QLatin1Char('/') + name));
         EXPECT_FALSE(QFileInfo::exists(QString::fromUtf16(GetTempFilesFolder()) + QLatin1Char('/') + name));
-        EXPECT_FALSE(InstalledRecord().contains(name));
+        EXPECT_EQ(InstalledVersion(name), QString());
     }
     EXPECT_TRUE(page->LocalEntries().empty());
     EXPECT_TRUE(PluginTest::Calls().isEmpty()) << "no code of theirs ran";
@@ -339,12 +354,12 @@ TEST_F(PluginPage, DeleteDisablesFirstAndAsks)
 
     // Yes deletes it and its record.
     ASSERT_TRUE(UpdateLiveUpdateFileEntry(QStringLiteral("Alpha.dll"), TRUE, 15, QLatin1String(CSetupPlugins::PLUGINS_PATH)));
-    ASSERT_TRUE(InstalledRecord().contains(QStringLiteral("Alpha.dll")));
+    ASSERT_EQ(InstalledVersion(QStringLiteral("Alpha.dll")), QStringLiteral("15"));
     SelectRow(page->LocalList(), caption);
     EXPECT_EQ(BoxText([&] { page->DeleteSelectedPlugin(); }), LangLine(407));
     EXPECT_FALSE(QFileInfo::exists(alpha));
     EXPECT_TRUE(page->LocalEntries().empty());
-    EXPECT_FALSE(InstalledRecord().contains(QStringLiteral("Alpha.dll")));
+    EXPECT_EQ(InstalledVersion(QStringLiteral("Alpha.dll")), QStringLiteral("-1"));
 }
 
 TEST_F(PluginPage, EmptyFolderOnlyBeeps)
