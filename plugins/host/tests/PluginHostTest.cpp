@@ -65,12 +65,9 @@ protected:
     void SetUp() override
     {
         DialogTest::Prepare();
-        PluginTest::LoadLanguage();
-        DialogService::SetPresenter(&presenter);
-        WriteRegInt(u"_Setup_Security_AskForPassword", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+        PluginTest::PrepareProgram(presenter);
         WriteRegInt(u"Setup_plugins_show_small_names", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
         WriteRegInt(u"Setup_plugins_dont_show_ver", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-        PluginTest::Reset();
     }
     void TearDown() override
     {

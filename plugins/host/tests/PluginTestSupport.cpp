@@ -3,6 +3,7 @@
 #include "foundation/CLang.h"
 #include "foundation/DataFolders.h"
 #include "foundation/RegistryAccess.h"
+#include "platform/DialogService.h"
 #include "platform/Registry.h"
 #include "plugins/host/CPluginCollection.h"
 #include "plugins/host/PluginsToLoad.h"
@@ -42,6 +43,14 @@ void LoadLanguage()
     file.close();
     ASSERT_TRUE(GetAppLang().Load(path));
     qputenv("PLUGIN_CALL_RECORD", QFile::encodeName(RecordPath()));
+}
+
+void PrepareProgram(IDialogPresenter& presenter)
+{
+    LoadLanguage();
+    DialogService::SetPresenter(&presenter);
+    WriteRegInt(u"_Setup_Security_AskForPassword", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    Reset();
 }
 
 void Reset()

@@ -5,9 +5,14 @@
 #include <QString>
 #include <QStringList>
 
+class IDialogPresenter;
+
 namespace PluginTest {
 // The English language file plus the names of the test plug-ins (lines 9990-9995).
 void LoadLanguage();
+// For a test of the program's windows: the language, the presenter that answers the boxes,
+// no access password, and Reset.
+void PrepareProgram(IDialogPresenter& presenter);
 // An empty plug-ins folder and no values under PluginsToLoad.
 void Reset();
 // Copies the library into the plug-ins folder under its own name or the given one; the path.

@@ -186,12 +186,10 @@ protected:
     void SetUp() override
     {
         DialogTest::Prepare();
-        PluginTest::LoadLanguage();
-        DialogService::SetPresenter(&presenter);
-        WriteRegInt(u"_Setup_Security_AskForPassword", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+        PluginTest::PrepareProgram(presenter);
+        // The delete question is asked, never answered by a stored choice.
         DeleteRegKey(HKEY_CURRENT_USER, CALVORO_MAIN_KEY u"\\Confirmations");
         CreateRegKey(HKEY_CURRENT_USER, CALVORO_MAIN_KEY u"\\Confirmations");
-        PluginTest::Reset();
         QFile::remove(QString::fromUtf16(GetUserDataPath()) + QStringLiteral("/Live_update.dat"));
         PublishOffers();
         ThePluginCollection().SetProgramFolder(PluginTest::ProgramFolder(false));
