@@ -20,7 +20,7 @@
 #include "shell/PluginConfigurations.h"
 #include "plugins/host/CPluginCollection.h"
 #include "settings/SettingsWindow.h"
-#include "settings/plugins/CSetupPlugins.h"
+#include "plugins/setup/CSetupPlugins.h"
 #include "shell/SecurityPassword.h"
 #include "mail/accounts/ApplicationServices.h"
 #include "mail/filters/GENERAL_RULE.h"

@@ -1,6 +1,7 @@
 #include "plugins/host/CPluginPP.h"
 
 #include "foundation/BstrConversion.h"
+#include "foundation/CLang.h"
 #include "foundation/LangLine.h"
 #include "foundation/RegistryAccess.h"
 #include "platform/CodePage.h"
@@ -95,7 +96,8 @@ QString CPluginPP::GetPluginDisplayName() const
     const auto line = MainFlag(u"Setup_plugins_show_small_names") ? m_shortNameLine : m_nameLine;
     if (line == nullptr)
         return QString();
-    QString name = LangLine(line());
+    // The line is the plug-in's to choose: any line of the loaded language file.
+    QString name = GetAppLang().GetText(line());
     if (!name.isEmpty() && !MainFlag(u"Setup_plugins_dont_show_ver") && m_version != nullptr) {
         const double version = m_version();
         if (version != 0.0)

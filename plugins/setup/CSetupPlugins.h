@@ -4,7 +4,7 @@
 // publisher, checked before it reaches the plug-ins folder), switches installed ones on and
 // off in the running program, deletes them and shows their information pages.
 #include "settings/CSetupModalPage.h"
-#include "settings/plugins/PluginEntry.h"
+#include "plugins/setup/PluginEntry.h"
 
 #include <vector>
 

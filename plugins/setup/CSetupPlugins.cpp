@@ -1,4 +1,4 @@
-#include "settings/plugins/CSetupPlugins.h"
+#include "plugins/setup/CSetupPlugins.h"
 
 #include "foundation/BstrConversion.h"
 #include "foundation/DataFolders.h"

@@ -16,7 +16,7 @@
 #include "plugins/host/PluginCrashGuard.h"
 #include "plugins/host/PluginsToLoad.h"
 #include "plugins/host/tests/PluginTestSupport.h"
-#include "settings/plugins/CSetupPlugins.h"
+#include "plugins/setup/CSetupPlugins.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"
 #include "shell/MainSheetPages.h"
