@@ -75,6 +75,13 @@ constexpr CategoryTab kFilterTabs[] = {{"$546 Basic settings", nullptr},
 constexpr CategoryTab kAutoResponderTabs[] = {{"$546 Basic settings", nullptr}, {"$103 Additional settings", nullptr}};
 // The categories with one page and no tabs: the white list, signatures and plug-ins.
 constexpr CategoryTab kSinglePage[] = {{nullptr, nullptr}};
+// The plug-in manager lives above the settings window and is handed in under its caption.
+const char* const kPluginsPageRef = "$406 Downloading and installing";
+constexpr CategoryTab kPluginsPage[] = {{nullptr, [] {
+                                             const SettingsPageFactory create =
+                                                 RegisteredSettingsPage(QLatin1String(kPluginsPageRef));
+                                             return create != nullptr ? create() : nullptr;
+                                         }}};
 
 struct CategoryTabs {
     const CategoryTab* tabs;
@@ -99,8 +106,8 @@ CategoryTabs TabsOfCategory(int category)
     case 4: return Tabs(kAgentTabs);
     case 7: return Tabs(kReadingTabs);
     case 8:
-    case 10:
-    case 12: return Tabs(kSinglePage);
+    case 10: return Tabs(kSinglePage);
+    case 12: return Tabs(kPluginsPage);
     case 9: return Tabs(kFilterTabs);
     case 11: return Tabs(kAutoResponderTabs);
     case 13: return Tabs(kGeneralTabs, 2);
@@ -258,7 +265,7 @@ void CSetupPagePopUp::ShowCategory()
             tab = int(m_pExtra->lVal);
         RebuildAccountTabs(tab);
     } else if (m_nCategory == 5) {
-        ShowPluginConfiguration(0);
+        ShowPluginConfiguration(m_pExtra != nullptr && m_pExtra->vt == VT_I4 ? int(m_pExtra->lVal) : 0);
     } else {
         const CategoryTabs tabs = TabsOfCategory(m_nCategory);
         m_buildingTabs = true;
@@ -296,6 +303,8 @@ void CSetupPagePopUp::CreatePage(int tab)
     if (create == nullptr)
         return;
     m_pHostedPage = create();
+    if (m_pHostedPage == nullptr)
+        return;
     m_pHostedPage->setParent(m_frame);
     m_pHostedPage->setWindowFlags(Qt::Widget);
 }

@@ -18,8 +18,10 @@ int OpenSettingsWindow(int category, QWidget* parent, int accountIndex)
         return -1;
     VARIANT extra{};
     extra.vt = VT_I4;
-    extra.lVal = accountIndex + 1;
-    const bool withAccount = category == SETTINGS_EMAIL_ACCOUNTS && accountIndex >= 0;
+    // The accounts category counts its tabs from the add-account tab.
+    extra.lVal = category == SETTINGS_EMAIL_ACCOUNTS ? accountIndex + 1 : accountIndex;
+    const bool withAccount =
+        (category == SETTINGS_EMAIL_ACCOUNTS || category == SETTINGS_EVENT_REMINDERS) && accountIndex >= 0;
     // The window is deleted before the caller goes on: closing it resumes mail checks and
     // tells the e-mail page about reloaded accounts.
     auto window = std::make_unique<CSetupPagePopUp>(category, parent, withAccount ? &extra : nullptr);

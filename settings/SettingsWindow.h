@@ -24,7 +24,9 @@ enum SettingsCategory {
 };
 
 // Runs the settings window modally at category, over parent (may be null). With the
-// accounts category an account index >= 0 opens that account's tab. Returns IDOK or
+// accounts category an account index >= 0 opens that account's tab; with the event
+// reminders category it opens the settings of the plug-in with that index instead of the
+// calendar's. Returns IDOK or
 // IDCANCEL once the window has closed; -1 without opening anything for a category outside
 // 0..13.
 int OpenSettingsWindow(int category, QWidget* parent = nullptr, int accountIndex = -1);

@@ -4,16 +4,13 @@
 #include "mail/accounts/EMAILDATA.h"
 #include "mail/worker/CMailCheckWorker.h"
 #include "mailui/CEmailPP.h"
+#include "plugins/host/CPluginCollection.h"
 #include "settings/SettingsWindow.h"
 #include "shell/BackgroundLaunches.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"
 #include "shell/CTrayArea.h"
 #include "shell/SecurityLock.h"
-
-namespace {
-constexpr int kAboutPageIndex = 2;
-} // namespace
 
 HWND CMainWindowTray::OwnerWindow() const
 {
@@ -54,6 +51,10 @@ void CMainWindowTray::HideWindow()
 void CMainWindowTray::SetBackgroundPaused(bool paused)
 {
     CMailCheckWorker::SetTrayPause(paused ? TRUE : FALSE);
+    if (paused)
+        ThePluginCollection().PauseBackgroundActivity();
+    else
+        ThePluginCollection().ResumeBackgroundActivity();
 }
 
 void CMainWindowTray::OnTrayCommand(UINT id)
@@ -71,7 +72,7 @@ void CMainWindowTray::OnTrayCommand(UINT id)
     case CTrayArea::ID_ABOUT:
         if (AskSecurityPassword(nullptr)) {
             m_window.ShowMainWindow();
-            m_window.SetActivePage(kAboutPageIndex);
+            m_window.SetActivePage(m_window.AboutPageIndex());
         }
         break;
     case CTrayArea::ID_CHECK_NOW:

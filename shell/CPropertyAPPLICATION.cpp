@@ -40,6 +40,9 @@
 #include "settings/ConfigurationMenu.h"
 #include "settings/SettingsWindow.h"
 #include "settings/general/InstalledPrograms.h"
+#include "plugins/host/CPluginCollection.h"
+#include "plugins/host/CPluginPP.h"
+#include "shell/extras/CAboutAppFreePP.h"
 
 #include <algorithm>
 
@@ -50,6 +53,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -77,6 +81,8 @@ constexpr int kTipOfTheDayCommand = 33017;
 constexpr int kBackupCommand = 33033;
 constexpr int kCloseInfoSeconds = 30;
 constexpr int kLangEmailPage = 23;
+// A plug-in's settings item in the Configuration menu: this plus the plug-in's index.
+constexpr UINT kPluginSettingsCommand = 33047;
 constexpr WPARAM kConnected = 2;
 constexpr UINT kBalloonOptions = 0x1C00;
 
@@ -89,10 +95,12 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
     , m_window([this](UINT message, WPARAM wParam, LPARAM lParam) { return OnMessage(message, wParam, lParam); },
                caption)
 {
-    m_window.SetObject(this);
     // The main window is an ordinary top-level window with its own title-bar buttons.
     setWindowFlags(Qt::Window);
     setObjectName(QStringLiteral("CPropertyAPPLICATION"));
+    // Plug-ins are given this window's handle and reach the widget through it.
+    m_window.SetObject(this);
+    setProperty("hwnd", uint(m_window.Handle()));
     SetShuttingDown(FALSE);
     DialogService::SetClosing(false);
     ReloadAccountList(TRUE);
@@ -186,6 +194,14 @@ int CPropertyAPPLICATION::EmailPageIndex() const
     return GetTabControl()->indexOf(m_emailPage);
 }
 
+int CPropertyAPPLICATION::AboutPageIndex() const
+{
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (qobject_cast<CAboutAppFreePP*>(GetPage(i)))
+            return i;
+    return -1;
+}
+
 HWND CPropertyAPPLICATION::MainWindowHandle()
 {
     return g_mainWindow;
@@ -202,7 +218,9 @@ void CPropertyAPPLICATION::OnInitDialog()
     g_mainWindow = GetSafeHwnd();
     m_window.AcceptFromOtherProcesses({WM_MAIL_ICON_NOTIFY, WM_COMPOSE_REQUEST});
     WriteRegString(u"HWND", QString::number(GetSafeHwnd()), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    ThePluginCollection().NotifyParentCreated(GetSafeHwnd());
     GetAppLang().TranslateWindow(this);
+    ThePluginCollection().UpdateTabs();
 
     if (!m_trayAvailable)
         m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
@@ -253,10 +271,15 @@ void CPropertyAPPLICATION::BuildMainMenu()
     exit->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
     QMenu* configuration = CreateConfigurationMenu(m_menuBar);
     m_menuBar->addMenu(configuration);
+    AddPluginMenuItems(configuration);
     connect(configuration, &QMenu::triggered, this, [this](QAction* action) {
-        const int category = SettingsCategoryOfCommand(action->data().toUInt());
+        const UINT command = action->data().toUInt();
+        const int category = SettingsCategoryOfCommand(command);
+        const int plugin = int(command) - int(kPluginSettingsCommand);
         if (category >= 0)
             OpenSettingsWindow(category, this);
+        else if (plugin > 0 && plugin < ThePluginCollection().GetCount())
+            OpenSettingsWindow(SETTINGS_EVENT_REMINDERS, this, plugin);
     });
     QMenu* help = m_menuBar->addMenu(QStringLiteral("$639 Help"));
     QAction* helpFile = help->addAction(QStringLiteral("$1506 Help file"),
@@ -267,6 +290,22 @@ void CPropertyAPPLICATION::BuildMainMenu()
     help->addAction(QStringLiteral("$1508 Frequently asked qestions"),
                     [] { OpenUrlViaCommonFun(LangLine(kLangFaqAddress)); });
     GetAppLang().TranslateMenu(m_menuBar, TRUE);
+}
+
+void CPropertyAPPLICATION::AddPluginMenuItems(QMenu* configuration)
+{
+    // The first plug-in (the calendar) has its own entry among the settings.
+    bool first = true;
+    const CPluginCollection& plugins = ThePluginCollection();
+    for (int i = 1; i < plugins.GetCount(); ++i) {
+        const QString caption = plugins.GetPage(i)->GetConfigurationCaption();
+        if (caption.isEmpty())
+            continue;
+        if (first)
+            configuration->addSeparator();
+        first = false;
+        configuration->addAction(caption)->setData(int(kPluginSettingsCommand) + i);
+    }
 }
 
 void CPropertyAPPLICATION::OnSupportButton()
@@ -307,6 +346,7 @@ void CPropertyAPPLICATION::OnOK()
         hide();
     else
         showMinimized();
+    ThePluginCollection().KillActivePage(GetActiveIndex());
 }
 
 void CPropertyAPPLICATION::changeEvent(QEvent* event)
@@ -348,6 +388,12 @@ void CPropertyAPPLICATION::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void CPropertyAPPLICATION::moveEvent(QMoveEvent* event)
+{
+    CResizableSheet::moveEvent(event);
+    ThePluginCollection().NotifyMoved();
+}
+
 void CPropertyAPPLICATION::OnExitCommand()
 {
     RearmLockTimer();
@@ -379,6 +425,7 @@ void CPropertyAPPLICATION::Shutdown()
     m_closing = true;
     hide();
     RememberActivePage();
+    ThePluginCollection().KillActivePage(GetActiveIndex());
     if (m_worker)
         m_worker->Cancel();
     if (m_tray)
@@ -393,6 +440,8 @@ void CPropertyAPPLICATION::Shutdown()
         m_tray->StopTimers();
         m_tray->DeleteMainTrayIcon();
     }
+    // Each plug-in ends before its library is unloaded, while its page still exists.
+    ThePluginCollection().UnloadAll();
 }
 
 void CPropertyAPPLICATION::StopWorkerAndSaveLists()
@@ -420,6 +469,8 @@ void CPropertyAPPLICATION::ShowFromTray()
     if (!AskSecurityPassword(nullptr))
         return;
     ShowMainWindow();
+    if (GetActiveIndex() != EmailPageIndex())
+        ThePluginCollection().SetActivePage(GetActiveIndex());
     PostMessage(GetSafeHwnd(), WM_SHOW_STARTUP_DIALOGS, 0, 0);
 }
 

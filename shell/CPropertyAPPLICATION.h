@@ -70,7 +70,10 @@ public:
 
     HWND GetSafeHwnd() const { return m_window.Handle(); }
     CEmailPP* EmailPage() const { return m_emailPage; }
+    // Where the e-mail and About pages stand now: plug-in pages come before and after them.
     int EmailPageIndex() const;
+    // -1 while the About page is hidden.
+    int AboutPageIndex() const;
     // The notification-area icons, menus, balloons and timers; null before OnInitDialog.
     CTrayArea* Tray() const { return m_tray.get(); }
     bool MayShow() const { return m_mayShow; }
@@ -89,9 +92,11 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void BuildMainMenu();
+    void AddPluginMenuItems(QMenu* configuration);
     void OnSupportButton();
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnNewMailIconNotify(WPARAM wParam, LPARAM lParam);

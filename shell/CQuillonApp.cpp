@@ -16,6 +16,11 @@
 #include "shell/extras/CAboutAppFreePP.h"
 #include "shell/extras/CCrashDlg.h"
 #include "shell/CSetupSecurity.h"
+#include "shell/MainSheetPages.h"
+#include "shell/PluginConfigurations.h"
+#include "plugins/host/CPluginCollection.h"
+#include "settings/SettingsWindow.h"
+#include "plugins/setup/CSetupPlugins.h"
 #include "shell/SecurityPassword.h"
 #include "mail/accounts/ApplicationServices.h"
 #include "mail/filters/GENERAL_RULE.h"
@@ -233,6 +238,9 @@ BOOL CQuillonApp::InitInstance()
     }
     RegisterStoredMessageType();
     CSetupSecurity::Register();
+    CSetupPlugins::Register();
+    static PluginConfigurations pluginConfigurations;
+    SetPluginConfigurationSource(&pluginConfigurations);
     CreateFonts();
     LoadMobileDevices();
     LoadGeneralRules(MobileDeviceNames());
@@ -249,8 +257,9 @@ void CQuillonApp::RunMainSheet()
     auto sheet = std::make_unique<CPropertyAPPLICATION>(WindowTitle());
     m_mainSheet = sheet.get();
     m_aboutHidden = ReadMain(u"APPLICATION_HIDE_ABOUT_TAB").toInt() != 0;
-    if (!m_aboutHidden)
-        sheet->AddPage(new CAboutAppFreePP(m_titleFont, m_largeFont));
+    CPluginCollection& plugins = ThePluginCollection();
+    plugins.LoadPlugins(QString::fromUtf16(GetPluginsFolder(FALSE)), QStringLiteral("*.dll"));
+    AddMainSheetPages(*sheet, plugins, m_aboutHidden ? nullptr : new CAboutAppFreePP(m_titleFont, m_largeFont));
     LoadMessageCache();
     // No detection of this process has started yet, so a mark is an ended process's.
     ClearStaleSmtpServerDetectionMark();

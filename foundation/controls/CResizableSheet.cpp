@@ -29,18 +29,43 @@ CResizableSheet::CResizableSheet(const QString& caption, QWidget* parent)
     connect(m_tabs, &QTabWidget::currentChanged, this, &CResizableSheet::OnTabChanged);
 }
 
+namespace {
+QString PageCaption(QWidget* page, const QString& caption)
+{
+    if (caption.isEmpty())
+        if (auto* resizable = qobject_cast<CResizablePage*>(page))
+            return resizable->GetCaption();
+    return caption;
+}
+} // namespace
+
 int CResizableSheet::AddPage(QWidget* page, const QString& caption, const QIcon& icon)
 {
-    QString text = caption;
-    if (text.isEmpty())
-        if (auto* resizable = qobject_cast<CResizablePage*>(page))
-            text = resizable->GetCaption();
-    return m_tabs->addTab(page, icon, text);
+    return m_tabs->addTab(page, icon, PageCaption(page, caption));
+}
+
+int CResizableSheet::InsertPage(int index, QWidget* page, const QString& caption, const QIcon& icon)
+{
+    if (m_tabs->count() == 0)
+        return AddPage(page, caption, icon);
+    // The shown page stays shown: it is neither left nor shown again.
+    const QSignalBlocker blocker(m_tabs);
+    const int inserted = m_tabs->insertTab(index, page, icon, PageCaption(page, caption));
+    m_activeIndex = m_tabs->currentIndex();
+    return inserted;
 }
 
 void CResizableSheet::RemovePage(int index)
 {
+    if (index == m_tabs->currentIndex()) {
+        // The page going away is not told that it is left.
+        m_activeIndex = -1;
+        m_tabs->removeTab(index);
+        return;
+    }
+    const QSignalBlocker blocker(m_tabs);
     m_tabs->removeTab(index);
+    m_activeIndex = m_tabs->currentIndex();
 }
 
 int CResizableSheet::GetPageCount() const

@@ -16,6 +16,10 @@ public:
 
     // The index of the new page; the caption of a CResizablePage is its own when none is given.
     int AddPage(QWidget* page, const QString& caption = QString(), const QIcon& icon = QIcon());
+    // The page at index; the pages from there on move one place back.
+    int InsertPage(int index, QWidget* page, const QString& caption = QString(), const QIcon& icon = QIcon());
+    // Removing a page other than the shown one leaves the shown page as it is: it is
+    // neither left nor shown again.
     void RemovePage(int index);
     int GetPageCount() const;
     int GetActiveIndex() const;

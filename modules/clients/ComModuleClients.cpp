@@ -11,7 +11,9 @@
 #include "modules/clients/CAdminProcess.h"
 #include "modules/clients/IModuleRepairUi.h"
 
+#include "platform/DialogService.h"
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUrl>
 
 #include <atomic>
@@ -138,6 +140,73 @@ void ShowBalloonTip(const QString& title, const QString& text, QPoint anchor, in
         fun->Release();
     }
     CoUninitialize();
+}
+
+BOOL GetHttpFileToString(const QString& url, std::string& out, BOOL forceReload, HWND parent)
+{
+    ICommonFun* fun = nullptr;
+    BOOL received = FALSE;
+    if (CreateCommonFunObject(IID_ICommonFun, reinterpret_cast<void**>(&fun))) {
+        BSTR data = nullptr;
+        BSTR error = nullptr;
+        LONG errorCode = 0;
+        if (SUCCEEDED(fun->GetHttpFile(QStringToBstr(url), &data, nullptr, LONG(parent), -1, 1, -1, forceReload ? 1 : 0,
+                                       &errorCode, &error)) &&
+            data != nullptr) {
+            BstrToStdString(out, data);
+            received = TRUE;
+        }
+        SysFreeString(data);
+        SysFreeString(error);
+        fun->Release();
+    }
+    CoUninitialize();
+    return received;
+}
+
+BOOL DownloadFileToDisk(const QString& url, const QString& localPath, HWND parent)
+{
+    std::string bytes;
+    if (!GetHttpFileToString(url, bytes, TRUE, parent))
+        return FALSE;
+    QSaveFile file(localPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        DialogService::MessageBox(QStringLiteral("XXX Can't create local file:\n") + localPath, QString(), MB_OK);
+        return FALSE;
+    }
+    file.write(bytes.data(), qint64(bytes.size()));
+    return file.commit() ? TRUE : FALSE;
+}
+
+BOOL GetLiveUpdateFilePath(QString& path, LONG flags)
+{
+    ICommonFun* fun = nullptr;
+    BOOL succeeded = FALSE;
+    if (CreateCommonFunObject(IID_ICommonFun, reinterpret_cast<void**>(&fun))) {
+        BSTR listPath = nullptr;
+        succeeded = SUCCEEDED(fun->EnsureRecentLocalCopyOfLuFile(&listPath, flags)) ? TRUE : FALSE;
+        if (listPath != nullptr)
+            path = TakeBstrText(listPath);
+        fun->Release();
+    }
+    CoUninitialize();
+    return succeeded;
+}
+
+BOOL UpdateLiveUpdateFileEntry(const QString& fileName, BOOL add, LONG version, const QString& filePath)
+{
+    ICommonFun* fun = nullptr;
+    BOOL succeeded = FALSE;
+    if (CreateCommonFunObject(IID_ICommonFun, reinterpret_cast<void**>(&fun))) {
+        BSTR name = QStringToBstr(fileName);
+        BSTR folder = QStringToBstr(filePath);
+        succeeded = SUCCEEDED(fun->AddRemoveFromLiveUpdateFile(name, add ? 1 : 0, folder, version)) ? TRUE : FALSE;
+        SysFreeString(name);
+        SysFreeString(folder);
+        fun->Release();
+    }
+    CoUninitialize();
+    return succeeded;
 }
 
 BOOL CreateCommonFunObject(REFIID iid, void** out)

@@ -44,6 +44,20 @@ void OpenUrlViaCommonFun(const QString& url);
 void ShowBalloonTip(const QString& title, const QString& text, QPoint anchor, int icon, HWND parent, UINT options,
                     const QString& link, UINT timeoutMs);
 
+// Downloads through the common functions module, with its progress window over parent (0
+// for none), the program's proxy settings and no speed cap or time-out.
+// The whole file at url; TRUE when the call succeeded and returned data.
+BOOL GetHttpFileToString(const QString& url, std::string& out, BOOL forceReload, HWND parent);
+// The file at url (reloaded) written to localPath through a temporary name; a file that
+// cannot be created is reported in a box ("XXX Can't create local file:" and the path).
+BOOL DownloadFileToDisk(const QString& url, const QString& localPath, HWND parent);
+// The path of an up-to-date local copy of the live-update list (flags as
+// EnsureRecentLocalCopyOfLuFile takes them); path is set whenever the module gives one.
+BOOL GetLiveUpdateFilePath(QString& path, LONG flags);
+// Adds (add 1, with its version) or removes (add 0) a file's entry in the local live-update
+// list of installed files.
+BOOL UpdateLiveUpdateFileEntry(const QString& fileName, BOOL add, LONG version, const QString& filePath);
+
 // The bytes through the common functions module: level 9 compression (the form of the
 // stored message texts) and its inverse. out is untouched on failure.
 BOOL ZipCompressString(const std::string& in, std::string& out);
