@@ -180,9 +180,9 @@ QWidget* CSendEmailDlg::BuildButtonRow()
         return b;
     };
     m_sendButton = button(ComposerCommand::Send, QStringLiteral("$1276 Send"));
-    // Sending is not part of this window yet: the button stays off rather than pretend.
+    // This window does not send, nor design letters: those buttons stay off.
     m_sendButton->setEnabled(false);
-    m_saveButton = button(1107, QStringLiteral("#57603 Save"));
+    m_saveButton = button(1107, QStringLiteral("Save"));
     QPushButton* attach = button(ComposerCommand::Attach, QStringLiteral("$889 Attach files"));
     attach->setToolTip(QStringLiteral("$901 Attaches a new file (select file in list box and press \"Del\" key to delete attachment)"));
     m_signatureButton = new QToolButton(row);
@@ -274,7 +274,9 @@ void CSendEmailDlg::BuildControls()
     m_modeButton->setObjectName(QStringLiteral("1406"));
     m_modeButton->setAutoDefault(false);
     connect(m_modeButton, &QPushButton::clicked, this, &CSendEmailDlg::SwitchHtmlMode);
+    m_modeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     formatRow->addWidget(m_formatBar, 1);
+    formatRow->addStretch(0);
     formatRow->addWidget(m_modeButton);
     layout->addLayout(formatRow);
 
@@ -290,7 +292,7 @@ void CSendEmailDlg::BuildControls()
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, [this] { OnCancel(); });
-    resize(720, 560);
+    resize(880, 600);
 }
 
 void CSendEmailDlg::OnInitDialog()
@@ -581,7 +583,6 @@ void CSendEmailDlg::SwitchHtmlMode()
 void CSendEmailDlg::SwitchToHtml()
 {
     m_trackButton->setEnabled(true);
-    m_letterButton->setEnabled(true);
     if (!ComposerTempFile::HasContent(m_strTempHtmlPath)) {
         // The conversion breaks lines at CR LF, the edit's lines end with LF alone.
         const QString html = ConvertPlainTextToHtml(m_bodyEdit->toPlainText().replace(u'\n', QStringLiteral("\r\n")));
@@ -615,7 +616,6 @@ bool CSendEmailDlg::SwitchToPlain()
     // The file is emptied rather than deleted: its name stays this composer's.
     QFile(m_strTempHtmlPath).resize(0);
     m_trackButton->setEnabled(false);
-    m_letterButton->setEnabled(false);
     m_bodyEdit->setPlainText(text);
     DestroyHtmlEditor();
     BuildMenus();

@@ -9,7 +9,7 @@
 ComposerAttachmentList::ComposerAttachmentList(QWidget* parent)
     : QListWidget(parent)
 {
-    setViewMode(QListView::IconMode);
+    setViewMode(QListView::ListMode);
     setFlow(QListView::LeftToRight);
     setWrapping(true);
     setResizeMode(QListView::Adjust);

@@ -85,6 +85,8 @@ ComposerFormatBar::ComposerFormatBar(QWidget* parent)
     });
     connect(m_colour, &CColourPicker::ColourChosen, this, &ComposerFormatBar::ApplyColour);
 
+    // The toolbar never folds its buttons away behind an overflow arrow.
+    m_toolBar->setMinimumWidth(m_toolBar->sizeHint().width());
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_toolBar);

@@ -282,3 +282,16 @@ TEST_F(ComposerEditor, MenusOfTheHtmlMode)
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
     EXPECT_TRUE(composer->findChild<QPushButton*>(u"1435"_qs)->isEnabled());
 }
+
+TEST_F(ComposerEditor, CrashBackupCoversHtmlBodiesByTheirText)
+{
+    Open(u"First words"_qs);
+    Script(u"document.body.innerHTML = '<div><b>Typed</b> in <i>HTML</i> Łódź</div>'; ''"_qs);
+    ASSERT_TRUE(RunEventsUntil(
+        [] { return GetRegString(u"EMAIL_BACKUP_CACHE", CALVORO_MAIN_KEY, HKEY_CURRENT_USER) == u"Typed in HTML Łódź"_qs; },
+        CSendEmailDlg::BACKUP_INTERVAL_MS * 3))
+        << GetRegString(u"EMAIL_BACKUP_CACHE", CALVORO_MAIN_KEY, HKEY_CURRENT_USER).toStdString();
+    ComposerTest::Presenter().AnswerNextBox(IDNO);
+    composer->OnCommand(ComposerCommand::Close);
+    EXPECT_EQ(GetRegString(u"EMAIL_BACKUP_CACHE", CALVORO_MAIN_KEY, HKEY_CURRENT_USER), QString());
+}

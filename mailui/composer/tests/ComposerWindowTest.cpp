@@ -297,3 +297,12 @@ TEST_F(ComposerWindow, MenusShowTheWindowsSettingsAndWriteThem)
     ASSERT_EQ(window.FromList()->count(), 2);
     EXPECT_EQ(window.FromList()->itemText(1), u"user2@example.org  (smtp.example.org)"_qs);
 }
+
+TEST_F(ComposerWindow, StoredTrackingModeOutOfRangeCountsAsNoTracking)
+{
+    for (const auto& [stored, mode] : {std::pair{u"-2"_qs, -2}, std::pair{u"1"_qs, 1}, std::pair{u"7"_qs, -1},
+                                       std::pair{u"-9"_qs, -1}}) {
+        WriteRegString(u"Track_mail_sel", stored, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+        EXPECT_EQ(CSendEmailDlg(CSendEmailDlg::NEW_MESSAGE, nullptr, FALSE).m_nTrackMode, mode) << stored.toStdString();
+    }
+}
