@@ -52,6 +52,7 @@ bool FillSettings()
     account.sShortName = QStringLiteral("Bench");
     account.sEmail = QStringLiteral("bench@example.org");
     account.sSMTPserver = QStringLiteral("smtp.example.org");
+    account.sPOP3server = QStringLiteral("pop.example.org");
     return account.SaveAccountSettings(0) && TheAccountList().Reload() == 1;
 }
 
