@@ -261,3 +261,8 @@ QString RemovePathExtension(const QString& path)
     PathRemoveExtensionDyn(text.data());
     return QString::fromUtf16(text.c_str());
 }
+
+QString GetInstallFolderPath(const QString& name)
+{
+    return InstallFolder() + u'/' + name;
+}

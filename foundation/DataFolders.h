@@ -12,6 +12,8 @@
 #include <QString>
 
 LPCWSTR GetUserDataPath();
+// A file or folder in the installation folder (main-key value "PATH").
+QString GetInstallFolderPath(const QString& name);
 // The data folder's "Plugins"; when it does not exist and useInstallFolder is set, the
 // installation folder's "Plugins" (not created). The first answer is kept.
 LPCWSTR GetPluginsFolder(BOOL useInstallFolder);

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -169,4 +170,43 @@ BOOL BrowseForFolder(HWND owner, LPWSTR path, int cchPath, LPCWSTR title)
 int OpenAsRunDllDyn(HWND /*owner*/, LPVOID /*instance*/, LPCWSTR /*file*/, int /*show*/)
 {
     return 0;
+}
+
+QString DesktopEntryProgram(const QString& program)
+{
+    // Inside the quotes '"', '`', '$' and '\' take a backslash; then the file's own string
+    // escapes apply to the whole value: '\' doubles, '%' doubles so that it is not read as a
+    // field code, and line breaks are written as escapes.
+    QString quoted;
+    for (QChar c : program) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+    QString value;
+    for (QChar c : quoted) {
+        if (c == u'\\')
+            value += QStringLiteral("\\\\");
+        else if (c == u'%')
+            value += QStringLiteral("%%");
+        else if (c == u'\n')
+            value += QStringLiteral("\\n");
+        else if (c == u'\r')
+            value += QStringLiteral("\\r");
+        else
+            value += c;
+    }
+    return value;
+}
+
+BOOL WriteDesktopEntryFile(const QString& path, const QString& text)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return FALSE;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return FALSE;
+    file.write(text.toUtf8());
+    return file.commit();
 }

@@ -68,3 +68,9 @@ BOOL BrowseForFolder(HWND owner, LPWSTR path, int cchPath, LPCWSTR title);
 // The system's "open with" dialog: the desktop offers none to programs, so this always
 // gives 0 and callers take their path for a missing function.
 int OpenAsRunDllDyn(HWND owner, LPVOID instance, LPCWSTR file, int show);
+
+// A program path as the first word of a desktop entry's Exec line: quoted and escaped as
+// desktop entries require, so that blanks, quotes and "%" in the path stay part of it.
+QString DesktopEntryProgram(const QString& program);
+// Writes a desktop entry file whole (through a temporary file), making its folder.
+BOOL WriteDesktopEntryFile(const QString& path, const QString& text);

@@ -1,0 +1,118 @@
+#include "mailui/composer/extras/MailtoHandler.h"
+
+#include "foundation/DataFolders.h"
+#include "foundation/RegistryAccess.h"
+#include "foundation/RegistryKey.h"
+#include "foundation/ShellFunctions.h"
+#include "platform/WideText.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+constexpr LPCWSTR kCommandKey = u"Software\\Classes\\mailto\\shell\\open\\command";
+constexpr LPCWSTR kBackupValue = u"CV_BACKUP";
+constexpr LPCWSTR kDontAskValue = u"_Setup_Email_dont_check_for_cv_def_sender";
+const QString kMimeType = QStringLiteral("x-scheme-handler/mailto");
+constexpr int kXdgMimeTimeoutMs = 15000;
+
+// Runs xdg-mime with the arguments (no shell); FALSE when it did not run or failed.
+BOOL RunXdgMime(const QStringList& arguments, QString* output = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdg-mime"), arguments);
+    if (!process.waitForFinished(kXdgMimeTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return FALSE;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return FALSE;
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return TRUE;
+}
+
+BOOL QueryDefaultHandler(QString& desktopId)
+{
+    return RunXdgMime({QStringLiteral("query"), QStringLiteral("default"), kMimeType}, &desktopId);
+}
+
+// The Exec line of our entry as it is on disk; empty when the file or the line is missing.
+QString EntryExecLine()
+{
+    QFile file(MailtoDesktopEntryPath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(u"Exec="))
+            return line.mid(5);
+    }
+    return QString();
+}
+
+BOOL WriteEntry()
+{
+    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Calvoro\nExec=%1\n"
+                                        "MimeType=%2;\nNoDisplay=true\nTerminal=false\n")
+                             .arg(MailtoHandlerCommand(), kMimeType);
+    return WriteDesktopEntryFile(MailtoDesktopEntryPath(), text);
+}
+} // namespace
+
+QString MailtoDesktopEntryName()
+{
+    return QStringLiteral("calvoro-mailto.desktop");
+}
+
+QString MailtoDesktopEntryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications/") +
+           MailtoDesktopEntryName();
+}
+
+QString MailtoHandlerCommand()
+{
+    // %u is the link itself, "mailto:" included.
+    return DesktopEntryProgram(GetInstallFolderPath(QStringLiteral("Launch"))) + QStringLiteral(" %u");
+}
+
+BOOL IsDefaultMailtoHandler()
+{
+    QString current;
+    if (!QueryDefaultHandler(current) || current != MailtoDesktopEntryName())
+        return FALSE;
+    return EntryExecLine() == MailtoHandlerCommand();
+}
+
+void SetDefaultMailtoHandler(BOOL enable)
+{
+    CRegistryKey key;
+    if (!CreateRegKey(HKEY_CURRENT_USER, kCommandKey) || !key.Open(HKEY_CURRENT_USER, kCommandKey, KEY_ALL_ACCESS))
+        return;
+    QString current;
+    if (!QueryDefaultHandler(current))
+        return;
+    if (enable) {
+        if (current == MailtoDesktopEntryName() && EntryExecLine() == MailtoHandlerCommand())
+            return;
+        if (!WriteEntry())
+            return;
+        // Our own entry with an older installation's path is no handler to give back to.
+        if (current != MailtoDesktopEntryName() && !key.WriteString(kBackupValue, Wide(current)))
+            return;
+        if (!RunXdgMime({QStringLiteral("default"), MailtoDesktopEntryName(), kMimeType}))
+            return;
+        CRegistryKey main;
+        if (main.Open(HKEY_CURRENT_USER, CALVORO_MAIN_KEY, KEY_ALL_ACCESS))
+            main.DeleteValue(kDontAskValue);
+        return;
+    }
+    QString backup;
+    if (ReadRegString(kBackupValue, backup, kCommandKey, HKEY_CURRENT_USER) && !backup.isEmpty() &&
+        RunXdgMime({QStringLiteral("default"), backup, kMimeType}))
+        key.DeleteValue(kBackupValue);
+    WriteRegString(kDontAskValue, QStringLiteral("1"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+}

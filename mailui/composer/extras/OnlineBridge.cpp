@@ -1,0 +1,37 @@
+#include "mailui/composer/extras/OnlineBridge.h"
+
+#include "foundation/DataFolders.h"
+#include "platform/ComRuntime.h"
+#include "platform/WideText.h"
+
+#include <thread>
+
+namespace {
+using SessionExport = void (*)(ONLINE_SESSION_INFO* session);
+
+// Finds the export and calls it on a new thread with a session record of its own.
+BOOL RunOnThread(OnlineLogin& login, const char* exportName)
+{
+    void* function = nullptr;
+    if (FAILED(CoGetModuleExport(Wide(OnlineLibraryPath()), exportName, &function)) || !function)
+        return FALSE;
+    const auto call = reinterpret_cast<SessionExport>(function);
+    std::thread([call, session = login.Session(0)]() mutable { call(&session); }).detach();
+    return TRUE;
+}
+} // namespace
+
+QString OnlineLibraryPath()
+{
+    return GetInstallFolderPath(QStringLiteral("CVOnline.dll"));
+}
+
+BOOL OnlineShowControlPanel(OnlineLogin& login)
+{
+    return RunOnThread(login, "ShowControlPanel");
+}
+
+BOOL OnlineShowTrackedEmails(OnlineLogin& login, QWidget*)
+{
+    return RunOnThread(login, "ShowTrackedEmails");
+}
