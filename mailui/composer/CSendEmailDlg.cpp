@@ -21,6 +21,10 @@
 #include "mailui/composer/ComposerTempFile.h"
 #include "mailui/composer/RecipientCompleter.h"
 #include "mailui/composer/WriteTextAsHtmlFile.h"
+#include "mailui/composer/extras/CSendEmail_InsertFaceDlg.h"
+#include "mailui/composer/extras/MailtoHandler.h"
+#include "mailui/composer/extras/ReaderTempFolder.h"
+#include "mailui/composer/extras/TrackingMenu.h"
 #include "modules/clients/ComModuleClients.h"
 #include "modules/clients/EmailHelperClients.h"
 #include "platform/CodePage.h"
@@ -68,16 +72,28 @@ void WriteMainInt(LPCWSTR name, int value)
     WriteRegInt(name, value, kMainKey, HKEY_CURRENT_USER);
 }
 
-// A language line, or the text the window uses when the language file lacks it.
-QString Line(int id, const QString& fallback)
+// A language line's text, or the window's own when the language file lacks the line.
+QString OrDefault(const QString& text, const QString& fallback)
 {
-    const QString text = LangLine(id);
     return text.isEmpty() ? fallback : text;
 }
 
 QString ProgramTitle()
 {
     return QApplication::applicationDisplayName();
+}
+
+// A box whose "don't show again" check is bound to a value of the main key.
+int MainKeyBox(const QString& text, const QString& caption, UINT type, const QString& dontShowValue)
+{
+    MessageBoxRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.type = type;
+    request.dontShowText = OrDefault(LangLine(427), QStringLiteral("Don't show me this message again."));
+    request.dontShowKey = QString::fromUtf16(kMainKey);
+    request.dontShowValue = dontShowValue;
+    return DialogService::MessageBox(request);
 }
 
 // The last body text any composer backed up, so that several composers do not rewrite an
@@ -105,7 +121,8 @@ constexpr int kEditorCommands[][2] = {
     {ComposerCommand::JustifyCenter, 0}, {ComposerCommand::JustifyRight, 0}, {ComposerCommand::OrderedList, 0},
     {ComposerCommand::UnorderedList, 0}, {ComposerCommand::HorizontalLine, 0}, {ComposerCommand::Hyperlink, 0},
     {ComposerCommand::Picture, 0},       {ComposerCommand::BackColour, 0},   {ComposerCommand::TextStyle, 0},
-    {ComposerCommand::Background, 0},    {ComposerCommand::PastePlainText, 0},
+    {ComposerCommand::Background, 0},    {ComposerCommand::PastePlainText, 0}, {ComposerCommand::Emoticon, 0},
+    {ComposerCommand::LastEmoticon, 0},
 };
 
 bool IsEditorCommand(int id)
@@ -127,7 +144,7 @@ int CSendEmailDlg::DefaultPlainCharsetRow()
     const LONG stored = MainInt(u"_Email_encoding", -1);
     if (stored >= 0 && stored < CharsetTable::Rows().size())
         return int(stored);
-    return CharsetTable::FindCharsetRow(Line(kLineDefaultCharset, QStringLiteral("iso-8859-1")));
+    return CharsetTable::FindCharsetRow(OrDefault(LangLine(kLineDefaultCharset), QStringLiteral("iso-8859-1")));
 }
 
 CSendEmailDlg::CSendEmailDlg(int mode, QWidget* parent, BOOL modeless)
@@ -145,6 +162,8 @@ CSendEmailDlg::CSendEmailDlg(int mode, QWidget* parent, BOOL modeless)
     EnablePlacement(QStringLiteral("POS_EmailComposer"));
     setAcceptDrops(true);
     m_strTempHtmlPath = ComposerTempFile::Reserve();
+    if (m_nMode == NEW_MESSAGE)
+        m_strTempFolder = CreateReaderTempFolder();
     const LONG track = MainInt(u"Track_mail_sel", -1);
     m_nTrackMode = track >= -2 && track <= 1 ? int(track) : -1;
     m_inlinePictures.AllowFolder(QString::fromUtf16(GetEmoticonsFolder()));
@@ -158,8 +177,8 @@ CSendEmailDlg::~CSendEmailDlg()
     DestroyHtmlEditor();
     if (!m_strTempHtmlPath.isEmpty())
         QFile::remove(m_strTempHtmlPath);
-    if (m_strTempFolder.toLower().contains(QStringLiteral("temp files")))
-        DeleteFolderTree(Wide(m_strTempFolder));
+    if (!m_strTempFolder.isEmpty())
+        CreateReaderTempFolder(m_strTempFolder);
 }
 
 QComboBox* CSendEmailDlg::RecipientRow(Row row) const
@@ -199,6 +218,7 @@ QWidget* CSendEmailDlg::BuildButtonRow()
     connect(m_saveButton, &QPushButton::clicked, this, [this] { OnCommand(ComposerCommand::Save); });
     connect(attach, &QPushButton::clicked, this, [this] { OnCommand(ComposerCommand::Attach); });
     connect(m_signatureButton, &QToolButton::clicked, this, &CSendEmailDlg::OnSignatureButton);
+    connect(m_trackButton, &QPushButton::clicked, this, [this] { m_nTrackMode = ShowTrackingMenu(m_trackButton, m_nTrackMode); });
     return row;
 }
 
@@ -245,7 +265,7 @@ void CSendEmailDlg::BuildControls()
     tip->setFixedWidth(24);
     grid->addWidget(tip, 1, 2);
     connect(tip, &QPushButton::clicked, this, [this, tip] {
-        ShowBalloonTip(ProgramTitle(), Line(1731, QStringLiteral("TIP: Separate e-mails with semicolons (;) characters.")),
+        ShowBalloonTip(ProgramTitle(), OrDefault(LangLine(1731), QStringLiteral("TIP: Separate e-mails with semicolons (;) characters.")),
                        tip->mapToGlobal(tip->rect().center()), 1, 0, 0, QString(), 15000);
     });
     m_subjectEdit = new QLineEdit(this);
@@ -309,6 +329,7 @@ void CSendEmailDlg::OnInitDialog()
     }
     m_captionStrip->SetText(windowTitle());
     ReloadSignatures();
+    AskToBecomeDefaultSender();
     m_nPlainCharset = DefaultPlainCharsetRow();
     m_bKeepCopy = MainInt(u"_Email_SEND_keep_cop", 1) != 0;
 
@@ -364,6 +385,18 @@ void CSendEmailDlg::OnInitDialog()
     m_backupTimer.start();
     raise();
     activateWindow();
+}
+
+void CSendEmailDlg::AskToBecomeDefaultSender()
+{
+    if (MainInt(u"_Setup_Email_dont_check_for_cv_def_sender", 0) != 0 || IsDefaultMailtoHandler())
+        return;
+    const QString text = OrDefault(LangLine(1268), QStringLiteral("Calvoro is not a default e-mail sender application in your "
+                                                                   "system.\nWould you like to set Calvoro to be a default "
+                                                                   "e-mail sender application?"));
+    if (MainKeyBox(text, OrDefault(LangLine(403), QStringLiteral("QUESTION")), MB_YESNO | MB_ICONQUESTION,
+                   QStringLiteral("_Setup_Email_dont_check_for_cv_def_sender")) == IDYES)
+        SetDefaultMailtoHandler(TRUE);
 }
 
 void CSendEmailDlg::FillFromList()
@@ -439,7 +472,7 @@ void CSendEmailDlg::AddAttachment(const QString& path)
 void CSendEmailDlg::OnAttachFiles()
 {
     const QStringList files = QFileDialog::getOpenFileNames(
-        this, QString(), QString(), QStringLiteral("%1 (*)").arg(Line(528, QStringLiteral("All files"))));
+        this, QString(), QString(), QStringLiteral("%1 (*)").arg(OrDefault(LangLine(528), QStringLiteral("All files"))));
     for (const QString& file : files)
         AddAttachment(file);
 }
@@ -473,12 +506,11 @@ void CSendEmailDlg::dropEvent(QDropEvent* event)
 void CSendEmailDlg::ReloadSignatures()
 {
     m_arrSignatures.clear();
-    if (CurrentServices().loadSignatures)
-        m_arrSignatures = CurrentServices().loadSignatures();
+    LoadEmailSignatures(m_arrSignatures);
     m_signatureMenu->clear();
     for (size_t i = 0; i < m_arrSignatures.size() && ComposerCommand::SignatureFirst + int(i) <= ComposerCommand::SignatureLast; ++i) {
-        const QString text = i < 9 ? QStringLiteral("%1  \tCtrl+F%2").arg(m_arrSignatures[i].name).arg(i + 1)
-                                   : m_arrSignatures[i].name;
+        const QString text = i < 9 ? QStringLiteral("%1  \tCtrl+F%2").arg(m_arrSignatures[i]->name).arg(i + 1)
+                                   : m_arrSignatures[i]->name;
         const int id = ComposerCommand::SignatureFirst + int(i);
         QAction* action = m_signatureMenu->addAction(text);
         action->setData(id);
@@ -487,7 +519,7 @@ void CSendEmailDlg::ReloadSignatures()
             action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_F1 + int(i))));
     }
     m_signatureMenu->addSeparator();
-    QAction* setup = m_signatureMenu->addAction(Line(86, QStringLiteral("Configuration")));
+    QAction* setup = m_signatureMenu->addAction(OrDefault(LangLine(86), QStringLiteral("Configuration")));
     setup->setData(ComposerCommand::SignatureSetup);
     connect(setup, &QAction::triggered, this, [this] { OnCommand(ComposerCommand::SignatureSetup); });
     // The shortcuts work in the whole window, not only while the menu is open.
@@ -503,7 +535,7 @@ int CSendEmailDlg::FindAccountSignature() const
     if (selected < 0 || !TheAccountList().GetAccount(selected, account) || account.Signature_Name.isEmpty())
         return -1;
     for (size_t i = 0; i < m_arrSignatures.size(); ++i)
-        if (m_arrSignatures[i].name == account.Signature_Name)
+        if (m_arrSignatures[i]->name == account.Signature_Name)
             return int(i);
     return -1;
 }
@@ -543,19 +575,20 @@ void CSendEmailDlg::InsertSignature(int index, BOOL caretBack)
 {
     if (index < 0 || index >= int(m_arrSignatures.size()))
         return;
-    const ComposerSignature& signature = m_arrSignatures[size_t(index)];
-    if (signature.text.indexOf(QStringLiteral("{\\rtf")) == 2) {
+    const EmailSignature& signature = *m_arrSignatures[size_t(index)];
+    QString text = signature.GetText(TRUE);
+    if (EmailSignature::IsRtf(text)) {
         if (ConfirmRtfSignature())
             OpenSignatureSettings();
         return;
     }
+    const int kind = signature.GetKind();
     if (IsHtmlMode()) {
-        const QString html = signature.kind == 2 ? ConvertPlainTextToHtml(signature.text) : signature.text;
+        const QString html = kind == EmailSignature::KIND_PLAIN ? ConvertPlainTextToHtml(text) : text;
         m_pHtmlEditor->PasteHtml(QStringLiteral("<BR>") + html + QStringLiteral("<BR>"), caretBack);
         return;
     }
-    QString text = signature.text;
-    if (signature.kind == 1) {
+    if (kind == EmailSignature::KIND_HTML) {
         const qsizetype title = text.indexOf(QStringLiteral("<title>"), 0, Qt::CaseInsensitive);
         const qsizetype titleEnd = text.indexOf(QStringLiteral("</title>"), 0, Qt::CaseInsensitive);
         if (title >= 0 && titleEnd > title)
@@ -601,16 +634,12 @@ bool CSendEmailDlg::SwitchToPlain()
     m_pHtmlEditor->RunScript(kDocumentTextScript, &documentText);
     const QString text = documentText.toString().trimmed();
     if (text.size() > 4) {
-        MessageBoxRequest request;
-        request.text = Line(1476, QStringLiteral("Switching to plain-text will discard all text formating.\nThis operation "
-                                                 "can't be un-done.\n\nAlso in plain-text mode it's not possible to use "
-                                                 "message tracking feature.\n\nAre you sure to switch to plain-text mode ?"));
-        request.caption = Line(46, QStringLiteral("WARNING!"));
-        request.type = MB_YESNO | MB_ICONWARNING;
-        request.dontShowText = Line(427, QStringLiteral("Don't show me this message again."));
-        request.dontShowKey = QString::fromUtf16(kMainKey);
-        request.dontShowValue = QStringLiteral("_Setup_Email_dont_warn_html_plain_mode_switch");
-        if (DialogService::MessageBox(request) == IDNO)
+        const QString warning = OrDefault(LangLine(1476), QStringLiteral("Switching to plain-text will discard all text formating.\nThis "
+                                                         "operation can't be un-done.\n\nAlso in plain-text mode it's not "
+                                                         "possible to use message tracking feature.\n\nAre you sure to switch "
+                                                         "to plain-text mode ?"));
+        if (MainKeyBox(warning, OrDefault(LangLine(46), QStringLiteral("WARNING!")), MB_YESNO | MB_ICONWARNING,
+                       QStringLiteral("_Setup_Email_dont_warn_html_plain_mode_switch")) == IDNO)
             return false;
     }
     // The file is emptied rather than deleted: its name stays this composer's.
@@ -637,7 +666,7 @@ void CSendEmailDlg::CreateHtmlEditor()
     m_bodyEdit->hide();
     m_formatBar->SetEditor(m_pHtmlEditor);
     m_formatBar->show();
-    m_modeButton->setText(Line(1474, QStringLiteral("Switch to plain-text mode")));
+    m_modeButton->setText(OrDefault(LangLine(1474), QStringLiteral("Switch to plain-text mode")));
     m_pHtmlEditor->Navigate(m_strTempHtmlPath);
 }
 
@@ -645,7 +674,7 @@ void CSendEmailDlg::DestroyHtmlEditor()
 {
     if (!m_pHtmlEditor)
         return;
-    m_modeButton->setText(Line(1475, QStringLiteral("Switch to rich-text mode")));
+    m_modeButton->setText(OrDefault(LangLine(1475), QStringLiteral("Switch to rich-text mode")));
     m_formatBar->SetEditor(nullptr);
     m_formatBar->hide();
     delete m_pHtmlEditor;
@@ -664,8 +693,8 @@ void CSendEmailDlg::OnEditorLoaded(bool ok)
     QString charset;
     m_pHtmlEditor->GetDocumentCharset(charset);
     m_nHtmlCharset = CharsetTable::FindCharsetRow(charset);
-    if (m_nHtmlCharset < 0 && SUCCEEDED(m_pHtmlEditor->SetDocumentCharset(Line(kLineDefaultCharset, u"iso-8859-1"_qs))))
-        m_nHtmlCharset = CharsetTable::FindCharsetRow(Line(kLineDefaultCharset, u"iso-8859-1"_qs));
+    if (m_nHtmlCharset < 0 && SUCCEEDED(m_pHtmlEditor->SetDocumentCharset(OrDefault(LangLine(kLineDefaultCharset), u"iso-8859-1"_qs))))
+        m_nHtmlCharset = CharsetTable::FindCharsetRow(OrDefault(LangLine(kLineDefaultCharset), u"iso-8859-1"_qs));
     m_pHtmlEditor->SetDesignMode(TRUE);
     if (m_nPendingSignature >= 0) {
         m_pHtmlEditor->MoveCaret(1, 0);
@@ -766,7 +795,7 @@ void CSendEmailDlg::BuildMenus()
     }
     message->addSeparator();
     add(message, ShowBcc, QStringLiteral("$1691 Show BCC:"))->setCheckable(true);
-    add(message, SwitchMode, html ? Line(1474, u"Switch to plain-text mode"_qs) : Line(1475, u"Switch to rich-text mode"_qs));
+    add(message, SwitchMode, html ? OrDefault(LangLine(1474), u"Switch to plain-text mode"_qs) : OrDefault(LangLine(1475), u"Switch to rich-text mode"_qs));
     add(message, AddressBook, QStringLiteral("$1723 Personal address book"));
     message->addSeparator();
     QMenu* encoding = message->addMenu(QStringLiteral("$1513 Encoding"));
@@ -778,6 +807,11 @@ void CSendEmailDlg::BuildMenus()
     }
     QMenu* configuration = m_menuBar->addMenu(QStringLiteral("$86 Configuration"));
     add(configuration, KeepCopy, QStringLiteral("$1370 Keep a copy of sent messages in \"Sent Items\" folder"))->setCheckable(true);
+    QAction* defaultSender =
+        add(configuration, DefaultSender, QStringLiteral("$1269 Use Calvoro as a default e-mail sender application in your system."));
+    defaultSender->setCheckable(true);
+    // Asked once per menu: the desktop's answer comes from another program.
+    defaultSender->setChecked(IsDefaultMailtoHandler());
     configuration->addSeparator();
     add(configuration, UseAddressBook, QStringLiteral("$1734 Integrate with Windows Address Book - recommended"))->setCheckable(true);
     QMenu* after = configuration->addMenu(QStringLiteral("$549 After sending"));
@@ -878,6 +912,12 @@ void CSendEmailDlg::OnCommand(int id)
     case AfterSendNothing:
         WriteRegDword(u"AFTER_SEND_AB", DWORD(id - AfterSendAsk), kMainKey, HKEY_CURRENT_USER);
         break;
+    case DefaultSender: {
+        const BOOL wasDefault = IsDefaultMailtoHandler();
+        SetDefaultMailtoHandler(!wasDefault);
+        m_menuActions.value(DefaultSender)->setChecked(IsDefaultMailtoHandler());
+        break;
+    }
     case NewMessage: {
         auto* composer = new CSendEmailDlg(NEW_MESSAGE, parentWidget(), TRUE);
         composer->m_nAccount = m_fromList->currentIndex();
@@ -926,6 +966,8 @@ void CSendEmailDlg::RunEditorCommand(int id)
     case TextStyle: OnTextStyle(); break;
     case Background: OnBackgroundImage(); break;
     case PastePlainText: OnPastePlainText(); break;
+    case Emoticon: OnEmoticon(false); break;
+    case LastEmoticon: OnEmoticon(true); break;
     default: break;
     }
     m_formatBar->RefreshFromSelection();
@@ -940,12 +982,24 @@ void CSendEmailDlg::AllowNewPictures(const QStringList& before)
             m_inlinePictures.AllowFile(QUrl(source).toLocalFile());
 }
 
-void CSendEmailDlg::InsertPicture(const QString& path)
+void CSendEmailDlg::InsertPicture(const QString& path, const QUrl& address)
 {
-    if (!m_pHtmlEditor || !m_editorReady)
-        return;
     m_inlinePictures.AllowFile(path);
-    m_pHtmlEditor->InsertImage(QUrl::fromLocalFile(path).toString());
+    m_pHtmlEditor->InsertImage(address.toString(QUrl::FullyEncoded));
+}
+
+void CSendEmailDlg::OnEmoticon(bool last)
+{
+    const QString remembered = GetRegString(u"LastEmoticon", kMainKey, HKEY_CURRENT_USER);
+    if (last && !remembered.isEmpty() && QFileInfo(remembered).isFile()) {
+        InsertPicture(remembered, QUrl::fromLocalFile(remembered));
+        return;
+    }
+    CSendEmail_InsertFaceDlg picker(this);
+    if (picker.DoModal() != IDOK || picker.GetSelectedEmoticon().isEmpty())
+        return;
+    WriteRegString(u"LastEmoticon", picker.GetSelectedEmoticon(), kMainKey, HKEY_CURRENT_USER);
+    InsertPicture(picker.GetSelectedEmoticon(), picker.GetSelectedEmoticonUrl());
 }
 
 void CSendEmailDlg::OnInsertPicture()
@@ -1087,7 +1141,7 @@ CSendEmailDlg::SenderAndCharset CSendEmailDlg::BuildSenderAndCharset()
     else if (!CharsetTable::GetCharsetName(m_nPlainCharset).isEmpty())
         result.charset = CharsetTable::GetCharsetName(m_nPlainCharset);
     if (result.charset.isEmpty())
-        result.charset = Line(kLineDefaultCharset, QStringLiteral("iso-8859-1"));
+        result.charset = OrDefault(LangLine(kLineDefaultCharset), QStringLiteral("iso-8859-1"));
     return result;
 }
 
@@ -1118,17 +1172,11 @@ BOOL CSendEmailDlg::SaveDraft()
     }
     m_nMode = REEDIT;
     m_strDraftPath = stored;
-    MessageBoxRequest notice;
-    notice.text = Line(1694, QStringLiteral("Message was saved to \"Drafts\" folder.\nYou can access it by selecting \"Email "
-                                            "checker\" tab then clicking on \"Folders\" button of and finally selecting "
-                                            "\"Drafts\" folder.\n\nMessage will be auto-removed from this folder after "
-                                            "successful sending it."));
-    notice.caption = ProgramTitle();
-    notice.type = MB_OK | MB_ICONINFORMATION;
-    notice.dontShowText = Line(427, QStringLiteral("Don't show me this message again."));
-    notice.dontShowKey = QString::fromUtf16(kMainKey);
-    notice.dontShowValue = QStringLiteral("_Setup_Email_draft_info");
-    DialogService::MessageBox(notice);
+    const QString notice = OrDefault(LangLine(1694), QStringLiteral("Message was saved to \"Drafts\" folder.\nYou can access it by "
+                                                     "selecting \"Email checker\" tab then clicking on \"Folders\" button of "
+                                                     "and finally selecting \"Drafts\" folder.\n\nMessage will be "
+                                                     "auto-removed from this folder after successful sending it."));
+    MainKeyBox(notice, ProgramTitle(), MB_OK | MB_ICONINFORMATION, QStringLiteral("_Setup_Email_draft_info"));
     m_strOriginalBody = CurrentBody();
     return TRUE;
 }
@@ -1163,7 +1211,7 @@ void CSendEmailDlg::OnCancel()
     if (m_closing)
         return;
     if (CurrentBody() != m_strOriginalBody) {
-        const int answer = DialogService::MessageBox(Line(1693, QStringLiteral("Do you want to save changes to this message?")),
+        const int answer = DialogService::MessageBox(OrDefault(LangLine(1693), QStringLiteral("Do you want to save changes to this message?")),
                                                      ProgramTitle(), MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL || answer == 0)
             return;

@@ -8,6 +8,7 @@
 #include "foundation/CResizableDialog.h"
 #include "mail/smtp/EmailAddressPair.h"
 #include "mailui/composer/InlinePicturePolicy.h"
+#include "mailui/composer/extras/EmailSignature.h"
 #include "modules/clients/CWrapper_IMailAddressBook.h"
 
 #include <QHash>
@@ -33,15 +34,8 @@ class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class QUrl;
 class QVBoxLayout;
-
-// A signature as the composer offers it: its name, kind (1 HTML, 2 plain text) and the
-// text to insert.
-struct ComposerSignature {
-    QString name;
-    int kind = 2;
-    QString text;
-};
 
 class CSendEmailDlg : public CResizableDialog {
     Q_OBJECT
@@ -55,11 +49,9 @@ public:
     CSendEmailDlg(int mode, QWidget* parent, BOOL modeless);
     ~CSendEmailDlg() override;
 
-    // What the composer takes from the rest of the program: the user's signatures (loaded
-    // when the window opens and after the signature settings changed) and the settings
-    // window at a category.
+    // What the composer takes from the windows above it: the settings window at a
+    // category.
     struct Services {
-        std::function<std::vector<ComposerSignature>()> loadSignatures;
         std::function<void(int category, QWidget* parent)> openSettings;
     };
     static void SetServices(Services services);
@@ -109,7 +101,7 @@ public:
     // The editor has loaded its document and is ready for editing.
     bool IsEditorReady() const { return m_editorReady; }
     // The signatures that the menu offers.
-    const std::vector<ComposerSignature>& Signatures() const { return m_arrSignatures; }
+    const EmailSignatureList& Signatures() const { return m_arrSignatures; }
     QMenu* SignaturePopup() const { return m_signatureMenu; }
 
     int m_nMode;
@@ -167,7 +159,9 @@ private:
     void DestroyHtmlEditor();
     void OnEditorLoaded(bool ok);
     void RunEditorCommand(int commandId);
-    void InsertPicture(const QString& path);
+    void InsertPicture(const QString& path, const QUrl& address);
+    void OnEmoticon(bool last);
+    void AskToBecomeDefaultSender();
     void OnInsertPicture();
     void OnBackgroundImage();
     void OnBackColour();
@@ -205,7 +199,7 @@ private:
 
     CHtmlEditCtrl2* m_pHtmlEditor = nullptr;
     bool m_editorReady = false;
-    std::vector<ComposerSignature> m_arrSignatures;
+    EmailSignatureList m_arrSignatures;
     CWrapper_IMailAddressBook m_addressBook;
     InlinePicturePolicy m_inlinePictures;
     QTimer m_backupTimer;

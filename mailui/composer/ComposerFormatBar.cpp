@@ -22,12 +22,9 @@ QString FamilyName(const QString& face)
 }
 
 // A language line, or the fallback when the language file lacks it; tips are cut at 80.
-QString TipText(int line, const QString& fallback, const QString& suffix = QString())
+QString TipText(const QString& line, const QString& fallback, const QString& suffix = QString())
 {
-    QString text = LangLine(line);
-    if (text.isEmpty())
-        text = fallback;
-    return (text + suffix).left(80);
+    return ((line.isEmpty() ? fallback : line) + suffix).left(80);
 }
 } // namespace
 
@@ -42,26 +39,26 @@ ComposerFormatBar::ComposerFormatBar(QWidget* parent)
     m_toolBar->setObjectName(QStringLiteral("1223"));
     m_toolBar->setIconSize(QSize(16, 15));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    AddButton(BackColour, QStringLiteral("Bg"), TipText(1500, QStringLiteral("Background colour")));
-    AddButton(Emoticon, QStringLiteral(":-)"), TipText(1495, QStringLiteral("Insert emoticon"), QStringLiteral(" F2")));
+    AddButton(BackColour, QStringLiteral("Bg"), TipText(LangLine(1500), QStringLiteral("Background colour")));
+    AddButton(Emoticon, QStringLiteral(":-)"), TipText(LangLine(1495), QStringLiteral("Insert emoticon"), QStringLiteral(" F2")));
     m_toolBar->addSeparator();
-    AddButton(TextStyle, QStringLiteral("Style"), TipText(1492, QStringLiteral("Text style")));
+    AddButton(TextStyle, QStringLiteral("Style"), TipText(LangLine(1492), QStringLiteral("Text style")));
     m_toolBar->addSeparator();
     AddButton(Bold, QStringLiteral("B"), QStringLiteral("Bold"), true);
     AddButton(Italic, QStringLiteral("I"), QStringLiteral("Italic"), true);
-    AddButton(Underline, QStringLiteral("U"), TipText(1498, QStringLiteral("Underline")), true);
-    AddButton(Strike, QStringLiteral("S"), TipText(1499, QStringLiteral("Strike")), true);
+    AddButton(Underline, QStringLiteral("U"), TipText(LangLine(1498), QStringLiteral("Underline")), true);
+    AddButton(Strike, QStringLiteral("S"), TipText(LangLine(1499), QStringLiteral("Strike")), true);
     m_toolBar->addSeparator();
     AddButton(OrderedList, QStringLiteral("1."), QStringLiteral("Numbered list"));
     AddButton(UnorderedList, QStringLiteral("\u2022"), QStringLiteral("Bulleted list"));
-    AddButton(JustifyLeft, QStringLiteral("\u2190"), TipText(1913, QStringLiteral("Align left")));
-    AddButton(JustifyCenter, QStringLiteral("\u2194"), TipText(1915, QStringLiteral("Center")));
-    AddButton(JustifyRight, QStringLiteral("\u2192"), TipText(1914, QStringLiteral("Align right")));
+    AddButton(JustifyLeft, QStringLiteral("\u2190"), TipText(LangLine(1913), QStringLiteral("Align left")));
+    AddButton(JustifyCenter, QStringLiteral("\u2194"), TipText(LangLine(1915), QStringLiteral("Center")));
+    AddButton(JustifyRight, QStringLiteral("\u2192"), TipText(LangLine(1914), QStringLiteral("Align right")));
     m_toolBar->addSeparator();
-    AddButton(HorizontalLine, QStringLiteral("\u2014"), TipText(1501, QStringLiteral("Horizontal line")));
-    AddButton(Hyperlink, QStringLiteral("Link"), TipText(1497, QStringLiteral("Hyperlink")));
-    AddButton(Picture, QStringLiteral("Pic"), TipText(1484, QStringLiteral("Picture")));
-    AddButton(RemoveFormat, QStringLiteral("Tx"), TipText(255, QStringLiteral("Remove formatting")));
+    AddButton(HorizontalLine, QStringLiteral("\u2014"), TipText(LangLine(1501), QStringLiteral("Horizontal line")));
+    AddButton(Hyperlink, QStringLiteral("Link"), TipText(LangLine(1497), QStringLiteral("Hyperlink")));
+    AddButton(Picture, QStringLiteral("Pic"), TipText(LangLine(1484), QStringLiteral("Picture")));
+    AddButton(RemoveFormat, QStringLiteral("Tx"), TipText(LangLine(255), QStringLiteral("Remove formatting")));
     QFont bold = m_actions.value(Bold)->font();
     bold.setBold(true);
     m_actions.value(Bold)->setFont(bold);

@@ -73,7 +73,7 @@ protected:
         ComposerTest::SetAccounts(1);
         WriteRegString(u"SEND_MAIL_IN_PLAIN_TEXT", u"0"_qs, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
         WriteRegString(u"_Setup_email_signatures_add_to_all_outgoing", u"0"_qs, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-        CSendEmailDlg::SetServices({});
+        ComposerTest::SetSignatures({});
         QDir(GetMailFolderPath(QString::fromLatin1(kDraftsFolder))).removeRecursively();
     }
     void TearDown() override

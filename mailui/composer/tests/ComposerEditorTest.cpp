@@ -12,6 +12,7 @@
 #include "mailui/composer/CSendEmailDlg.h"
 #include "mailui/composer/ComposerCommands.h"
 #include "mailui/composer/ComposerFormatBar.h"
+#include "mailui/composer/extras/CSendEmail_InsertFaceDlg.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 
@@ -27,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -52,8 +54,7 @@ protected:
         SetMain(u"_Setup_email_signatures_add_to_all_outgoing", u"0"_qs);
         SetMain(u"_Setup_Email_dont_warn_html_plain_mode_switch", u"0"_qs);
         WriteRegString(u"EMAIL_BACKUP_CACHE", QString(), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-        CSendEmailDlg::SetServices({[] { return std::vector<ComposerSignature>{{u"Mine"_qs, 2, u"Kind regards,\r\nAnn"_qs}}; },
-                                    nullptr});
+        ComposerTest::SetSignatures({{u"Mine"_qs, u"Kind regards,\r\nAnn"_qs}});
     }
     void TearDown() override
     {
@@ -294,4 +295,43 @@ TEST_F(ComposerEditor, CrashBackupCoversHtmlBodiesByTheirText)
     ComposerTest::Presenter().AnswerNextBox(IDNO);
     composer->OnCommand(ComposerCommand::Close);
     EXPECT_EQ(GetRegString(u"EMAIL_BACKUP_CACHE", CALVORO_MAIN_KEY, HKEY_CURRENT_USER), QString());
+}
+
+TEST_F(ComposerEditor, LastEmoticonGoesInAtOnceOrOpensThePickerWhenItsFileIsGone)
+{
+    Open();
+    const QString gone = ComposerTest::MakeFile(u"wink.gif"_qs, "GIF89a");
+    ASSERT_TRUE(QFile::remove(gone));
+    SetMain(u"LastEmoticon", gone);
+    bool pickerShown = false;
+    ComposerTest::OnNextModal([&pickerShown](QWidget* dialog) {
+        pickerShown = qobject_cast<CSendEmail_InsertFaceDlg*>(dialog) != nullptr;
+        dialog->close();
+    });
+    QTest::keyClick(composer, Qt::Key_F3);
+    EXPECT_TRUE(pickerShown);
+    EXPECT_FALSE(Check(u"!!document.querySelector('img')"_qs));
+
+    const QString smile = ComposerTest::MakeFile(u"smile.gif"_qs, "GIF89a");
+    SetMain(u"LastEmoticon", smile);
+    composer->OnCommand(ComposerCommand::LastEmoticon);
+    composer->PrepareBodyForSending();
+    EXPECT_EQ(composer->m_arrInlineFiles, QStringList{smile});
+}
+
+TEST_F(ComposerEditor, DismissedTrackingMenuKeepsTheModeAndStoresIt)
+{
+    SetMain(u"Track_mail_sel", u"1"_qs);
+    Open();
+    SetMain(u"Track_mail_sel", QString());
+    QTimer closer;
+    closer.setInterval(50);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    closer.start();
+    composer->findChild<QPushButton*>(u"1435"_qs)->click();
+    EXPECT_EQ(composer->m_nTrackMode, 1);
+    EXPECT_EQ(GetRegString(u"Track_mail_sel", CALVORO_MAIN_KEY, HKEY_CURRENT_USER), u"1"_qs);
 }

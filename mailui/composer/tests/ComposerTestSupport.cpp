@@ -70,6 +70,20 @@ void SetAccounts(int count, const QString& signatureName)
     ASSERT_EQ(TheAccountList().Reload(), count);
 }
 
+void SetSignatures(const std::vector<std::pair<QString, QString>>& signatures)
+{
+    for (int index = 0; index < 100; ++index)
+        for (const QString& name : {QStringLiteral("_Setup_email_signature_%1").arg(index),
+                                    QStringLiteral("_Setup_email_signature_%1_content").arg(index)})
+            WriteRegString(Wide(name), QString(), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    for (size_t index = 0; index < signatures.size(); ++index) {
+        WriteRegString(Wide(QStringLiteral("_Setup_email_signature_%1").arg(index)), signatures[index].first,
+                       CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+        WriteRegString(Wide(QStringLiteral("_Setup_email_signature_%1_content").arg(index)), signatures[index].second,
+                       CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    }
+}
+
 void OnNextModal(const std::function<void(QWidget*)>& action)
 {
     auto* timer = new QTimer;

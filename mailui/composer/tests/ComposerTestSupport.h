@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class ScriptedDialogPresenter;
 class QWidget;
@@ -18,6 +20,8 @@ ScriptedDialogPresenter& Presenter();
 void SetAccounts(int count, const QString& signatureName = QString());
 // Runs action on the next modal dialog once it is up (from inside its own loop).
 void OnNextModal(const std::function<void(QWidget*)>& action);
+// Replaces the user's signatures by these (name, stored content) pairs.
+void SetSignatures(const std::vector<std::pair<QString, QString>>& signatures);
 // A file of the given bytes in a new folder of the test.
 QString MakeFile(const QString& name, const QByteArray& bytes);
 // Saves the window as screenshots/<name>.png under the working folder.

@@ -37,13 +37,13 @@ void SetMain(LPCWSTR name, int value)
     WriteRegInt(name, value, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
 }
 
-std::vector<ComposerSignature> TenSignatures()
+std::vector<std::pair<QString, QString>> TenSignatures()
 {
-    std::vector<ComposerSignature> signatures;
+    std::vector<std::pair<QString, QString>> signatures;
     for (int i = 1; i <= 10; ++i)
-        signatures.push_back({QStringLiteral("Sig %1").arg(i), 2, QStringLiteral("-- \r\nSignature %1").arg(i)});
-    signatures[1] = {u"Html"_qs, 1, u"<html><head><title>Title</title></head><body><b>Bold</b> sign</body></html>"_qs};
-    signatures[2] = {u"Rtf"_qs, 2, u"  {\\rtf1 old}"_qs};
+        signatures.push_back({QStringLiteral("Sig %1").arg(i), QStringLiteral("-- \r\nSignature %1").arg(i)});
+    signatures[1] = {u"Html"_qs, u"@HTML:<html><head><title>Title</title></head><BODY><b>Bold</b> sign</BODY></html>"_qs};
+    signatures[2] = {u"Rtf"_qs, u"  {\\rtf1 old}"_qs};
     return signatures;
 }
 
@@ -57,7 +57,7 @@ protected:
         SetMain(u"Email_show_BCC", 0);
         SetMain(u"_Setup_email_signatures_add_to_all_outgoing", 0);
         WriteRegString(u"EMAIL_BACKUP_CACHE", QString(), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-        CSendEmailDlg::SetServices({[] { return TenSignatures(); }, nullptr});
+        ComposerTest::SetSignatures(TenSignatures());
     }
     void TearDown() override
     {
@@ -305,4 +305,18 @@ TEST_F(ComposerWindow, StoredTrackingModeOutOfRangeCountsAsNoTracking)
         WriteRegString(u"Track_mail_sel", stored, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
         EXPECT_EQ(CSendEmailDlg(CSendEmailDlg::NEW_MESSAGE, nullptr, FALSE).m_nTrackMode, mode) << stored.toStdString();
     }
+}
+
+TEST_F(ComposerWindow, OffersToBecomeTheDefaultSenderUntilTold)
+{
+    WriteRegString(u"_Setup_Email_dont_check_for_cv_def_sender", u"0"_qs, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    ComposerTest::Presenter().AnswerNextBox(IDNO);
+    Open();
+    EXPECT_TRUE(ComposerTest::Presenter().Shown().last().contains(u"is not a default e-mail sender"_qs));
+    EXPECT_TRUE(ComposerTest::Presenter().Shown().last().contains(u"_Setup_Email_dont_check_for_cv_def_sender"_qs));
+    composer->deleteLater();
+    WriteRegString(u"_Setup_Email_dont_check_for_cv_def_sender", u"1"_qs, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    const int shown = ComposerTest::Presenter().Shown().size();
+    Open();
+    EXPECT_EQ(ComposerTest::Presenter().Shown().size(), shown);
 }
