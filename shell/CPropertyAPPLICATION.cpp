@@ -1,5 +1,7 @@
 #include "shell/CPropertyAPPLICATION.h"
 
+#include <QFile>
+
 #include "foundation/CLang.h"
 #include "foundation/controls/CMessageBox.h"
 #include "foundation/CMsAgentSink.h"
@@ -28,6 +30,7 @@
 #include "shell/CQuillonApp.h"
 #include "mail/worker/IMailCheckWorker.h"
 #include "mailui/CEmailPP.h"
+#include "mailui/composer/CSendEmailDlg.h"
 #include "mail/accounts/EMAILDATA.h"
 #include "mail/accounts/IMessageListStore.h"
 #include "foundation/LangLine.h"
@@ -79,6 +82,7 @@ constexpr int kLangCloseInfo = 452;
 constexpr int kLangInfo = 404;
 constexpr int kTipOfTheDayCommand = 33017;
 constexpr int kBackupCommand = 33033;
+constexpr int kNewMessageCommand = 57600;
 constexpr int kCloseInfoSeconds = 30;
 constexpr int kLangEmailPage = 23;
 // A plug-in's settings item in the Configuration menu: this plus the plug-in's index.
@@ -145,6 +149,11 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
     m_emailPage = new CEmailPP(TheEmailData(), this);
     EmailPageCommands commands;
     commands.openSettings = [this](int category, int account) { OpenSettingsWindow(category, this, account); };
+    commands.compose = [this](int account) {
+        auto* composer = new CSendEmailDlg(CSendEmailDlg::NEW_MESSAGE, this, TRUE);
+        composer->m_nAccount = account;
+        composer->show();
+    };
     commands.selectAccounts = [this](QWidget* anchor) {
         CSelectAccountDialog dialog(this);
         dialog.m_rcAnchor = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
@@ -164,6 +173,10 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
         dialog.DoModal();
     };
     m_emailPage->SetCommands(std::move(commands));
+    CSendEmailDlg::Services composerServices;
+    composerServices.openSettings = [](int category, QWidget* parent) { OpenSettingsWindow(category, parent); };
+    CSendEmailDlg::SetServices(std::move(composerServices));
+    ComposerOpener::Set([this](const ComposerRequest& request) { OpenComposer(request); });
     AddPage(m_emailPage, LangLine(kLangEmailPage));
     SheetLayout()->setMenuBar(m_menuBar);
     SheetLayout()->addLayout(buttons);
@@ -179,6 +192,7 @@ CPropertyAPPLICATION::~CPropertyAPPLICATION()
         Shutdown();
     SetLockTimer(nullptr);
     SetSettingsMailCheckWorker(nullptr);
+    ComposerOpener::Set(nullptr);
     WriteRegString(u"HWND", QStringLiteral("0"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     g_mainWindow = 0;
 }
@@ -260,6 +274,9 @@ void CPropertyAPPLICATION::BuildMainMenu()
 {
     m_menuBar->clear();
     QMenu* file = m_menuBar->addMenu(QStringLiteral("$1680 File"));
+    QAction* compose = file->addAction(QStringLiteral("$1352 New message"), m_emailPage, &CEmailPP::OnComposeMessage);
+    compose->setShortcut(Qt::Key_F2);
+    compose->setData(kNewMessageCommand);
     QAction* backup = file->addAction(QStringLiteral("$884 Configuration backup and restore"),
                                       [] { LaunchProgramFromInstallDir(QStringLiteral("BackUp")); });
     backup->setData(kBackupCommand);
@@ -693,6 +710,27 @@ void CPropertyAPPLICATION::OnComposeRequest()
         request.mailto = FromSystemCodePage(line);
         ComposerOpener::Open(request);
     });
+}
+
+void CPropertyAPPLICATION::OpenComposer(const ComposerRequest& request)
+{
+    if (request.mode == ComposerRequest::Mode::HtmlMessage) {
+        // The HTML body is the composer's document as it stands.
+        auto* composer = new CSendEmailDlg(CSendEmailDlg::FORWARD, this, TRUE);
+        QFile file(composer->m_strTempHtmlPath);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("\xEF\xBB\xBF" + request.body.toUtf8()); // the mark tells the engine the charset
+        file.close();
+        composer->m_strSubject = request.subject;
+        composer->show();
+        return;
+    }
+    CSendEmailDlg composer(CSendEmailDlg::NEW_MESSAGE, nullptr, FALSE);
+    if (request.mode == ComposerRequest::Mode::Mailto)
+        composer.m_strTo = request.mailto;
+    composer.m_strBody = request.body;
+    composer.m_strSubject = request.subject;
+    composer.DoModal();
 }
 
 LRESULT CPropertyAPPLICATION::OnComposeMessage(ComposerRequest::Mode mode, BSTR body, BSTR subject)

@@ -103,6 +103,8 @@ private:
     LRESULT OnShowBalloon(BALLOON_INFO* balloon);
     void OnComposeRequest();
     static LRESULT OnComposeMessage(ComposerRequest::Mode mode, BSTR body, BSTR subject);
+    // A composer for a request from another module or process.
+    void OpenComposer(const ComposerRequest& request);
     void StopWorkerAndSaveLists();
     void RememberActivePage();
 

@@ -118,3 +118,21 @@ QString StripHtmlTags(const QString& html, BOOL tagsOnly)
     });
     return out;
 }
+
+QString ConvertPlainTextToHtml(const QString& text)
+{
+    QString out = text;
+    if (text.isEmpty())
+        return out;
+    WithEmailHelper([&](IEmailHelper& helper) {
+        // The module works on bytes and changes only ASCII ones, so UTF-8 passes through whole.
+        BSTR data = StdStringToBstr(text.toStdString());
+        if (SUCCEEDED(helper.ConvertPlainTextToHTML(&data, 0, nullptr)) && data) {
+            std::string bytes;
+            BstrToStdString(bytes, data);
+            out = QString::fromStdString(bytes);
+        }
+        SysFreeString(data);
+    });
+    return out;
+}

@@ -22,3 +22,7 @@ BOOL EncodeMimeHeaderText(QString& text, const QString& charset);
 // source's line breaks and runs of blanks stay as they are. Goes through the system code
 // page. The source unchanged when the module cannot be created.
 QString StripHtmlTags(const QString& html, BOOL tagsOnly);
+// A plain text as an HTML fragment: the markup characters escaped, tabs as two non-breaking
+// blanks, each CR LF as "<BR>" and a line break. Every character is kept (the text passes
+// the module as UTF-8 bytes). The text unchanged when the module cannot be created.
+QString ConvertPlainTextToHtml(const QString& text);
