@@ -145,8 +145,9 @@ TEST_F(LetterMapping, EveryByteOfTheSystemPageComesBackItself)
 {
     for (int byte = 0; byte < 256; ++byte) {
         const std::string text(1, char(byte));
-        if (CLetterMapping::ToWire(text) != text || byte < 0x80)
+        if (CLetterMapping::ToWire(text) != text || byte < 0x80) {
             EXPECT_EQ(CLetterMapping::FromWire(CLetterMapping::ToWire(text)), text) << byte;
+        }
     }
 }
 } // namespace

@@ -81,8 +81,9 @@ TEST(FrameEnvelope, OpensOnlyWholeResponsesOfAKnownKind)
     for (const Case& test : cases) {
         std::string fieldText;
         EXPECT_EQ(CFrameEnvelope::Open(test.received, fieldText), test.opens) << test.name;
-        if (test.opens)
+        if (test.opens) {
             EXPECT_EQ(fieldText, test.fieldText) << test.name;
+        }
     }
 }
 

@@ -94,8 +94,9 @@ TEST_F(OnlineExchange, StatusesInQuietAndBusyDialogExchanges)
     };
     for (const Case& test : cases) {
         for (const bool withBox : {false, true}) {
-            if (!test.fault.isEmpty())
+            if (!test.fault.isEmpty()) {
                 ASSERT_TRUE(Service().AddFault(test.fault));
+            }
             ScriptedDialogPresenter presenter;
             DialogService::SetPresenter(&presenter);
             presenter.AnswerNextBox(IDOK);

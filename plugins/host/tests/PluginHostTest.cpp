@@ -166,8 +166,9 @@ TEST_F(PluginHost, PageShowsThePluginOrTheFailureTexts)
             ASSERT_NE(failure, nullptr);
             EXPECT_EQ(failure->isVisible(), !covered) << id;
         }
-        if (covered)
+        if (covered) {
             EXPECT_EQ(window->size(), page->size()) << "the plug-in's window fills the page";
+        }
     }
     program.sheet.Shutdown();
 }

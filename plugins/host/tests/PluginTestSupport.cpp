@@ -81,8 +81,9 @@ QString ProgramFolder(bool withCalendar)
 {
     const QString folder = Root() + (withCalendar ? QStringLiteral("/program-with-calendar") : QStringLiteral("/program"));
     QDir().mkpath(folder);
-    if (withCalendar && !QFileInfo::exists(folder + QStringLiteral("/Calendar.dll")))
+    if (withCalendar && !QFileInfo::exists(folder + QStringLiteral("/Calendar.dll"))) {
         EXPECT_TRUE(QFile::copy(QStringLiteral(CALENDAR_PLUGIN), folder + QStringLiteral("/Calendar.dll")));
+    }
     return folder;
 }
 

@@ -82,8 +82,9 @@ TEST_F(Emoticons, RuleGoesBeforeTheFifteenthUsedPictureOfMoreThanForty)
         index.Sort();
         const QStringList links = Links(index.PageText(false));
         EXPECT_EQ(links.count(u"HR"_qs), c.ruleAt < 0 ? 0 : 1) << c.pictures << "/" << c.used;
-        if (c.ruleAt >= 0)
+        if (c.ruleAt >= 0) {
             EXPECT_EQ(links.indexOf(u"HR"_qs), c.ruleAt) << c.pictures << "/" << c.used;
+        }
     }
 }
 

@@ -126,8 +126,9 @@ TEST_F(Tracking, MenuChoicesSetTheModeAndTheNotification)
         mode = menu.Apply(c.command, nullptr);
         EXPECT_EQ(mode, c.modeAfter) << c.command;
         EXPECT_EQ(Main(QStringLiteral("Track_mail_sel")), QString::number(c.modeAfter)) << c.command;
-        if (c.value)
+        if (c.value) {
             EXPECT_EQ(Main(QString::fromLatin1(c.value)), QString::fromLatin1(c.stored)) << c.command;
+        }
     }
     // The tracked messages list and "More info" do nothing visible without the library.
     EXPECT_EQ(TrackingMenu(mode).Apply(TrackingMenu::ID_TRACKED_LIST, nullptr), TRACK_HIDDEN);
