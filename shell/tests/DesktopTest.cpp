@@ -3,8 +3,9 @@
 // ends the program cleanly; without a notification area the window is on the desktop; a
 // killed copy's message socket is gone after the next start while live ones stay; a
 // stored message on the command line gets a plain answer; the end of the session ends the
-// program even while the wizard of the first restore is open. Screenshots of the desktop go
-// to screenshots/ in the test's build folder.
+// program even while the wizard of the first restore is open, a wizard that is painted
+// although a posted message opened it. Screenshots of the desktop go to screenshots/ in the
+// test's build folder.
 #include "foundation/RegistryAccess.h"
 #include "mail/store/CEmailFile.h"
 #include "platform/RuntimeFolder.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -32,6 +34,7 @@
 
 namespace {
 constexpr int kStartMs = 30000;
+const QString kWizardTitle = QStringLiteral("Configuration wizard of Calvoro");
 int g_argc = 1;
 char g_name[] = "desktop-test";
 char* g_argv[] = {g_name, nullptr};
@@ -54,17 +57,38 @@ QStringList VisibleProgramWindows()
         .split(u'\n', Qt::SkipEmptyParts);
 }
 
-QSize WindowSize(const QString& window)
+// Where a window is on the screen, by its X id.
+QRect WindowGeometry(const QString& window)
 {
     const QString shell = Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    QSize size;
+    QRect geometry;
     for (const QString& line : shell.split(u'\n')) {
+        const QString value = line.section(u'=', 1);
+        if (line.startsWith(QStringLiteral("X=")))
+            geometry.moveLeft(value.toInt());
+        if (line.startsWith(QStringLiteral("Y=")))
+            geometry.moveTop(value.toInt());
         if (line.startsWith(QStringLiteral("WIDTH=")))
-            size.setWidth(line.mid(6).toInt());
+            geometry.setWidth(value.toInt());
         if (line.startsWith(QStringLiteral("HEIGHT=")))
-            size.setHeight(line.mid(7).toInt());
+            geometry.setHeight(value.toInt());
     }
-    return size;
+    return geometry;
+}
+
+QSize WindowSize(const QString& window)
+{
+    return WindowGeometry(window).size();
+}
+
+// A window that was never painted shows the black of the bare X window.
+bool AllBlack(const QImage& picture)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, y) != Qt::black)
+                return false;
+    return true;
 }
 
 void SaveScreenshot(const QString& name)
@@ -247,6 +271,19 @@ TEST(Desktop, TheEndOfTheSessionClosesTheWizardOfTheFirstRestore)
         wizardShown = RunEventsUntil([] { return VisibleProgramWindows().size() >= 3; }, 3000);
     }
     ASSERT_TRUE(wizardShown) << "icon, window and wizard: " << VisibleProgramWindows().join(u' ').toStdString();
+    // The wizard, opened from a posted message, paints its pages: its client area does not
+    // stay black.
+    const QString wizard = Tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                            QStringLiteral("--name"), QStringLiteral("^%1$").arg(kWizardTitle)});
+    ASSERT_FALSE(wizard.isEmpty()) << "no window titled " << kWizardTitle.toStdString();
+    const QRect geometry = WindowGeometry(wizard.section(u'\n', 0, 0));
+    ASSERT_TRUE(geometry.isValid());
+    // The middle, clear of the frame and title bar whatever the window manager draws.
+    const QRect middle = geometry.adjusted(geometry.width() / 4, geometry.height() / 4, -geometry.width() / 4,
+                                           -geometry.height() / 4);
+    EXPECT_TRUE(RunEventsUntil([&] {
+        return !AllBlack(QGuiApplication::primaryScreen()->grabWindow(0, middle.x(), middle.y(), middle.width(), middle.height()).toImage());
+    }, kStartMs)) << "the wizard's client area stays black";
     SaveScreenshot(QStringLiteral("wizard_at_session_end"));
 
     program.Process().terminate();
