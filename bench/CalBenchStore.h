@@ -4,6 +4,9 @@
 #include "plugins/calendar/CAlarmEventHolder.h"
 
 #include "foundation/DataFolders.h"
+#include "foundation/RegistryAccess.h"
+#include "plugins/calendar/CalendarValues.h"
+#include "testsupport/TestHome.h"
 
 #include <QRandomGenerator>
 
@@ -37,6 +40,18 @@ inline void Fill(CAlarmEventHolder& store, DATE today)
                 record->m_tmExceptions.emplace_back(std::floor(record->m_tmStart.m_dt) + random.bounded(5 * 365));
         }
     }
+}
+
+// Enters a private profile and fills the store there for today; false when the profile's
+// keys cannot be made.
+inline bool OpenFilledStore(DATE& today)
+{
+    TestHome::Enter();
+    if (!CreateRegKey(HKEY_CURRENT_USER, CALVORO_MAIN_KEY) || !CreateRegKey(HKEY_CURRENT_USER, CALENDAR_KEY))
+        return false;
+    today = std::floor(COleDateTime::GetCurrentTime().m_dt);
+    Fill(CAlarmEventHolder::Instance(), today);
+    return true;
 }
 
 } // namespace CalBench

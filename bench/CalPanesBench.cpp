@@ -8,14 +8,12 @@
 #include "plugins/calendar/CalendarValues.h"
 
 #include "bench/CalBenchStore.h"
-#include "foundation/RegistryAccess.h"
 #include "foundation/controls/CListCtrlExtra.h"
 #include "testsupport/TestHome.h"
 
 #include <QApplication>
 #include <QComboBox>
 
-#include <cmath>
 
 #include <algorithm>
 #include <chrono>
@@ -45,12 +43,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TestHome::Enter();
-    if (!CreateRegKey(HKEY_CURRENT_USER, CALVORO_MAIN_KEY) || !CreateRegKey(HKEY_CURRENT_USER, CALENDAR_KEY))
+    DATE today = 0;
+    if (!CalBench::OpenFilledStore(today))
         return 1;
-    const DATE today = std::floor(COleDateTime::GetCurrentTime().m_dt);
     CAlarmEventHolder& store = CAlarmEventHolder::Instance();
-    CalBench::Fill(store, today);
     GUID layer = store.GetLayer(0).m_LayerGuid;
     for (int i = 0; i < kTasks; ++i) {
         CAlarmEvent* task = store.NewEvent(&layer);

@@ -14,7 +14,6 @@
 #include "plugins/calendar/CAlarmEventHolder.h"
 #include "plugins/calendar/CalendarValues.h"
 
-#include "foundation/RegistryAccess.h"
 #include "testsupport/TestHome.h"
 
 #include <QApplication>
@@ -63,12 +62,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TestHome::Enter();
-    if (!CreateRegKey(HKEY_CURRENT_USER, CALVORO_MAIN_KEY) || !CreateRegKey(HKEY_CURRENT_USER, CALENDAR_KEY))
+    DATE today = 0;
+    if (!CalBench::OpenFilledStore(today))
         return 1;
-    const DATE today = std::floor(COleDateTime::GetCurrentTime().m_dt);
     CAlarmEventHolder& store = CAlarmEventHolder::Instance();
-    CalBench::Fill(store, today);
     QImage image(kViewSize, QImage::Format_ARGB32_Premultiplied);
 
     auto begin = std::chrono::steady_clock::now();

@@ -2,9 +2,9 @@
 // curl tool into a file in memory (/dev/shm) in the same run. Then the memory that a whole
 // download with its hand-over in a BSTR (as callers get it) needs beyond what the process
 // held before, against the file's size.
+#include "bench/CurlReference.h"
 #include "foundation/BstrConversion.h"
 #include "foundation/http/CWebGrab.h"
-#include "testsupport/ChildProcess.h"
 #include "testsupport/LighttpdServer.h"
 #include "testsupport/TestHome.h"
 
@@ -58,16 +58,6 @@ double OurDownload(const std::string& url, double& peakRatio)
     return seconds;
 }
 
-double CurlDownload(const std::string& url)
-{
-    const std::string target = "/dev/shm/calvoro-bench-" + std::to_string(getpid());
-    const auto start = std::chrono::steady_clock::now();
-    if (ChildProcess::Run({"curl", "-s", "-f", "-o", target, url}, "/dev/null") != 0)
-        std::fprintf(stderr, "curl failed\n");
-    const double seconds = Seconds(start);
-    std::remove(target.c_str());
-    return seconds;
-}
 } // namespace
 
 int main()
@@ -87,7 +77,7 @@ int main()
         double ratio = 0;
         ours = std::min(ours, OurDownload(url, ratio));
         peakRatio = std::max(peakRatio, ratio);
-        curl = std::min(curl, CurlDownload(url));
+        curl = std::min(curl, CurlDownloadSeconds(url, "/dev/shm/calvoro-bench-" + std::to_string(getpid())));
     }
     std::printf("bench http_download_vs_curl: %.2f ratio (target <= 1.5)\n", ours / curl);
     std::printf("bench http_peak_memory_ratio: %.2f ratio (target <= 4)\n", peakRatio);

@@ -2,13 +2,13 @@
 // installed list and choosing the files to offer; and staging a 100 MB signed file from
 // lighttpd on loopback (download, signature check, write) against the curl tool fetching
 // the same file into a file in the same run.
+#include "bench/CurlReference.h"
 #include "upgrade/CUpdateApp.h"
 #include "upgrade/StagingDownloader.h"
 #include "upgrade/UpgradeFolders.h"
 
 #include "foundation/RegistryAccess.h"
 #include "foundation/http/UpdateSource.h"
-#include "testsupport/ChildProcess.h"
 #include "testsupport/LighttpdServer.h"
 #include "testsupport/TestHome.h"
 
@@ -105,15 +105,6 @@ double StageSeconds(const LiveUpdate::CUpdateData& entry)
     return Seconds(start);
 }
 
-double CurlSeconds(const std::string& url, const std::string& target)
-{
-    const auto start = std::chrono::steady_clock::now();
-    if (ChildProcess::Run({"curl", "-s", "-f", "-o", target, url}, "/dev/null") != 0)
-        std::fprintf(stderr, "curl failed\n");
-    const double seconds = Seconds(start);
-    std::remove(target.c_str());
-    return seconds;
-}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -150,7 +141,7 @@ int main(int argc, char* argv[])
     double curl = 1e9;
     for (int round = 0; round < 3; ++round) {
         ours = std::min(ours, StageSeconds(entry));
-        curl = std::min(curl, CurlSeconds(server.BaseUrl() + "/misc/live_update/Volume.bin", curlTarget));
+        curl = std::min(curl, CurlDownloadSeconds(server.BaseUrl() + "/misc/live_update/Volume.bin", curlTarget));
     }
     std::printf("bench lu_stage_vs_curl: %.2f ratio (target <= 1.5)\n", ours / curl);
     server.Stop();
