@@ -6,6 +6,9 @@
 #include "foundation/ResourceStore.h"
 #include "foundation/controls/CTrackLookButton.h"
 
+#include <QStyle>
+#include <QTreeWidget>
+
 namespace {
 int g_arrangement = 1;
 }
@@ -43,6 +46,13 @@ CTrackLookButton* CBackUpApp::MakeButton(QWidget* parent, int id, const QString&
     button->SetIcon(icon, width, height);
     button->SetAlign(g_arrangement);
     return button;
+}
+
+void CBackUpApp::FitTreeToItems(QTreeWidget* tree)
+{
+    tree->resizeColumnToContents(0);
+    tree->setMinimumWidth(tree->columnWidth(0) + 2 * tree->frameWidth()
+                          + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 QIcon CBackUpApp::ProgramIcon()

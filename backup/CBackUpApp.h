@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class CTrackLookButton;
+class QTreeWidget;
 class QWidget;
 
 class CBackUpApp {
@@ -22,6 +23,8 @@ public:
                                         int height);
     // The program's icon (resource 128).
     static QIcon ProgramIcon();
+    // Widens a list of parts so that every row's text shows whole.
+    static void FitTreeToItems(QTreeWidget* tree);
     // Whether the command line asks for the silent automatic backup.
     static bool IsAutomaticRun(const QStringList& arguments);
 

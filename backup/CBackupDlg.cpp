@@ -67,6 +67,7 @@ CBackupDlg::CBackupDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(cancel, 2, 2);
     layout->setColumnStretch(0, 1);
     GetAppLang().TranslateWindow(this);
+    CBackUpApp::FitTreeToItems(m_tree);
 
     connect(browse, &QPushButton::clicked, this, &CBackupDlg::OnBrowse);
     connect(ok, &QPushButton::clicked, this, &CBackupDlg::accept);

@@ -56,6 +56,7 @@ CRestoreDlg::CRestoreDlg(const QString& folder, QWidget* parent) : QDialog(paren
     layout->addWidget(cancel, 1, 2);
     layout->setColumnStretch(0, 1);
     GetAppLang().TranslateWindow(this);
+    CBackUpApp::FitTreeToItems(m_tree);
     connect(ok, &QPushButton::clicked, this, &CRestoreDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
