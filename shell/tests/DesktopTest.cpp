@@ -211,8 +211,16 @@ TEST(Desktop, ExitFromTheTrayMenuEndsCleanly)
     EXPECT_LE(WindowSize(icon).width(), 64) << "the visible window is the tray icon, not the main window";
     EXPECT_FALSE(program.Errors().contains(QStringLiteral("no notification area")));
 
-    // The icon is added again on the first tick of its timer (a new X window): the click is
-    // repeated on the icon of the moment until the menu is up.
+    // The icon is added again on the first tick of its timer (a new X window, the old one
+    // visible for a moment beside it): the click is repeated on the icon of the moment until
+    // a window wider than an icon, the menu, is up.
+    QString menu;
+    const auto findMenu = [&menu] {
+        for (const QString& window : VisibleProgramWindows())
+            if (WindowSize(window).width() > 64)
+                menu = window;
+        return !menu.isEmpty();
+    };
     bool menuShown = false;
     for (int attempt = 0; attempt < 10 && !menuShown; ++attempt) {
         if (const QStringList now = VisibleProgramWindows(); now.size() == 1)
@@ -220,13 +228,9 @@ TEST(Desktop, ExitFromTheTrayMenuEndsCleanly)
         Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), icon,
                                          QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"),
                                          QStringLiteral("3")});
-        menuShown = RunEventsUntil([] { return VisibleProgramWindows().size() == 2; }, 3000);
+        menuShown = RunEventsUntil(findMenu, 3000);
     }
     ASSERT_TRUE(menuShown) << "no tray menu";
-    QString menu;
-    for (const QString& window : VisibleProgramWindows())
-        if (window != icon)
-            menu = window;
     EXPECT_GE(WindowSize(menu).height(), 150) << "every item of the menu is shown";
     SaveScreenshot(QStringLiteral("tray_menu"));
 
@@ -236,7 +240,7 @@ TEST(Desktop, ExitFromTheTrayMenuEndsCleanly)
     QString box;
     ASSERT_TRUE(RunEventsUntil([&] {
         for (const QString& window : VisibleProgramWindows())
-            if (window != icon && window != menu)
+            if (window != menu && WindowSize(window).width() > 64)
                 box = window;
         return !box.isEmpty();
     }, kStartMs)) << "no exit question";
