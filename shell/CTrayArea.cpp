@@ -62,6 +62,8 @@ CTrayArea::CTrayArea(ITrayOwner& owner, const QString& windowTitle)
 CTrayArea::~CTrayArea()
 {
     StopTimers();
+    // A balloon still counting down its time is a window of its own; it goes with the area.
+    delete m_lastBalloon;
 }
 
 void CTrayArea::SetTrayImage(QSystemTrayIcon& icon, HICON image)
