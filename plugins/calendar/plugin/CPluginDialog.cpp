@@ -1,0 +1,144 @@
+#include "plugins/calendar/plugin/CPluginDialog.h"
+
+#include "plugins/calendar/plugin/CComplexCalendar.h"
+
+#include "plugins/calendar/views/CCalendarWnd.h"
+
+#include "foundation/HostLanguageText.h"
+#include "foundation/controls/CTrackLookButton.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+
+namespace {
+constexpr int kMargin = 4;
+} // namespace
+
+const std::array<CPluginDialog::ButtonSpec, 8> CPluginDialog::s_buttons{{
+    {idNewEvent, "$1937 New Event", 269, 13, 16, 0, 5},
+    {idNewTask, "$1938 New Task", 269, 13, 16, 5, 10},
+    {idEdit, "$1939 Edit", 270, 17, 16, 10, 15},
+    {idDelete, "$1940 Delete", 8007, 16, 16, 15, 20},
+    {idDayView, "$1942 Day view", 203, 19, 18, 20, 30},
+    {idWeekView, "$1943 Week view", 502, 19, 18, 30, 40},
+    {idMultiWeekView, "$1944 Multi-Week view", 503, 19, 18, 40, 50},
+    {idMonthView, "$1945 Month view", 504, 19, 18, 50, 60},
+}};
+
+CPluginDialog::CPluginDialog()
+{
+    m_window.SetObject(this);
+    setObjectName(QStringLiteral("8000"));
+    setProperty("hwnd", uint(Handle()));
+    for (size_t k = 0; k < s_buttons.size(); ++k) {
+        const ButtonSpec& spec = s_buttons[k];
+        auto* button = new CTrackLookButton(QString::fromLatin1(spec.text), this);
+        button->setObjectName(QString::number(spec.id));
+        button->SetIconImage(QImage(QStringLiteral(":/Calendar.dll/ICON/%1").arg(spec.icon)), spec.width, spec.height);
+        button->SetAlign(2);
+        connect(button, &QPushButton::clicked, this, [this, id = spec.id] { RunCommand(id); });
+        m_buttons[k] = button;
+    }
+    m_separator = new QFrame(this);
+    m_separator->setObjectName(QString::number(idSeparator));
+    m_separator->setFrameShape(QFrame::VLine);
+    m_separator->setFrameShadow(QFrame::Sunken);
+    m_placeholder = new QGroupBox(QStringLiteral("Peace holder for calendar"), this);
+    m_placeholder->setObjectName(QString::number(idPlaceholder));
+    m_placeholder->hide();
+    HostLanguageText::TranslateWindow(this);
+    resize(740, 420);
+}
+
+CPluginDialog::~CPluginDialog()
+{
+    delete m_mainWindow;
+}
+
+void CPluginDialog::CreateMainWindow()
+{
+    m_mainWindow = new CComplexCalendar(Handle(), this);
+    m_mainWindow->setGeometry(m_placeholder->geometry());
+}
+
+CTrackLookButton* CPluginDialog::Button(int id) const
+{
+    for (size_t k = 0; k < s_buttons.size(); ++k)
+        if (s_buttons[k].id == id)
+            return m_buttons[k];
+    return nullptr;
+}
+
+void CPluginDialog::setVisible(bool visible)
+{
+    // The host may show its pages' children before it has placed this one.
+    if (visible && !m_bShowAllowed)
+        return;
+    QWidget::setVisible(visible);
+}
+
+void CPluginDialog::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int width = this->width();
+    for (size_t k = 0; k < s_buttons.size(); ++k) {
+        const ButtonSpec& spec = s_buttons[k];
+        const int left = width * spec.left / 100;
+        const int right = width * spec.right / 100;
+        m_buttons[k]->setGeometry(left + 1, kMargin, std::max(0, right - left - 2), BUTTON_ROW_HEIGHT - kMargin);
+    }
+    m_separator->setGeometry(width * 20 / 100 - 1, kMargin, 2, BUTTON_ROW_HEIGHT - kMargin);
+    m_placeholder->setGeometry(0, BUTTON_ROW_HEIGHT + kMargin, width, std::max(0, height() - BUTTON_ROW_HEIGHT - kMargin));
+    if (m_mainWindow != nullptr)
+        m_mainWindow->setGeometry(m_placeholder->geometry());
+}
+
+void CPluginDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QApplication::beep();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CPluginDialog::RunCommand(int id)
+{
+    CCalendarWnd* view = m_mainWindow != nullptr ? m_mainWindow->ActiveView() : nullptr;
+    if (view == nullptr)
+        return;
+    switch (id) {
+    case idNewEvent: view->NewEventAt(std::nullopt); break;
+    case idNewTask: view->NewTaskAt(std::nullopt); break;
+    case idEdit: view->EditSelection(); break;
+    case idDelete: view->DeleteSelection(); break;
+    case idDayView: view->RunCommand(ID_CAL_SWITCH_DAY, nullptr, std::nullopt); break;
+    case idWeekView: view->RunCommand(ID_CAL_SWITCH_WEEK, nullptr, std::nullopt); break;
+    case idMultiWeekView: view->RunCommand(ID_CAL_SWITCH_MULTIWEEK, nullptr, std::nullopt); break;
+    case idMonthView: view->RunCommand(ID_CAL_SWITCH_MONTH, nullptr, std::nullopt); break;
+    default: break;
+    }
+}
+
+void CPluginDialog::OnActiveViewChanged(int viewCode)
+{
+    const std::array<std::pair<int, int>, 4> buttons{{
+        {CAL_VIEW_MONTH, idMonthView},
+        {CAL_VIEW_MULTIWEEK, idMultiWeekView},
+        {CAL_VIEW_WEEK, idWeekView},
+        {CAL_VIEW_DAY, idDayView},
+    }};
+    for (const auto& [code, id] : buttons)
+        Button(id)->SetLatched(code == viewCode ? TRUE : FALSE);
+}
+
+LRESULT CPluginDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == CComplexCalendar::WM_ACTIVE_VIEW_CHANGED)
+        OnActiveViewChanged(int(lParam));
+    else if (message == WM_COMMAND)
+        RunCommand(int(wParam & 0xFFFF));
+    return 0;
+}
