@@ -9,6 +9,7 @@
 
 #include "foundation/RegistryAccess.h"
 #include "foundation/ShellFunctions.h"
+#include "foundation/Utilities.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
 
@@ -57,8 +58,9 @@ void CTestPluginApp::WarnAboutOldHost()
 {
     if (DialogService::MessageBox(kOldHostWarning, QStringLiteral("WARNING"), MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
+    // The user's browser, else the desktop's opener.
     const std::u16string page = DownloadPage().toStdU16String();
-    ShellExecuteDyn(0, u"open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    OpenUrl(page.c_str(), 0, SW_SHOWNORMAL);
 }
 
 void CTestPluginApp::StartBackgroundActivity()

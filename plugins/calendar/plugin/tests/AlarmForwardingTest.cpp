@@ -119,7 +119,9 @@ TEST_F(Forwarding, DueAlarmsReachTheServerOnceEach)
     ASSERT_EQ(Alarms().RowCount(), 3);
     EXPECT_FALSE(weekly->m_bForwardPending);
 
-    // A new start of the program on the same files forwards nothing twice.
+    // A new start of the program on the same files forwards nothing twice (the records were
+    // saved as a change of records saves them).
+    m_main->SaveSettings(FALSE);
     m_main.reset();
     PaneTest::ReloadStore();
     ForwardedAlarmStamps::Instance().Reload();
@@ -153,8 +155,11 @@ TEST_F(Forwarding, AnswersWithALowCodeOrNoRecordAreIgnored)
     Open();
     record->m_bForwardPending = TRUE;
     const HWND main = m_main->Handle();
-    SendMessage(main, WM_FORWARD_TO_MOBILE_DONE, WPARAM(QStringToBstr(record->GetEventIdText())), 999);
-    EXPECT_TRUE(record->m_bForwardPending) << "a code below 1000 is no answer";
+    // A code below 1000 is no answer: its parameter is not taken.
+    BSTR kept = QStringToBstr(record->GetEventIdText());
+    SendMessage(main, WM_FORWARD_TO_MOBILE_DONE, WPARAM(kept), 999);
+    EXPECT_TRUE(record->m_bForwardPending);
+    SysFreeString(kept);
     SendMessage(main, WM_FORWARD_TO_MOBILE_DONE, WPARAM(QStringToBstr(QStringLiteral("1-2-3-4"))), 1000);
     EXPECT_TRUE(record->m_bForwardPending) << "no record has that identifier";
     SendMessage(main, WM_FORWARD_TO_MOBILE_DONE, WPARAM(QStringToBstr(QStringLiteral("abc"))), 1000);

@@ -205,7 +205,9 @@ TEST_F(CalendarInHost, TheMainWindowShowsTheCalendarFirst)
     AddMainSheetPages(*sheet, plugins, nullptr);
     sheet->OnInitDialog();
     sheet->resize(1100, 760);
-    sheet->show();
+    sheet->ShowMainWindow();
+    QCoreApplication::processEvents();
+    sheet->SetActivePage(0);
     QCoreApplication::processEvents();
 
     EXPECT_EQ(sheet->GetTabControl()->tabText(0), QStringLiteral("Calendar"));

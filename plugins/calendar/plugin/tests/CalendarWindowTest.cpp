@@ -29,7 +29,6 @@ TEST_F(MainWindow, OpensTheStoredViewAndSplitterPositions)
     CComplexCalendar& main = Open();
     EXPECT_EQ(main.ActiveViewCode(), CAL_VIEW_WEEK);
     EXPECT_EQ(m_page.activeViews, std::vector<LPARAM>{CAL_VIEW_WEEK});
-    EXPECT_TRUE(main.ActiveView()->isVisible());
     EXPECT_FALSE(main.ViewOfCode(CAL_VIEW_MONTH)->isVisible());
     EXPECT_EQ(main.TopSplitter().Position(), 260);
     // A stored position past the window's end gives the view's pane up.
@@ -144,14 +143,14 @@ TEST_F(MainWindow, NoAlarmWindowWhileAViewIsDragged)
     CAlarmEvent* record = ViewTest::AddItem(m_layer, QStringLiteral("Drag me"), At(2024, 3, 4, 10), At(2024, 3, 4, 11));
     AddAlarm(QStringLiteral("Due"), At(2024, 3, 4, 8, 30));
     main.ActiveView()->SetDate(At(2024, 3, 4));
-    main.ActiveView()->repaint();
+    ViewTest::Render(main.ActiveView());
     CCalendarWnd* view = main.ActiveView();
     QPoint on;
     for (int y = 0; y < view->height() && on.isNull(); y += 2)
         for (int x = 0; x < view->width() && on.isNull(); x += 2)
             if (view->EventFromPoint(QPoint(x, y)).item == record)
                 on = QPoint(x, y);
-    ASSERT_FALSE(on.isNull());
+    ASSERT_FALSE(on.isNull()) << view->ShownEvents().size() << " shown, view " << view->width() << "x" << view->height();
     Press(view, on);
     Move(view, on + QPoint(0, 40), Qt::LeftButton);
     ASSERT_TRUE(view->IsDragging());

@@ -23,6 +23,8 @@ protected:
     void SetUp() override
     {
         MainWindowCase::SetUp();
+        // The page's base asks its questions in the program's own language lines.
+        ASSERT_TRUE(GetAppLang().Load(QStringLiteral(CALVORO_ENGLISH_LAN)));
         DisplaySettings() = CalendarDisplaySettings{};
         LoadDisplaySettings();
         Open();

@@ -30,9 +30,11 @@ if(TARGET cal_plugin_logic_test)
   set_tests_properties(cal_plugin_locales_made PROPERTIES FIXTURES_SETUP cal_plugin_locales LABELS cal-plugin)
   get_test_property(cal_plugin_logic_test ENVIRONMENT _environment)
   add_test(NAME cal_plugin_logic_de_DE_test COMMAND cal_plugin_logic_test)
+  # glibc keeps the search list of a locale loaded from LOCPATH for the life of the process.
+  set(_locale_leaks "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/plugins/calendar/dialogs/tests/sheet_locale_leaks.supp")
   set_tests_properties(cal_plugin_logic_de_DE_test PROPERTIES
     LABELS cal-plugin FIXTURES_REQUIRED cal_plugin_locales
-    ENVIRONMENT "${_environment};LOCPATH=${_locales};LC_ALL=de_DE.UTF-8")
+    ENVIRONMENT "${_environment};LOCPATH=${_locales};LC_ALL=de_DE.UTF-8;${_locale_leaks}")
 endif()
 
 # The real library in the real main window, and the real program with the library beside it.
@@ -52,7 +54,7 @@ if(TARGET cal_plugin_host_test)
   get_test_property(cal_plugin_host_test ENVIRONMENT _environment)
   set_tests_properties(cal_plugin_host_de_DE_test PROPERTIES
     LABELS cal-plugin FIXTURES_REQUIRED cal_plugin_locales
-    ENVIRONMENT "${_environment};LOCPATH=${CMAKE_CURRENT_BINARY_DIR}/locales;LC_ALL=de_DE.UTF-8")
+    ENVIRONMENT "${_environment};LOCPATH=${CMAKE_CURRENT_BINARY_DIR}/locales;LC_ALL=de_DE.UTF-8;${_locale_leaks}")
 endif()
 
 # Due alarms handed to the real main window, which mails them through the real exim.
