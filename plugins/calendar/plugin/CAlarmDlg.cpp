@@ -190,7 +190,7 @@ void CAlarmDlg::RebuildList()
     else
         UpdateDetails();
     if (!m_list->RestoreColumnWidths())
-        m_list->FitColumnsToWidth();
+        m_list->SetColumnProportions({70, 150}, CListCtrlExtra::NO_FIXED_COLUMN);
 }
 
 void CAlarmDlg::ForwardRows()

@@ -191,7 +191,8 @@ void CComplexCalendar::RefreshAll()
 
 void CComplexCalendar::Layout()
 {
-    if (m_pActiveView == nullptr)
+    // A window not sized yet would clamp the stored positions away.
+    if (m_pActiveView == nullptr || width() <= 2 * BAR_WIDTH || height() <= 2 * BAR_WIDTH)
         return;
     m_splitter.SetArea(rect().adjusted(BAR_WIDTH, BAR_WIDTH, -BAR_WIDTH, -BAR_WIDTH));
     const std::array<std::pair<QWidget*, QRect>, 4> panes{{

@@ -50,6 +50,7 @@ CPluginDialog::CPluginDialog()
     m_placeholder->hide();
     HostLanguageText::TranslateWindow(this);
     resize(740, 420);
+    LayoutControls();
 }
 
 CPluginDialog::~CPluginDialog()
@@ -60,6 +61,7 @@ CPluginDialog::~CPluginDialog()
 void CPluginDialog::CreateMainWindow()
 {
     m_mainWindow = new CComplexCalendar(Handle(), this);
+    // A hidden page has not had its resize event yet: the placeholder is placed already.
     m_mainWindow->setGeometry(m_placeholder->geometry());
 }
 
@@ -82,6 +84,11 @@ void CPluginDialog::setVisible(bool visible)
 void CPluginDialog::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    LayoutControls();
+}
+
+void CPluginDialog::LayoutControls()
+{
     const int width = this->width();
     for (size_t k = 0; k < s_buttons.size(); ++k) {
         const ButtonSpec& spec = s_buttons[k];

@@ -53,6 +53,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The buttons by their anchors, the placeholder and the main window below them.
+    void LayoutControls();
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     struct ButtonSpec {

@@ -10,6 +10,7 @@
 #include "foundation/RegistryAccess.h"
 #include "foundation/RegistryKey.h"
 #include "foundation/controls/CTrackLookButton.h"
+#include "foundation/controls/GuiDialogPresenter.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
 #include "plugins/host/CPluginCollection.h"
@@ -22,6 +23,7 @@
 #include "shell/tests/RecordingPrograms.h"
 #include "testsupport/DialogTestSupport.h"
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/LanguageHostWindow.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 #include "testsupport/TestHome.h"
 
@@ -119,7 +121,9 @@ protected:
     static void SetUpTestSuite()
     {
         DialogTest::Prepare();
-        ASSERT_TRUE(GetAppLang().Load(QStringLiteral(CALVORO_ENGLISH_LAN)));
+        // The program's window answers the plug-in's language lines until the real one is up.
+        static LanguageHostWindow* host = new LanguageHostWindow(QStringLiteral(CALVORO_ENGLISH_LAN));
+        (void)host;
         WriteRegInt(u"_Setup_Security_AskForPassword", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
         s_record = InstallRecordingBrowser();
     }
@@ -172,6 +176,20 @@ TEST_F(CalendarInHost, AnOlderProgramIsWarnedAndThePageWaitsForTheHost)
                                                                    "Please download new version form WWW page.")))
             << m_boxes.Shown().last().toStdString();
         EXPECT_TRUE(m_boxes.Shown().last().contains(QStringLiteral("WARNING")));
+    }
+    // The warning as the user sees it.
+    {
+        GuiDialogPresenter gui;
+        DialogService::SetPresenter(&gui);
+        HWND none = 0;
+        DialogTest::WhileModal([&] {
+            create(0, 0, &none);
+            return 0;
+        }, [](QWidget* box) {
+            SavePicture(box, QStringLiteral("cal_version_warning"));
+            box->close();
+        });
+        DialogService::SetPresenter(&m_boxes);
     }
     const QStringList opened = WaitForRecordedLines(s_record, 1);
     ASSERT_EQ(opened.size(), 1);
