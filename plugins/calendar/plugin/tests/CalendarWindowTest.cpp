@@ -1,9 +1,15 @@
 // The calendar's main window offscreen: the stored view opens, the bars are dragged as a
 // user drags them (panes collapse and come back, positions are kept), notifications keep
-// views and lists together and save, and the alarm timer keeps its rhythm.
+// views and lists together and save, the alarm timer keeps its rhythm, and the page with the
+// command buttons waits for the host and takes Enter without closing.
 #include "plugins/calendar/plugin/tests/PluginTestSupport.h"
 
+#include "plugins/calendar/panes/tests/PaneTestSupport.h"
+
+#include "plugins/calendar/plugin/CPluginDialog.h"
 #include "plugins/calendar/plugin/CTestPluginApp.h"
+
+#include "foundation/controls/CTrackLookButton.h"
 
 #include "plugins/calendar/panes/CCalendarView.h"
 #include "plugins/calendar/panes/CEventListCtrl.h"
@@ -160,5 +166,29 @@ TEST_F(MainWindow, NoAlarmWindowWhileAViewIsDragged)
     Release(view, on + QPoint(0, 40));
     main.OnAlarmTick();
     EXPECT_NE(main.AlarmWindow()->TrayIcon(), nullptr);
+}
+TEST_F(MainWindow, ThePageWaitsForTheHostAndEnterOnlyBeeps)
+{
+    CPluginDialog page;
+    page.CreateMainWindow();
+    ASSERT_NE(page.MainWindow(), nullptr);
+    EXPECT_EQ(page.MainWindow()->geometry().top(), CPluginDialog::BUTTON_ROW_HEIGHT + 4) << "placed before it is shown";
+    page.show();
+    EXPECT_FALSE(page.isVisible()) << "hidden until the host has placed it";
+    page.AllowShowing();
+    page.show();
+    ASSERT_TRUE(page.isVisible());
+    PaneTest::SendKey(&page, Qt::Key_Return);
+    EXPECT_TRUE(page.isVisible()) << "Enter does not close the page";
+
+    // The view buttons: the active view's is drawn pressed.
+    page.Button(CPluginDialog::idDayView)->click();
+    EXPECT_EQ(page.MainWindow()->ActiveViewCode(), CAL_VIEW_DAY);
+    for (int id = CPluginDialog::idDayView; id <= CPluginDialog::idMonthView; ++id)
+        EXPECT_EQ(page.Button(id)->IsLatched(), id == CPluginDialog::idDayView) << id;
+    // New Event goes to the active view.
+    ViewTest::ConfirmingSheet sheet;
+    page.Button(CPluginDialog::idNewEvent)->click();
+    EXPECT_EQ(sheet.runs, 1);
 }
 } // namespace
