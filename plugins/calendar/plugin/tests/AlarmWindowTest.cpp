@@ -287,6 +287,7 @@ TEST_F(AlarmWindow, AlarmInformationDialog)
         EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("3058"))->text(), QStringLiteral("00:30:00"));
         EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("3059"))->text(), QStringLiteral("00:30:00"));
         EXPECT_TRUE(dialog.ForwardBox()->isChecked());
+        dialog.show();
         SavePicture(ViewTest::Render(&dialog), QStringLiteral("cal_alarm_information"));
         // OK takes the date from one picker and the time from the other.
         dialog.SnoozeDate()->SetValue(COleDateTime(At(2024, 3, 5)));
