@@ -47,6 +47,8 @@ QComboBox* HourList(int id, QWidget* parent)
 
 CCalendarSettingsDlg::CCalendarSettingsDlg()
     : CSetupModalPage(TEMPLATE_ID, nullptr)
+    , m_buttonColour(DisplaySettings().BasicColor)
+    , m_appliedColour(DisplaySettings().BasicColor)
 {
     m_window.SetObject(this);
     SetTrackedControls(kTrackedChecks, int(std::size(kTrackedChecks)), kTrackedTexts, int(std::size(kTrackedTexts)));

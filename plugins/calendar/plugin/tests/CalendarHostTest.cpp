@@ -3,7 +3,8 @@
 // as its first tab, with the stored view and its button pressed; a main program older
 // than 4.9 (or none named) gets the warning, whose Yes opens the download page in the
 // browser; the page stays hidden until the host places it; the settings page is made anew
-// for each request; a change of records rewrites the layer file and the exit does not.
+// for each request and shows in the settings window's category 5; a change of records
+// rewrites the layer file and the exit does not.
 // The program runs once more under a German locale.
 #include "foundation/CLang.h"
 #include "foundation/DataFolders.h"
@@ -19,6 +20,9 @@
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"
 #include "shell/MainSheetPages.h"
+#include "shell/PluginConfigurations.h"
+#include "settings/CSetupPagePopUp.h"
+#include "settings/SettingsWindow.h"
 #include "shell/tests/ProgramRun.h"
 #include "shell/tests/RecordingPrograms.h"
 #include "testsupport/DialogTestSupport.h"
@@ -272,6 +276,22 @@ TEST_F(CalendarInHost, TheMainWindowShowsTheCalendarFirst)
     EXPECT_TRUE(first.isNull());
     ASSERT_FALSE(second.isNull());
     delete second.data();
+
+    // Category 5 of the settings window shows the calendar's page in its frame.
+    PluginConfigurations configurations;
+    SetPluginConfigurationSource(&configurations);
+    {
+        CSetupPagePopUp window(SETTINGS_EVENT_REMINDERS);
+        window.resize(900, 600);
+        window.show();
+        ASSERT_NE(window.HostedPage(), nullptr);
+        EXPECT_TRUE(window.IsPluginPage());
+        auto* firstDay = window.findChild<QWidget*>(QStringLiteral("3068"));
+        ASSERT_NE(firstDay, nullptr);
+        EXPECT_TRUE(firstDay->isVisible());
+        SavePicture(&window, QStringLiteral("cal_settings_in_window"));
+    }
+    SetPluginConfigurationSource(nullptr);
 
     // A change of records (code 15 from the event list) rewrites the layer file.
     const HWND mainHandle = HWND(main->property("hwnd").toUInt());

@@ -131,6 +131,9 @@ TEST_F(SettingsPage, AnUnappliedColourIsUndone)
     EXPECT_TRUE(ApplyEnabled());
     m_page.reset();
     EXPECT_EQ(DisplaySettings().BasicColor, original);
+    // A page made for the settings window and replaced before it was ever shown.
+    std::make_unique<CCalendarSettingsDlg>().reset();
+    EXPECT_EQ(DisplaySettings().BasicColor, original);
 
     // Applied, it stays.
     m_page = std::make_unique<CCalendarSettingsDlg>();
