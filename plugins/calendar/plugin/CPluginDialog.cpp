@@ -16,7 +16,7 @@ namespace {
 constexpr int kMargin = 4;
 } // namespace
 
-const std::array<CPluginDialog::ButtonSpec, 8> CPluginDialog::s_buttons{{
+const std::array<CPluginDialog::CommandButton, 8> CPluginDialog::s_buttons{{
     {idNewEvent, "$1937 New Event", 269, 13, 16, 0, 5},
     {idNewTask, "$1938 New Task", 269, 13, 16, 5, 10},
     {idEdit, "$1939 Edit", 270, 17, 16, 10, 15},
@@ -33,12 +33,12 @@ CPluginDialog::CPluginDialog()
     setObjectName(QStringLiteral("8000"));
     setProperty("hwnd", uint(Handle()));
     for (size_t k = 0; k < s_buttons.size(); ++k) {
-        const ButtonSpec& spec = s_buttons[k];
-        auto* button = new CTrackLookButton(QString::fromLatin1(spec.text), this);
-        button->setObjectName(QString::number(spec.id));
-        button->SetIconImage(QImage(QStringLiteral(":/Calendar.dll/ICON/%1").arg(spec.icon)), spec.width, spec.height);
+        const CommandButton& command = s_buttons[k];
+        auto* button = new CTrackLookButton(QString::fromLatin1(command.text), this);
+        button->setObjectName(QString::number(command.id));
+        button->SetIconImage(QImage(QStringLiteral(":/Calendar.dll/ICON/%1").arg(command.icon)), command.width, command.height);
         button->SetAlign(2);
-        connect(button, &QPushButton::clicked, this, [this, id = spec.id] { RunCommand(id); });
+        connect(button, &QPushButton::clicked, this, [this, id = command.id] { RunCommand(id); });
         m_buttons[k] = button;
     }
     m_separator = new QFrame(this);
@@ -91,9 +91,9 @@ void CPluginDialog::LayoutControls()
 {
     const int width = this->width();
     for (size_t k = 0; k < s_buttons.size(); ++k) {
-        const ButtonSpec& spec = s_buttons[k];
-        const int left = width * spec.left / 100;
-        const int right = width * spec.right / 100;
+        const CommandButton& command = s_buttons[k];
+        const int left = width * command.left / 100;
+        const int right = width * command.right / 100;
         m_buttons[k]->setGeometry(left + 1, kMargin, std::max(0, right - left - 2), BUTTON_ROW_HEIGHT - kMargin);
     }
     m_separator->setGeometry(width * 20 / 100 - 1, kMargin, 2, BUTTON_ROW_HEIGHT - kMargin);

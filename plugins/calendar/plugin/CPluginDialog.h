@@ -57,7 +57,7 @@ private:
     void LayoutControls();
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-    struct ButtonSpec {
+    struct CommandButton {
         int id;
         const char* text;
         UINT icon;
@@ -66,7 +66,7 @@ private:
         int left;
         int right;
     };
-    static const std::array<ButtonSpec, 8> s_buttons;
+    static const std::array<CommandButton, 8> s_buttons;
 
     std::array<CTrackLookButton*, 8> m_buttons{};
     QFrame* m_separator;
