@@ -1,5 +1,6 @@
 // The alarm window on the settable clock, offscreen: due alarms collected into rows, the
-// tray icon with its balloon and menu, acknowledging and snoozing, a deleted record, a new
+// tray icon with its balloon and menu, the character's announcement, acknowledging and
+// snoozing, forwardings refused and tried again, a deleted record, a new
 // start of the program on the same files, a save cut short by a killed process, and the
 // alarm information dialog.
 #include "plugins/calendar/plugin/tests/PluginTestSupport.h"
@@ -11,6 +12,7 @@
 #include "plugins/calendar/views/CDateTimePicker.h"
 
 #include "foundation/BCTitleMenu.h"
+#include "foundation/CMsAgent.h"
 #include "foundation/controls/CListCtrlExtra.h"
 
 #include <QApplication>
@@ -271,6 +273,21 @@ TEST_F(AlarmWindow, ARefusedForwardingIsTriedAgainAtTheNextRebuild)
     AddAlarm(QStringLiteral("Third"), At(2024, 3, 4, 9, 20));
     Tick();
     EXPECT_EQ(m_host->forwarded.size(), 2u);
+}
+
+TEST_F(AlarmWindow, TheCharacterAnnouncesNewRowsWhenTheUserWantsIt)
+{
+    SetClock(At(2024, 3, 4, 9, 30));
+    AddAlarm(QStringLiteral("First"), At(2024, 3, 4, 9));
+    Open();
+    Tick();
+    EXPECT_EQ(Alarms().Agent(), nullptr) << "off unless the user asked for it";
+    WriteRegInt(u"_MICROSOFT_AGENT_CHARACTERS_USE_NOTIFY_ABOUT_NEW_REMINDERS", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    AddAlarm(QStringLiteral("Second"), At(2024, 3, 4, 9, 5));
+    Tick();
+    ASSERT_NE(Alarms().Agent(), nullptr);
+    EXPECT_TRUE(Alarms().Agent()->HasCharacter());
+    WriteRegInt(u"_MICROSOFT_AGENT_CHARACTERS_USE_NOTIFY_ABOUT_NEW_REMINDERS", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
 }
 
 TEST_F(AlarmWindow, AlarmInformationDialog)
