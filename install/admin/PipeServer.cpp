@@ -106,15 +106,7 @@ LONG SetLocalTime(const AdminRequest& request)
     if (!converted || date.GetStatus() != COleDateTime::valid || date.GetYear() < kFirstYear
         || date.GetYear() > kLastYear)
         return ERROR_INVALID_PARAMETER;
-    std::tm local{};
-    local.tm_year = date.GetYear() - 1900;
-    local.tm_mon = date.GetMonth() - 1;
-    local.tm_mday = date.GetDay();
-    local.tm_hour = date.GetHour();
-    local.tm_min = date.GetMinute();
-    local.tm_sec = date.GetSecond();
-    local.tm_isdst = -1;
-    const timespec now{std::mktime(&local), 0};
+    const timespec now{time_t(date.ToUnixTime()), 0};
     return clock_settime(CLOCK_REALTIME, &now) == 0 ? ERROR_SUCCESS : SystemErrorFromErrno(errno);
 }
 

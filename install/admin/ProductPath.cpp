@@ -29,18 +29,16 @@ QString ResolveInsideFolder(const QString& text, const QString& folder, bool all
         return {};
     const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
     QString resolved;
-    for (qsizetype index = 0; index < parts.size(); ++index) {
-        const QString& part = parts[index];
+    bool missing = false;
+    for (const QString& part : parts) {
         if (part == u"." || part == u"..")
             return {};
         resolved += u'/' + part;
         struct stat info{};
-        if (lstat(QFile::encodeName(resolved).constData(), &info) != 0) {
-            if (index + 1 < parts.size())
-                return {};
-            break;
-        }
-        if (S_ISLNK(info.st_mode))
+        // Below a missing part nothing exists, so no link either.
+        if (!missing && lstat(QFile::encodeName(resolved).constData(), &info) != 0)
+            missing = true;
+        else if (!missing && S_ISLNK(info.st_mode))
             return {};
     }
     if (resolved.isEmpty())

@@ -8,9 +8,9 @@
 
 bool PassesProductPathRule(const QString& text);
 // The text's path with "\" and "/" as separators, resolved part by part without following
-// links: empty when a part is a link, a part other than the last is missing, or the result
-// is not inside folder (folder itself counts when allowFolderItself). folder must be a
-// resolved path.
+// links (parts from the first missing one on may be missing): empty when a part is a link
+// or the result is not inside folder (folder itself counts when allowFolderItself). folder
+// must be a resolved path.
 QString ResolveInsideFolder(const QString& text, const QString& folder, bool allowFolderItself);
 
 [[noreturn]] void EndWithPathError(const QString& text);

@@ -114,13 +114,14 @@ bool InstallVerifiedCopy(const UpdateContext& context, const StagedEntry& entry,
     if (fd < 0)
         return false;
     const auto install = [&] {
+        QDir().mkpath(QFileInfo(entry.target).path());
         QFile(entry.target).setPermissions(QFile(entry.target).permissions() | QFileDevice::WriteOwner);
         return CopyOpenFileReplacing(fd, entry.target) == ERROR_SUCCESS;
     };
     const bool installed = entry.optional ? context.AsDataFolderOwner(install) : install();
     close(fd);
     if (installed && entry.register_)
-        context.caller.RunAsCaller([&] { return int(RegisterModuleResult(TRUE, entry.target)); });
+        context.AsDataFolderOwner([&] { return RegisterModuleResult(TRUE, entry.target) == ERROR_SUCCESS; });
     return installed;
 }
 

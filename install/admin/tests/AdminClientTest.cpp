@@ -66,18 +66,23 @@ TEST(AdminClient, SameResultsDirectlyAndThroughTheHelper)
     const QString target = install + u"/target.txt"_qs;
     const QString folder = install + u"/folder"_qs;
     const QString module = install + u"/COM_modules/NotAModule.dll"_qs;
+    const auto noFolder = [&] { QDir(folder).removeRecursively(); };
     const std::vector<Operation> operations = {
         {"copy", [&] { WriteFile(target, "old"); }, [&](auto& c) { return c.AdminCopyFile(source, target); },
          [&] { return ReadFile(target) == "payload"; }},
-        {"copy of a missing file", [] {}, [&](auto& c) { return c.AdminCopyFile(source + u'x', target); },
-         [&] { return ReadFile(target) == "payload"; }},
-        {"delete", [] {}, [&](auto& c) { return c.AdminDeleteFile(target); }, [&] { return !QFile::exists(target); }},
-        {"delete of a missing file", [] {}, [&](auto& c) { return c.AdminDeleteFile(target); }, [] { return true; }},
-        {"create", [] {}, [&](auto& c) { return c.AdminCreateFolder(folder); }, [&] { return QFileInfo(folder).isDir(); }},
-        {"create of an existing folder", [] {}, [&](auto& c) { return c.AdminCreateFolder(folder); }, [] { return true; }},
+        {"copy of a missing file", [&] { WriteFile(target, "kept"); },
+         [&](auto& c) { return c.AdminCopyFile(source + u'x', target); }, [&] { return ReadFile(target) == "kept"; }},
+        {"delete", [&] { WriteFile(target, "x"); }, [&](auto& c) { return c.AdminDeleteFile(target); },
+         [&] { return !QFile::exists(target); }},
+        {"delete of a missing file", [&] { QFile::remove(target); }, [&](auto& c) { return c.AdminDeleteFile(target); },
+         [] { return true; }},
+        {"create", noFolder, [&](auto& c) { return c.AdminCreateFolder(folder); }, [&] { return QFileInfo(folder).isDir(); }},
+        {"create of an existing folder", [&] { QDir().mkpath(folder); },
+         [&](auto& c) { return c.AdminCreateFolder(folder); }, [] { return true; }},
         {"delete tree", [&] { WriteFile(folder + u"/a/b.txt"_qs, "x"); },
          [&](auto& c) { return c.AdminDeleteFolderTree(folder); }, [&] { return !QFileInfo::exists(folder); }},
-        {"delete of a missing tree", [] {}, [&](auto& c) { return c.AdminDeleteFolderTree(folder); }, [] { return true; }},
+        {"delete of a missing tree", noFolder, [&](auto& c) { return c.AdminDeleteFolderTree(folder); },
+         [] { return true; }},
         {"register a file that is no module", [&] { WriteFile(module, "no module"); },
          [&](auto& c) { return c.AdminRegisterModule(TRUE, module); }, [&] { return ReadFile(module) == "no module"; }},
         {"register a missing module", [] {}, [&](auto& c) { return c.AdminRegisterModule(TRUE, module + u'x'); },

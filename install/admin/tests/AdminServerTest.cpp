@@ -176,6 +176,8 @@ TEST_F(AdminServer, APathBreakingTheRuleEndsItWithPathError)
         EXPECT_EQ(Send(c.request), std::nullopt);
         ExpectEnds(1);
         EXPECT_NE(m_helper.Log().find("path error"), std::string::npos);
+        // Ended at once, the server left its socket; the next one starts afresh.
+        unlink(AdminPipePath().c_str());
     }
     EXPECT_EQ(ReadFile(outside + u"/keep.txt"_qs), "keep");
     EXPECT_FALSE(QFile::exists(outside + u"/calvoro.txt"_qs));

@@ -35,6 +35,7 @@ protected:
     void SetUp() override
     {
         DialogTest::Prepare();
+        ASSERT_TRUE(GetAppLang().Load(QStringLiteral(CALVORO_ENGLISH_LAN)));
         const QString root = QString::fromStdString(TestHome::Root()) + u"/case%1"_qs.arg(++s_case);
         m_context.installFolder = root + u"/Calvoro"_qs;
         m_context.dataFolder = root + u"/data/Calvoro"_qs;
@@ -212,7 +213,8 @@ TEST_F(Folders, MigrationMovesOldDataAndCopiesOnlyWhole)
     WriteFile(Install(u"Anti_spam_filters/spam.dat"_qs), "filter");
     WriteFile(Data(u"Filters/spam.dat/inside"_qs), "");
     WriteFile(Data(u"Filters/other.dat"_qs), "kept");
-    WriteRegInt(u"ImportEventsOk", 0, CALENDAR_KEY, HKEY_CURRENT_USER);
+    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, CALENDAR_KEY));
+    ASSERT_TRUE(WriteRegInt(u"ImportEventsOk", 0, CALENDAR_KEY, HKEY_CURRENT_USER));
 
     RelocateUserData(m_context);
     EXPECT_EQ(ReadFile(Data(u"Email Messages/Inbox/1.msg"_qs)), "message one");
@@ -235,7 +237,8 @@ TEST_F(Folders, MigrationDeletesRemindersTheCalendarImported)
 {
     WriteFile(Install(u"reminders/1.reminder"_qs), "imported long ago");
     QDir().mkpath(Data(u"Calendar"_qs));
-    WriteRegInt(u"ImportEventsOk", 1, CALENDAR_KEY, HKEY_CURRENT_USER);
+    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, CALENDAR_KEY));
+    ASSERT_TRUE(WriteRegInt(u"ImportEventsOk", 1, CALENDAR_KEY, HKEY_CURRENT_USER));
     RelocateUserData(m_context);
     EXPECT_FALSE(QFileInfo::exists(Install(u"reminders"_qs)));
     EXPECT_FALSE(QFile::exists(Data(u"Calendar/1.reminder"_qs)));
@@ -279,6 +282,7 @@ TEST_F(Folders, MigrationSplitsTheInstalledList)
 TEST(AdminScreens, WaitDialogAndBoxes)
 {
     DialogTest::Prepare();
+    ASSERT_TRUE(GetAppLang().Load(QStringLiteral(CALVORO_ENGLISH_LAN)));
     UpdateContext context;
     context.caller = *AdminCaller::FromEnvironment();
     CAdminUpdateDlg dialog(context);

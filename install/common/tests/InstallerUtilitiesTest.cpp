@@ -109,6 +109,7 @@ TEST(IsMainProgramRunning, FollowsTheMainProgramsLock)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        close(finish[1]);
         SingleInstanceLock lock(QString::fromLatin1(SingleInstanceLock::MAIN_PROGRAM_LOCK_NAME));
         const char held = lock.Acquire() ? 1 : 0;
         (void)!write(ready[1], &held, 1);
@@ -116,6 +117,8 @@ TEST(IsMainProgramRunning, FollowsTheMainProgramsLock)
         (void)!read(finish[0], &ignored, 1);
         _exit(0);
     }
+    close(finish[0]);
+    close(ready[1]);
     char held = 0;
     ASSERT_EQ(read(ready[0], &held, 1), 1);
     ASSERT_EQ(held, 1);
