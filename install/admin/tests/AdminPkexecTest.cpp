@@ -30,7 +30,13 @@ protected:
     void SetUp() override
     {
         const std::string home = TestHome::Root();
-        const std::string socket = home + "/system_bus_socket";
+        // pkexec runs set-user-id and finds the system bus only at its usual place; the
+        // private bus takes that place on a machine that has no system bus running.
+        const std::string socket = "/run/dbus/system_bus_socket";
+        if (access(socket.c_str(), F_OK) == 0)
+            GTEST_SKIP() << "a system bus runs here; its polkit would decide";
+        m_madeBusFolder = mkdir("/run/dbus", 0755) == 0;
+        m_ownsBus = true;
         std::ofstream(home + "/system-bus.conf") << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
             "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n<busconfig><type>system</type>"
             "<listen>unix:path=" << socket << "</listen><auth>EXTERNAL</auth>"
@@ -39,7 +45,6 @@ protected:
         ASSERT_TRUE(m_bus.Start({"dbus-daemon", "--nofork", "--config-file=" + home + "/system-bus.conf"}, home + "/bus.log"));
         for (int wait = 0; wait < 100 && access(socket.c_str(), F_OK) != 0; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
         ASSERT_TRUE(m_polkit.Start({"/usr/lib/polkit-1/polkitd", "--no-debug"}, home + "/polkitd.log"));
         // pkexec clears the environment: the helper serves in root's usual runtime folder.
         m_madeRuntime = mkdir("/run/user/0", 0700) == 0;
@@ -55,9 +60,15 @@ protected:
     }
     void TearDown() override
     {
+        if (!m_ownsBus)
+            return;
         m_polkit.Stop();
         m_bus.Stop();
-        QDir(QFileInfo(m_install).path()).removeRecursively();
+        unlink("/run/dbus/system_bus_socket");
+        if (m_madeBusFolder)
+            rmdir("/run/dbus");
+        if (!m_install.isEmpty())
+            QDir(QFileInfo(m_install).path()).removeRecursively();
         if (m_madeRuntime)
             QDir(u"/run/user/0"_qs).removeRecursively();
     }
@@ -66,6 +77,8 @@ protected:
     ChildProcess m_polkit;
     QString m_install;
     bool m_madeRuntime = false;
+    bool m_madeBusFolder = false;
+    bool m_ownsBus = false;
 };
 } // namespace
 
