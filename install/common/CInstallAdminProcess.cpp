@@ -1,9 +1,16 @@
 #include "install/common/CInstallAdminProcess.h"
 
 #include "install/common/AdminActions.h"
+#include "install/common/FileErrorBox.h"
 #include "install/common/InstallerUtilities.h"
 
 #include "foundation/RegistryAccess.h"
+#include "platform/WindowMessages.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+#include <cstdlib>
 
 CInstallAdminProcess::CInstallAdminProcess(const QString& helperProgram, const QString& installFolder)
     : m_hasRights(HasAdminRights(installFolder))
@@ -74,4 +81,34 @@ DWORD CInstallAdminProcess::AdminDeleteRegistryTree(HKEY root, const QString& su
 DWORD CInstallAdminProcess::AdminRunUpgrade(const QString& folder)
 {
     return m_hasRights ? DWORD(StartUpgradeMerge(folder)) : Send(ADMIN_RUN_UPGRADE, folder);
+}
+
+BOOL CInstallAdminProcess::ReportFileError(DWORD code, const QString& path, const std::function<QString(int)>& lineText)
+{
+    switch (ShowFileErrorBox(lineText, path, LONG(code))) {
+    case IDRETRY:
+        return TRUE;
+    case IDABORT:
+        std::exit(0);
+    default:
+        return FALSE;
+    }
+}
+
+void CInstallAdminProcess::InstallPayloadFile(LPCWSTR module, WORD id, LPCWSTR type, const QString& target,
+                                              const std::function<QString(int)>& lineText)
+{
+    QTemporaryFile temporary(QDir::tempPath() + u"/CvTmpFileXXXXXX"_qs);
+    if (!temporary.open())
+        return;
+    temporary.close();
+    for (DWORD error = ExtractResourceToFile(module, id, type, temporary.fileName()); error != ERROR_SUCCESS;
+         error = ExtractResourceToFile(module, id, type, temporary.fileName()))
+        if (!ReportFileError(error, temporary.fileName(), lineText))
+            break;
+    AdminDeleteFile(target);
+    for (DWORD error = AdminCopyFile(temporary.fileName(), target); error != ERROR_SUCCESS;
+         error = AdminCopyFile(temporary.fileName(), target))
+        if (!ReportFileError(error, target, lineText))
+            break;
 }

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CInstallAdminProcess : public CNamedPipeServer {
 public:
     // helperProgram: the installed "CalvoroAdmin"; installFolder: the folder the program
@@ -31,6 +33,14 @@ public:
     // The current user's keys are that user's own store and are always deleted directly.
     DWORD AdminDeleteRegistryTree(HKEY root, const QString& subKey);
     DWORD AdminRunUpgrade(const QString& folder);
+
+    // Setup: one payload file (a resource of the module) written to a temporary file of
+    // the user's and copied onto target; a failing step asks through ReportFileError.
+    void InstallPayloadFile(LPCWSTR module, WORD id, LPCWSTR type, const QString& target,
+                            const std::function<QString(int)>& lineText);
+    // Setup: the file-error box for the code and path. Retry gives TRUE, Ignore FALSE;
+    // Abort ends Setup at once with exit code 0.
+    static BOOL ReportFileError(DWORD code, const QString& path, const std::function<QString(int)>& lineText);
 
 protected:
     bool m_hasRights = false;

@@ -5,6 +5,7 @@
 #include "install/admin/UpdateSteps.h"
 #include "install/admin/UserDataMigration.h"
 #include "install/admin/tests/HelperFixture.h"
+#include "install/common/CInstallAdminProcess.h"
 #include "install/common/FileErrorBox.h"
 
 #include "foundation/IniProfile.h"
@@ -163,6 +164,28 @@ TEST_F(Folders, AnUnwritableTargetAsksAbortRetryIgnore)
     ASSERT_EQ(shown.size(), 3);
     EXPECT_TRUE(shown[0].startsWith(u"box|"_qs + LangLine(434) + u'|' + LangLine(448))) << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains(u"File name: [%1]"_qs.arg(Install(u"held.dll"_qs))));
+}
+
+TEST_F(Folders, SetupsPayloadFileAsksOnEachFailingStep)
+{
+    ScriptedDialogPresenter presenter;
+    DialogService::SetPresenter(&presenter);
+    CInstallAdminProcess client(Install(u"CalvoroAdmin"_qs), m_context.installFolder);
+    ASSERT_TRUE(client.HasRights());
+    // The resource is missing, and the target is held by a folder of its name: both steps
+    // ask, Retry tries again and Ignore goes on.
+    QDir().mkpath(Install(u"held.gif"_qs));
+    for (const int answer : {IDIGNORE, IDRETRY, IDIGNORE})
+        presenter.AnswerNextBox(answer);
+    client.InstallPayloadFile(u"Setup", 257, u"EXE", Install(u"held.gif"_qs), LangLine);
+    DialogService::SetPresenter(nullptr);
+    const QStringList shown = presenter.Shown();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown[0].contains(u"/CvTmpFile"_qs)) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains(u"File name: [%1]"_qs.arg(Install(u"held.gif"_qs))));
+    EXPECT_EQ(shown[1], shown[2]);
+    EXPECT_TRUE(QFileInfo(Install(u"held.gif"_qs)).isDir());
+    EXPECT_EQ(presenter.Unscripted(), 0);
 }
 
 TEST_F(Folders, ShortcutAndAccessForTheUser)
