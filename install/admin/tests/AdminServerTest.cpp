@@ -184,3 +184,44 @@ TEST_F(AdminServer, APathBreakingTheRuleEndsItWithPathError)
     EXPECT_TRUE(QFileInfo(Install(u"link"_qs)).isSymLink());
     EXPECT_TRUE(QFile::exists(u"/etc/hostname"_qs));
 }
+
+TEST(AdminUpdateMode, UnderPkexecTheValuesMustBeTheCallers)
+{
+    InstalledHelper helper;
+    const QString data = helper.Root() + u"/home/Calvoro"_qs;
+    const QString rootsData = helper.Root() + u"/roots/Calvoro"_qs;
+    const QString otherInstall = helper.Root() + u"/other/Calvoro"_qs;
+    for (const QString& folder : {data, rootsData, otherInstall})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    chown(QFile::encodeName(data).constData(), TestUserId(), TestGroupId());
+    WriteFile(helper.Install() + u"/English.lan"_qs, "1556:Personal data:\r\n");
+    const auto run = [&](const QString& user, const QString& store, const QString& install) {
+        return InstalledHelper::WaitForExit(
+            helper.Start({"/update", "/user:" + user.toStdString(), "/cvStore:" + store.toStdString(),
+                          "/cvPath:" + install.toStdString(), "/cvLang:" + helper.Install().toStdString() + "/English.lan"},
+                         false),
+            60000);
+    };
+    struct Case {
+        const char* what;
+        QString user;
+        QString store;
+        QString install;
+    };
+    const Case refused[] = {
+        {"another user", u"root"_qs, data, helper.Install()},
+        {"a data folder of someone else", u"nobody"_qs, rootsData, helper.Install()},
+        {"the install folder as data folder", u"nobody"_qs, helper.Install(), helper.Install()},
+        {"another install folder", u"nobody"_qs, data, otherInstall},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(run(c.user, c.store, c.install), 1) << c.what;
+        EXPECT_NE(helper.Log().find("path error"), std::string::npos) << c.what;
+    }
+    EXPECT_TRUE(QDir(helper.Install()).entryList({u"Personal data*"_qs}, QDir::System).isEmpty());
+    EXPECT_EQ(QFileInfo(helper.Install()).ownerId(), 0u);
+
+    EXPECT_EQ(run(u"nobody"_qs, data, helper.Install()), 0) << helper.Log();
+    EXPECT_TRUE(QFileInfo(helper.Install() + u"/Personal data [nobody]"_qs).isSymLink());
+    EXPECT_EQ(QFileInfo(data + u"/Temp Files"_qs).ownerId(), TestUserId());
+}
