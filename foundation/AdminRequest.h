@@ -4,6 +4,8 @@
 // success, otherwise an error code) and closes; one connection carries one request.
 #include "platform/WinTypes.h"
 
+#include <QString>
+
 #include <bit>
 #include <cstddef>
 #include <string>
@@ -42,3 +44,10 @@ constexpr LONG ERROR_FILENAME_EXCED_RANGE = 206;
 // "CalvoroSetupPipe" in the requesting user's runtime folder ($XDG_RUNTIME_DIR, else
 // /run/user/<uid>), which only that user and root can write to.
 std::string AdminPipePath();
+
+// Puts the text into a request field in the system code page. false, with the field
+// untouched, when the text is empty, holds a NUL, does not fit 259 bytes or has characters
+// the code page cannot carry: a cut or altered path would name another file.
+bool SetAdminRequestText(char (&field)[260], const QString& text);
+// A request field's text (up to its first NUL) from the system code page.
+QString AdminRequestText(const char (&field)[260]);

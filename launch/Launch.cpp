@@ -5,6 +5,11 @@
 // Started by the autostart entry (which passes --autostart), it first waits the seconds in
 // "_DELAY_LAUNCH_TIME" while "_DELAY_LAUNCH_ENABLED" is 1, so that the desktop can settle
 // after log-on; every other start goes ahead at once.
+//
+// An update that waits for the install folder (replacement files, or files that Upgrade
+// staged) is installed first by the helper's update mode, so the new version starts.
+#include "install/common/UpdateTrigger.h"
+
 #include "foundation/DataFolders.h"
 #include "foundation/RegistryAccess.h"
 
@@ -30,8 +35,12 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     if (QCoreApplication::arguments().contains(QStringLiteral("--autostart")))
         WaitAfterLogOn();
-    GetUserDataPath();
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/calvoro");
+    const QString dataFolder = QString::fromUtf16(GetUserDataPath());
+    const QString installFolder = QCoreApplication::applicationDirPath();
+    if (UpdateWaits(installFolder, dataFolder)
+        && !RunWaitingUpdate(installFolder, dataFolder, GetRegString(u"szLanguagePath", CALVORO_MAIN_KEY, HKEY_CURRENT_USER)))
+        std::fprintf(stderr, "Launch: the waiting update could not be installed\n");
+    const QString program = installFolder + QStringLiteral("/calvoro");
     if (!QProcess::startDetached(program, {QStringLiteral("--start2")})) {
         std::fprintf(stderr, "Launch: cannot start %s\n", qPrintable(program));
         return 1;

@@ -1,9 +1,6 @@
 #include "modules/clients/CAdminProcess.h"
 
 #include "foundation/RegistryAccess.h"
-#include "platform/CodePage.h"
-
-#include <cstring>
 
 CAdminProcess::CAdminProcess()
 {
@@ -14,16 +11,10 @@ CAdminProcess::CAdminProcess()
 
 BOOL CAdminProcess::RegisterComDll(const QString& dllPath)
 {
-    const WideStringView wide(reinterpret_cast<const WCHAR*>(dllPath.utf16()), size_t(dllPath.size()));
-    const std::string path = WideToCodePage(wide);
     AdminRequest request{};
-    // A cut path, or one with characters the code page cannot carry, would name another
-    // file: refuse it instead.
-    if (path.empty() || path.size() >= sizeof(request.textA) || path.find('\0') != std::string::npos
-        || CodePageToWide(path) != wide)
+    if (!SetAdminRequestText(request.textA, dllPath))
         return FALSE;
     request.command = ADMIN_REGISTER_DLL;
-    std::memcpy(request.textA, path.data(), path.size());
     request.arg = 1;
     return Transact(request) == 0 ? TRUE : FALSE;
 }
