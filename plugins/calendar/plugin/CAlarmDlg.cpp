@@ -46,13 +46,9 @@ constexpr int kLangHide = 56;
 constexpr int kLangAcknowledgeAll = 2055;
 constexpr int kLangGreeting = 1219;
 constexpr int kLangReminders = 1220;
+constexpr int kSnoozeUnitLines[] = {1950, 1951, 1952};
 constexpr int kMinutesPerUnit[] = {1, 60, 1440};
 const QString kSnoozeError = QStringLiteral("#61719 Enter value from 1 to 9999");
-
-QString Line(int line)
-{
-    return HostLanguageText::Get(line);
-}
 
 int MainInt(LPCWSTR name)
 {
@@ -80,8 +76,8 @@ CAlarmDlg::CAlarmDlg(HWND answerWindow, QWidget* parent)
     setWindowIcon(m_warningIcon);
 
     m_list = NamedControl<CListCtrlExtra>(idList, this);
-    m_list->InsertColumn(0, Line(kLangEvent), CListCtrlExtra::LVCFMT_LEFT, 70);
-    m_list->InsertColumn(1, Line(kLangAlarmInformation), CListCtrlExtra::LVCFMT_RIGHT, 150);
+    m_list->InsertColumn(0, HostLanguageText::Get(kLangEvent), CListCtrlExtra::LVCFMT_LEFT, 70);
+    m_list->InsertColumn(1, HostLanguageText::Get(kLangAlarmInformation), CListCtrlExtra::LVCFMT_RIGHT, 150);
     m_list->SetSingleSelection(true);
     m_list->InitPersistence(QStringLiteral("_LIST_CTRL_ALARMS"), QString::fromUtf16(CALENDAR_KEY), TRUE, TRUE);
     m_title = NamedControl<QLabel>(idTitle, this);
@@ -97,8 +93,8 @@ CAlarmDlg::CAlarmDlg(HWND answerWindow, QWidget* parent)
     m_snoozeValue->setAlignment(Qt::AlignRight);
     auto* spin = NamedControl<CSpinButtonCtrl>(idSnoozeSpin, m_snoozeValue, 1, kMaxSnooze, this);
     m_snoozeUnit = NamedControl<QComboBox>(idSnoozeUnit, this);
-    for (int line : {1950, 1951, 1952})
-        m_snoozeUnit->addItem(Line(line));
+    for (size_t unit = 0; unit < std::size(kSnoozeUnitLines); ++unit)
+        m_snoozeUnit->addItem(HostLanguageText::Get(kSnoozeUnitLines[unit]));
     m_acknowledgeAll = NamedControl<QPushButton>(idAcknowledgeAll, QStringLiteral("$2055 Acknowledge All Alarms"), this);
 
     auto* layout = new QGridLayout(this);
@@ -184,7 +180,7 @@ void CAlarmDlg::RebuildList()
         m_list->SetItemData(row, LPARAM(i + 1));
     }
     ForwardRows();
-    setWindowTitle(QStringLiteral("%1 %2").arg(RowCount()).arg(Line(RowCount() == 1 ? kLangAlarm : kLangAlarms)));
+    setWindowTitle(QStringLiteral("%1 %2").arg(RowCount()).arg(HostLanguageText::Get(RowCount() == 1 ? kLangAlarm : kLangAlarms)));
     if (RowCount() > 0)
         SelectRow(0);
     else
@@ -263,8 +259,7 @@ void CAlarmDlg::Announce()
         m_agent->SetNotifyWindow(Handle(), WM_AGENT_NOTIFY);
     }
     m_agent->Play(QStringLiteral("GetAttention"));
-    const int line = (Clock::NowSeconds() % 2) != 0 ? kLangReminders : kLangGreeting;
-    m_speakRequest = m_agent->Speak(QString::fromUtf16(GetAgentPhrase(line)));
+    m_speakRequest = m_agent->Speak(QString::fromUtf16(GetAgentPhrase((Clock::NowSeconds() % 2) != 0 ? kLangReminders : kLangGreeting)));
 }
 
 void CAlarmDlg::OnAgentNotify(long requestId, LPARAM record)
@@ -309,7 +304,7 @@ void CAlarmDlg::Acknowledge()
 
 void CAlarmDlg::AcknowledgeAll()
 {
-    if (DialogService::MessageBox(Line(kLangAskAcknowledgeAll), windowTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (DialogService::MessageBox(HostLanguageText::Get(kLangAskAcknowledgeAll), windowTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     for (int i = 0; i < RowCount(); ++i)
         if (CAlarmEvent* record = RowRecord(i))
@@ -377,10 +372,10 @@ QString CAlarmDlg::TrayMenuTitle() const
 void CAlarmDlg::BuildTrayMenu(BCTitleMenu& managed) const
 {
     managed.SetTitle(TrayMenuTitle());
-    managed.AppendBitmapItemW(MF_STRING | (isVisible() ? MF_GRAYED : 0), ID_RESTORE, Line(kLangRestore), MenuBitmap(304), TRUE);
-    managed.AppendBitmapItemW(MF_STRING | (isVisible() ? 0 : MF_GRAYED), ID_HIDE, Line(kLangHide), MenuBitmap(305), TRUE);
+    managed.AppendBitmapItemW(MF_STRING | (isVisible() ? MF_GRAYED : 0), ID_RESTORE, HostLanguageText::Get(kLangRestore), MenuBitmap(304), TRUE);
+    managed.AppendBitmapItemW(MF_STRING | (isVisible() ? 0 : MF_GRAYED), ID_HIDE, HostLanguageText::Get(kLangHide), MenuBitmap(305), TRUE);
     managed.AppendItemW(MF_SEPARATOR, 0, QString(), {}, TRUE);
-    managed.AppendItemW(MF_STRING, ID_ACKNOWLEDGE_ALL, Line(kLangAcknowledgeAll), {}, TRUE);
+    managed.AppendItemW(MF_STRING, ID_ACKNOWLEDGE_ALL, HostLanguageText::Get(kLangAcknowledgeAll), {}, TRUE);
 }
 
 void CAlarmDlg::RunTrayCommand(UINT command)

@@ -89,14 +89,20 @@ void CPluginDialog::resizeEvent(QResizeEvent* event)
 
 void CPluginDialog::LayoutControls()
 {
+    // Each button keeps its share of the width but never gets less than its caption needs;
+    // on a narrow page the empty right part of the row gives way first.
     const int width = this->width();
+    int left = 0;
     for (size_t k = 0; k < s_buttons.size(); ++k) {
         const CommandButton& command = s_buttons[k];
-        const int left = width * command.left / 100;
-        const int right = width * command.right / 100;
-        m_buttons[k]->setGeometry(left + 1, kMargin, std::max(0, right - left - 2), BUTTON_ROW_HEIGHT - kMargin);
+        left = std::max(left, width * command.left / 100);
+        const int share = width * command.right / 100 - width * command.left / 100;
+        const int buttonWidth = std::max(share, m_buttons[k]->sizeHint().width() + 2);
+        m_buttons[k]->setGeometry(left + 1, kMargin, buttonWidth - 2, BUTTON_ROW_HEIGHT - kMargin);
+        if (command.id == idDelete)
+            m_separator->setGeometry(std::max(left + buttonWidth, width * 20 / 100) - 1, kMargin, 2, BUTTON_ROW_HEIGHT - kMargin);
+        left += buttonWidth;
     }
-    m_separator->setGeometry(width * 20 / 100 - 1, kMargin, 2, BUTTON_ROW_HEIGHT - kMargin);
     m_placeholder->setGeometry(0, BUTTON_ROW_HEIGHT + kMargin, width, std::max(0, height() - BUTTON_ROW_HEIGHT - kMargin));
     if (m_mainWindow != nullptr)
         m_mainWindow->setGeometry(m_placeholder->geometry());
