@@ -1,4 +1,4 @@
-#include "shell/CBalloonWindow.h"
+#include "foundation/CBalloonWindow.h"
 
 #include "foundation/IconHandle.h"
 #include "foundation/Utilities.h"
@@ -46,14 +46,15 @@ QPixmap BalloonIcon(int icon, const QStyle* style)
 }
 } // namespace
 
-CBalloonWindow* CBalloonWindow::Launch(const CBalloonThreadInfo& request, const QPoint& anchor)
+CBalloonWindow* CBalloonWindow::Launch(const CBalloonThreadInfo& request, const QPoint& anchor,
+                                       const QFont* titleFont)
 {
-    auto* balloon = new CBalloonWindow(request, anchor);
+    auto* balloon = new CBalloonWindow(request, anchor, titleFont);
     balloon->show();
     return balloon;
 }
 
-CBalloonWindow::CBalloonWindow(const CBalloonThreadInfo& request, const QPoint& anchor)
+CBalloonWindow::CBalloonWindow(const CBalloonThreadInfo& request, const QPoint& anchor, const QFont* titleFont)
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_request(request)
 {
@@ -63,7 +64,7 @@ CBalloonWindow::CBalloonWindow(const CBalloonThreadInfo& request, const QPoint& 
     auto* title = new QLabel(request.title, this);
     QFont bold = title->font();
     bold.setBold(true);
-    title->setFont(bold);
+    title->setFont(titleFont ? *titleFont : bold);
     auto* content = new QLabel(request.content, this);
     content->setWordWrap(true);
     content->setMaximumWidth(kMaxTextWidth);
