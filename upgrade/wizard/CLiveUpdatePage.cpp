@@ -18,7 +18,8 @@
 namespace LiveUpdate {
 namespace {
 constexpr int kSideWidth = 145;
-constexpr int kWebSiteButtonTop = 45;
+// Between the side picture and the web-site button.
+constexpr int kWebSiteButtonGap = 10;
 constexpr UINT kWebSiteIcon = 8009;
 constexpr UINT kSidePicture = 129;
 } // namespace
@@ -86,9 +87,10 @@ void CLiveUpdatePage::showEvent(QShowEvent* event)
 
 void CLiveUpdatePage::PlaceWebSiteButton()
 {
-    // Over the side picture, from a fixed top down to the bottom of the page's reference
-    // control; hidden when that leaves it too low.
-    const int top = m_caption->geometry().bottom() + kWebSiteButtonTop;
+    // Below the side picture, down to the bottom of the page's reference control; hidden
+    // when that leaves it too low.
+    const int pictureHeight = m_picture->pixmap().isNull() ? 0 : m_picture->pixmap().height();
+    const int top = m_picture->y() + pictureHeight + kWebSiteButtonGap;
     const int bottom = m_reference ? m_reference->mapTo(this, QPoint(0, m_reference->height())).y() : height();
     const int height = bottom - top;
     m_webSite->setGeometry(m_picture->x(), top, m_picture->width(), std::max(height, 0));

@@ -30,6 +30,8 @@ namespace {
 constexpr UINT kProgramIcon = 128;
 constexpr UINT kConfigurationIcon = 8004;
 constexpr qsizetype kTooltipLength = 63;
+// Until the user gives it a placement of its own.
+constexpr QSize kDefaultSize(660, 470);
 const char16_t* const kPlacementValue = u"POS_Live_update";
 
 QIcon ProgramIcon()
@@ -73,6 +75,7 @@ CWizard::CWizard(CConfigureDialog& configuration, QWidget* parent)
     connect(m_configuration, &QPushButton::clicked, this, &CWizard::OnConfiguration);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
     setWindowIcon(ProgramIcon());
+    resize(kDefaultSize);
     SetWizardButtons(PSWIZB_NEXT);
 }
 

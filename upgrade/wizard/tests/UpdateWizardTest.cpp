@@ -184,6 +184,14 @@ protected:
     {
         return entry.GetDownloadUrl(FALSE).mid(UpdateSource::Site().size() + 1).toStdString();
     }
+    // Shows the wizard and presses Next on its welcome page, as a user does.
+    static void ShowAndPressNext(UpdateWizard& wizard)
+    {
+        CWizard& sheet = wizard.Sheet();
+        sheet.show();
+        ASSERT_TRUE(WaitFor([&] { return sheet.NextButton()->isEnabled(); }));
+        sheet.NextButton()->click();
+    }
     // What the background check does before its wizard.
     static void PrepareBackgroundRun(CUpdateApp& app)
     {
@@ -291,15 +299,94 @@ TEST_F(UpdateWizardTest, ClickedThroughAFailureAndASecondRunToTheSummary)
     EXPECT_EQ(result, CWizard::ID_WIZFINISH);
 }
 
+TEST_F(UpdateWizardTest, ListMenusTellWhatIsNewAndSetTheColumns)
+{
+    PublishSite({{"Alpha.txt", "\\", "alpha", 2, "Alpha texts", "Alpha is quicker.", 1},
+                 {"Beta.txt", "\\", "beta", 2, "Beta texts", "", 1}});
+    CUpdateApp app;
+    UpdateWizard wizard(app);
+    ShowAndPressNext(wizard);
+    CUpdatePage* page = wizard.Update();
+    CListCtrlUpdate* list = page->List();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    list->SortByColumn(1);
+
+    // A right click on a row offers "More info", which opens the balloon there.
+    QString chosen;
+    QTimer::singleShot(100, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            if (!action->text().isEmpty()) {
+                chosen = action->text();
+                action->trigger();
+            }
+        }
+        menu->close();
+    });
+    page->OnListRightClick(list->visualRect(list->model()->index(0, 1)).center());
+    EXPECT_EQ(chosen, u"More info"_qs);
+    auto* balloon = dynamic_cast<CBalloonWindow*>(page->Balloon());
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(balloon->Title(), u"Alpha texts"_qs);
+    EXPECT_EQ(balloon->Content(), u"Alpha is quicker."_qs);
+    DialogTest::SaveScreenshot(balloon, u"update_wizard_more_info"_qs);
+    page->ShowMoreInfo(1, QPoint(200, 200));
+    balloon = dynamic_cast<CBalloonWindow*>(page->Balloon());
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(balloon->Title(), u"Beta texts"_qs);
+    EXPECT_EQ(balloon->Content(), u"Sorry - there is no information about changes in this version of file."_qs);
+    balloon->close();
+
+    // The column menu switches the fitting of the columns off and on again.
+    page->OnColumnCommand(CUpdatePage::ID_AUTO_SIZE_COLUMNS);
+    EXPECT_EQ(MainValue(u"_Auto_size_live_update_list"), u"0"_qs);
+    page->OnColumnCommand(CUpdatePage::ID_AUTO_SIZE_COLUMNS);
+    EXPECT_EQ(MainValue(u"_Auto_size_live_update_list"), u"1"_qs);
+    EXPECT_FALSE(MainValue(u"Live-update_list_WIDTH").isEmpty()) << "switching it on saves the list";
+}
+
+TEST_F(UpdateWizardTest, AbortStopsTheRunAndMarksTheFile)
+{
+    // 200 KB at 20 kb/s would take ten seconds.
+    PublishSite({{"Slow.bin", "\\", std::string(200 * 1024, 's'), 2, "Slow", "", 1, 20}});
+    CUpdateApp app;
+    UpdateWizard wizard(app);
+    CWizard& sheet = wizard.Sheet();
+    ShowAndPressNext(wizard);
+    CUpdatePage* page = wizard.Update();
+    bool cancelDisabled = false;
+    Repeat(&sheet, [&] {
+        if (!page->AbortButton()->isVisible() || page->Progress()->value() == 0)
+            return false;
+        cancelDisabled = !sheet.CancelButton()->isEnabled() && !sheet.ConfigurationButton()->isEnabled() &&
+            sheet.WizardButtons() == 0;
+        page->AbortButton()->click();
+        return true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    sheet.NextButton()->click();
+    EXPECT_LT(timer.elapsed(), 6000);
+    EXPECT_TRUE(cancelDisabled) << "the run keeps the sheet's buttons";
+    EXPECT_EQ(sheet.GetActivePage(), page);
+    EXPECT_TRUE(app.UpdateList()[0].downloadFailed);
+    EXPECT_EQ(page->List()->Model()->GetItemImage(0), 0);
+    EXPECT_TRUE(page->NextText()->isVisible());
+    EXPECT_FALSE(page->StatusLine()->isVisible());
+    EXPECT_FALSE(page->AbortButton()->isVisible());
+    EXPECT_FALSE(DownloadRun::Current().abort);
+    EXPECT_TRUE(sheet.CancelButton()->isEnabled());
+    EXPECT_EQ(m_presenter.Unscripted(), 0) << "an abort is not a failure to tell";
+}
+
 TEST_F(UpdateWizardTest, EmptyListOffersBackAndFinish)
 {
     PublishSite({{"Same.txt", "\\", "same", 3, "Same", "", 3}});
     CUpdateApp app;
     UpdateWizard wizard(app);
     CWizard& sheet = wizard.Sheet();
-    sheet.show();
-    ASSERT_TRUE(WaitFor([&] { return sheet.NextButton()->isEnabled(); }));
-    sheet.NextButton()->click();
+    ShowAndPressNext(wizard);
     ASSERT_EQ(sheet.GetActivePage(), wizard.Update());
     ASSERT_TRUE(WaitFor([&] { return sheet.WizardButtons() == (CWizard::PSWIZB_BACK | CWizard::PSWIZB_FINISH); }));
     EXPECT_EQ(wizard.Update()->List()->GetItemCount(), 0);
@@ -321,9 +408,7 @@ TEST_F(UpdateWizardTest, ListThatCannotBeFetchedIsToldWithTheAddress)
     CUpdateApp app;
     UpdateWizard wizard(app);
     CWizard& sheet = wizard.Sheet();
-    sheet.show();
-    ASSERT_TRUE(WaitFor([&] { return sheet.NextButton()->isEnabled(); }));
-    sheet.NextButton()->click();
+    ShowAndPressNext(wizard);
     EXPECT_EQ(sheet.GetActivePage(), wizard.Welcome());
     EXPECT_EQ(wizard.Welcome()->WaitText()->text(), u"Error connecting to: http://127.0.0.1:1"_qs);
     EXPECT_TRUE(wizard.Welcome()->WaitText()->isVisible());
