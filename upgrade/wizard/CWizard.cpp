@@ -12,6 +12,7 @@
 #include "foundation/LangLine.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/ResourceStore.h"
+#include "foundation/controls/CResizablePage.h"
 #include "foundation/controls/CTrackLookButton.h"
 #include "platform/WideText.h"
 
@@ -73,6 +74,11 @@ CWizard::CWizard(CConfigureDialog& configuration, QWidget* parent)
     connect(m_finish, &QPushButton::clicked, this, &CWizard::OnFinish);
     connect(m_cancel, &QPushButton::clicked, this, &CWizard::OnCancel);
     connect(m_configuration, &QPushButton::clicked, this, &CWizard::OnConfiguration);
+    // A wizard shows the caption of its page.
+    connect(this, &CResizableSheet::ActivePageChanged, this, [this](int index) {
+        if (auto* page = qobject_cast<CResizablePage*>(GetPage(index)))
+            setWindowTitle(page->GetCaption());
+    });
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
     setWindowIcon(ProgramIcon());
     resize(kDefaultSize);
