@@ -16,6 +16,7 @@
 #include "foundation/http/UpdateSource.h"
 #include "platform/CodePage.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
@@ -104,6 +105,8 @@ void CFinishPage::ShowHtmlSummary()
     file.write(html.data(), qint64(html.size()));
     file.close();
     m_browser = new CWebBrowser2(m_frame);
+    // The page's link to the web site opens in the desktop's browser.
+    connect(m_browser, &CWebBrowser2::LinkClicked, this, [](const QUrl& url) { QDesktopServices::openUrl(url); });
     m_frame->layout()->addWidget(m_browser);
     m_browser->Navigate(path);
     if (QPushButton* finish = Wizard()->FinishButton(); finish->isVisible()) {

@@ -14,7 +14,6 @@
 #include "foundation/ResourceStore.h"
 #include "foundation/controls/CResizablePage.h"
 #include "foundation/controls/CTrackLookButton.h"
-#include "platform/WideText.h"
 
 #include <QCursor>
 #include <QEventLoop>
@@ -195,6 +194,7 @@ void CWizard::OnFinish()
 
 void CWizard::OnCancel()
 {
+    // While files are fetched only the tray menu's exit, which aborts them first, cancels.
     if (m_cancel->isEnabled() || DownloadRun::Current().abort)
         EndDialog(IDCANCEL);
 }

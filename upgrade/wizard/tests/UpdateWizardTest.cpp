@@ -290,7 +290,11 @@ TEST_F(UpdateWizardTest, ClickedThroughAFailureAndASecondRunToTheSummary)
     EXPECT_NE(summary.find("5) Epsilon.txt"), std::string::npos);
     EXPECT_NE(summary.find("Gamma &lt;b&gt;news&lt;/b&gt;"), std::string::npos);
     EXPECT_NE(summary.find("Beta plug-in"), std::string::npos) << "the description where no what's-new text";
-    EXPECT_TRUE(wizard.Finish()->Browser()->WaitUntilComplete(20000));
+    ASSERT_TRUE(wizard.Finish()->Browser()->WaitUntilComplete(20000));
+    // The page shows the table: two header rows, six empty ones, six per file, the last one.
+    QVariant rows;
+    EXPECT_EQ(wizard.Finish()->Browser()->RunScript(u"document.querySelectorAll('tr').length"_qs, &rows), S_OK);
+    EXPECT_EQ(rows.toInt(), 2 + 6 + 5 * 6 + 1);
     DialogTest::SaveScreenshot(&sheet, u"update_wizard_finish"_qs);
 
     int result = -1;
