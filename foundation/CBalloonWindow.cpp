@@ -81,7 +81,13 @@ CBalloonWindow::CBalloonWindow(const CBalloonThreadInfo& request, const QPoint& 
     row->addLayout(text, 1);
     if (!request.url.isEmpty())
         setCursor(Qt::PointingHandCursor);
-    adjustSize();
+    // As large as its text, up to the whole screen (a window's own sizing would stop at two
+    // thirds of it and squeeze the lines of a long balloon together).
+    const QScreen* screen = QGuiApplication::screenAt(anchor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QSize hint = sizeHint();
+    resize(screen ? hint.boundedTo(screen->availableGeometry().size()) : hint);
     PlaceAt(anchor);
     if (request.timeoutMs > 0)
         QTimer::singleShot(request.timeoutMs, this, &QWidget::close);

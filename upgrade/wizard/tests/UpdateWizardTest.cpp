@@ -541,12 +541,14 @@ TEST_F(UpdateWizardTest, BackgroundRunEndsWhenItsBalloonCloses)
     UpdateWizard wizard(app);
     CWizard& sheet = wizard.Sheet();
     QString content;
+    bool whole = false;
     QString tooltip = u"<none>"_qs;
     Repeat(&sheet, [&] {
         auto* balloon = dynamic_cast<CBalloonWindow*>(wizard.Finish()->Balloon());
         if (!balloon)
             return false;
         content = balloon->Content();
+        whole = balloon->height() >= balloon->sizeHint().height();
         tooltip = sheet.TrayIcon() ? sheet.TrayIcon()->toolTip() : u"<no icon>"_qs;
         DialogTest::SaveScreenshot(balloon, u"update_wizard_finish_balloon"_qs);
         balloon->close();
@@ -558,6 +560,7 @@ TEST_F(UpdateWizardTest, BackgroundRunEndsWhenItsBalloonCloses)
     EXPECT_EQ(content.toStdString(), UpdateSummary::BalloonText(app.UpdateList(), 600).toStdString());
     EXPECT_TRUE(content.contains(u"9) File9.txt\nNews 9"_qs));
     EXPECT_TRUE(content.contains(u"......\nPlease restart"_qs));
+    EXPECT_TRUE(whole) << "the balloon is as tall as its lines";
     EXPECT_EQ(tooltip, QString());
     const IniProfile staged(UpgradeFolders::Staging() + u"/Live_update.dat"_qs);
     EXPECT_EQ(staged.GetString(u"COMMON"_qs, u"NO_OF_FILES"_qs), u"12"_qs);
