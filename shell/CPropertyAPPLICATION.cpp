@@ -82,6 +82,7 @@ constexpr int kLangCloseInfo = 452;
 constexpr int kLangInfo = 404;
 constexpr int kTipOfTheDayCommand = 33017;
 constexpr int kBackupCommand = 33033;
+constexpr int kLiveUpdateCommand = 33034;
 constexpr int kNewMessageCommand = 57600;
 constexpr int kCloseInfoSeconds = 30;
 constexpr int kLangEmailPage = 23;
@@ -277,6 +278,11 @@ void CPropertyAPPLICATION::BuildMainMenu()
     QAction* compose = file->addAction(QStringLiteral("$1352 New message"), m_emailPage, &CEmailPP::OnComposeMessage);
     compose->setShortcut(Qt::Key_F2);
     compose->setData(kNewMessageCommand);
+    file->addSeparator();
+    QAction* liveUpdate = file->addAction(QStringLiteral("$1441 Live-update of Calvoro"),
+                                          [] { LaunchProgramFromInstallDir(QStringLiteral("Upgrade")); });
+    liveUpdate->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F3));
+    liveUpdate->setData(kLiveUpdateCommand);
     QAction* backup = file->addAction(QStringLiteral("$884 Configuration backup and restore"),
                                       [] { LaunchProgramFromInstallDir(QStringLiteral("BackUp")); });
     backup->setData(kBackupCommand);

@@ -11,7 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/Messaging.h"
 #include "settings/general/TrayMenuItems.h"
-#include "shell/CBalloonWindow.h"
+#include "foundation/CBalloonWindow.h"
 #include "shell/INewMailCounts.h"
 #include "shell/ITrayOwner.h"
 #include "platform/WideText.h"

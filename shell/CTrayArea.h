@@ -4,7 +4,7 @@
 // menu with the user's entries from the TrayMenu key, the balloons from the balloon queue,
 // and the timers 1, 5, 7, 9 and 10 that keep them current.
 #include "foundation/CIcon.h"
-#include "shell/CTrayIconPosition.h"
+#include "foundation/CTrayIconPosition.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 
 #include <cstdlib>
 #include <thread>
@@ -51,7 +52,8 @@ void VerifySize(CWebGrab& grab, QString url, LONG expected)
 }
 } // namespace
 
-CUpdateApp::CUpdateApp()
+CUpdateApp::CUpdateApp(std::function<void(CUpdateApp&)> runWizard)
+    : m_runWizard(std::move(runWizard))
 {
     g_app = this;
     DownloadRun::Current().backgroundLimit =
@@ -150,20 +152,16 @@ void CUpdateApp::RunBackgroundCheck()
     BuildUpdateList();
     LoadLanguage();
     CreateTitleFont(20, 900);
-    RunWizard();
+    if (m_runWizard)
+        m_runWizard(*this);
 }
 
 void CUpdateApp::RunWizardMode()
 {
     LoadLanguage();
     CreateTitleFont(21, 700);
-    RunWizard();
-}
-
-void CUpdateApp::RunWizard()
-{
-    if (IsBackground())
-        StageUpdateList(nullptr, nullptr);
+    if (m_runWizard)
+        m_runWizard(*this);
 }
 
 bool CUpdateApp::IsOffered(const CUpdateData& entry, const QString& languageFile) const
@@ -254,7 +252,7 @@ void CUpdateApp::VerifyDownloadSizes()
     DialogService::MessageBox(u"Verify done!"_qs, QString(), MB_OK);
 }
 
-BOOL CUpdateApp::StageUpdateList(QLabel* statusLine, QProgressBar* progressBar)
+BOOL CUpdateApp::StageUpdateList(QLabel* statusLine, QProgressBar* progressBar, QLabel* nameLine)
 {
     DownloadRun& run = DownloadRun::Current();
     double total = 0;
@@ -263,12 +261,26 @@ BOOL CUpdateApp::StageUpdateList(QLabel* statusLine, QProgressBar* progressBar)
     run.Begin(total);
     StagingDownloader downloader(statusLine, progressBar);
     for (CUpdateData& entry : m_updateList) {
+        if (nameLine)
+            nameLine->setText(entry.name);
         if (!downloader.DownloadToStaging(entry)) {
             entry.downloadFailed = TRUE;
             return FALSE;
         }
+        RecordInstalled(entry);
     }
-    return m_updateList.isEmpty() || WriteStagedList(m_updateList) ? TRUE : FALSE;
+    return TRUE;
+}
+
+void CUpdateApp::RecordInstalled(const CUpdateData& entry)
+{
+    const auto same = std::find_if(m_installedList.begin(), m_installedList.end(), [&](const CUpdateData& known) {
+        return known.name == entry.name && known.path == entry.path;
+    });
+    if (same != m_installedList.end())
+        *same = entry;
+    else
+        m_installedList.append(entry);
 }
 
 } // namespace LiveUpdate

@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 
@@ -24,8 +26,10 @@ public:
     static constexpr int kInstanceAttempts = 5;
     static constexpr int kInstanceRetryMs = 1500;
 
-    CUpdateApp();
-    virtual ~CUpdateApp();
+    // runWizard shows the wizard for the background check and the wizard mode; without
+    // it those modes end after their list work.
+    explicit CUpdateApp(std::function<void(CUpdateApp&)> runWizard = {});
+    ~CUpdateApp();
     CUpdateApp(const CUpdateApp&) = delete;
     CUpdateApp& operator=(const CUpdateApp&) = delete;
 
@@ -44,20 +48,16 @@ public:
     // Asks the servers for every listed file's size and shows each difference, then
     // "Verify done!".
     void VerifyDownloadSizes();
-    // Stages the update list's files in order; the first failure marks its entry and ends
-    // the run. The staged list is written when all are staged. TRUE then.
-    BOOL StageUpdateList(QLabel* statusLine, QProgressBar* progressBar);
+    // Stages the update list's files in order, each name shown on nameLine while it is
+    // fetched; each staged file is recorded in the installed list. The first failure marks
+    // its entry and ends the run: FALSE.
+    BOOL StageUpdateList(QLabel* statusLine, QProgressBar* progressBar, QLabel* nameLine);
 
     CUpdateDataArray& FullList() { return m_fullList; }
     CUpdateDataArray& InstalledList() { return m_installedList; }
     CUpdateDataArray& UpdateList() { return m_updateList; }
     bool IsBackground() const;
     const QFont& TitleFont() const { return m_titleFont; }
-
-protected:
-    // The wizard's pages run the check, the downloads and the summary; without its window a
-    // background run stages the update list by itself.
-    virtual void RunWizard();
 
 private:
     void EmptyStagingFolder();
@@ -68,7 +68,9 @@ private:
     void RunBackgroundCheck();
     void RunWizardMode();
     bool IsOffered(const CUpdateData& entry, const QString& languageFile) const;
+    void RecordInstalled(const CUpdateData& entry);
 
+    std::function<void(CUpdateApp&)> m_runWizard;
     CUpdateDataArray m_fullList;
     CUpdateDataArray m_installedList;
     CUpdateDataArray m_updateList;

@@ -20,7 +20,7 @@ QString FileSection(qsizetype number)
 // The language part of the DESC_ and WHATS_NEW_ keys: "ENGLISH" for ".../English.lan".
 QString LanguageKeyPart()
 {
-    return RemovePathExtension(UpgradeFolders::LanguageFileName()).toUpper();
+    return UpgradeFolders::LanguageName();
 }
 
 QString Flag(BOOL value)

@@ -21,7 +21,7 @@ QString UserData()
 
 QString Staging()
 {
-    return QString::fromUtf16(GetTempFilesFolder()) + u"/Live Update"_qs;
+    return TempFiles() + u"/Live Update"_qs;
 }
 
 QString LanguagePath()
@@ -32,6 +32,16 @@ QString LanguagePath()
 QString LanguageFileName()
 {
     return StripPath(LanguagePath());
+}
+
+QString LanguageName()
+{
+    return RemovePathExtension(LanguageFileName()).toUpper();
+}
+
+QString TempFiles()
+{
+    return QString::fromUtf16(GetTempFilesFolder());
 }
 
 } // namespace LiveUpdate::UpgradeFolders

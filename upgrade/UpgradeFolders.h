@@ -12,5 +12,9 @@ QString Staging();
 // The language file in use ("szLanguagePath"), its name without the folder.
 QString LanguagePath();
 QString LanguageFileName();
+// The language's name as the lists and the site use it: "ENGLISH" for ".../English.lan".
+QString LanguageName();
+// The "Temp Files" folder of the per-user data folder.
+QString TempFiles();
 
 } // namespace LiveUpdate::UpgradeFolders

@@ -1,5 +1,6 @@
 // The live-update program "Upgrade": the whole command line is one argument text.
 #include "upgrade/CUpdateApp.h"
+#include "upgrade/wizard/UpdateWizard.h"
 
 #include "foundation/controls/GuiDialogPresenter.h"
 #include "platform/DialogService.h"
@@ -9,6 +10,9 @@
 
 int main(int argc, char* argv[])
 {
+    // The finish page's HTML view shares its drawing contexts only when told before the
+    // application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Upgrade"));
     GuiDialogPresenter presenter;
@@ -16,7 +20,7 @@ int main(int argc, char* argv[])
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     {
-        LiveUpdate::CUpdateApp app;
+        LiveUpdate::CUpdateApp app(&LiveUpdate::UpdateWizard::RunFor);
         app.InitInstance(arguments.join(u' '));
     }
     DialogService::SetPresenter(nullptr);

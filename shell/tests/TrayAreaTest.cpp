@@ -9,7 +9,7 @@
 #include "testsupport/DialogTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/WindowHandle.h"
-#include "shell/CBalloonWindow.h"
+#include "foundation/CBalloonWindow.h"
 #include "shell/CTrayArea.h"
 #include "shell/INewMailCounts.h"
 #include "shell/ITrayOwner.h"

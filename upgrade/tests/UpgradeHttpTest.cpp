@@ -585,8 +585,15 @@ TEST_F(Staging, RunStagesTheUpdateListAndWritesItsListLast)
     app.BuildUpdateList();
     QLabel status;
     QProgressBar bar;
-    ASSERT_TRUE(app.StageUpdateList(&status, &bar));
+    QLabel name;
+    ASSERT_TRUE(app.StageUpdateList(&status, &bar, &name));
     EXPECT_EQ(bar.value(), 100);
+    EXPECT_EQ(name.text(), u"New.txt"_qs);
+    // The staged file now counts as installed at its version.
+    EXPECT_EQ(std::count_if(app.InstalledList().cbegin(), app.InstalledList().cend(),
+                            [](const CUpdateData& entry) { return entry.name == u"New.txt"_qs && entry.version == 1; }),
+              1);
+    ASSERT_TRUE(WriteStagedList(app.UpdateList()));
     const IniProfile staged(UpgradeFolders::Staging() + u"/Live_update.dat"_qs);
     EXPECT_EQ(staged.GetString(u"COMMON"_qs, u"NO_OF_FILES"_qs), u"1"_qs);
     EXPECT_EQ(staged.GetString(u"COMMON"_qs, u"NEED_ADMIN"_qs), u"1"_qs);
@@ -597,7 +604,7 @@ TEST_F(Staging, RunStagesTheUpdateListAndWritesItsListLast)
     QFile::remove(UpgradeFolders::Staging() + u"/Live_update.dat"_qs);
     Unpublish(kListFolder + "New.txt.sig");
     m_presenter.AnswerNextBox(IDOK);
-    EXPECT_FALSE(app.StageUpdateList(&status, &bar));
+    EXPECT_FALSE(app.StageUpdateList(&status, &bar, &name));
     EXPECT_TRUE(app.UpdateList()[0].downloadFailed);
     EXPECT_FALSE(QFile::exists(UpgradeFolders::Staging() + u"/Live_update.dat"_qs));
 }

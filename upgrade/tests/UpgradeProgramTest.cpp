@@ -162,9 +162,21 @@ protected:
 TEST_F(StagingRuns, KilledRunsNeverLeaveAListOfMissingOrPartialFiles)
 {
     const auto installed = Snapshot(m_install);
-    // A whole run first: every file is staged and listed.
+    // A whole run first: every file is staged and listed. The hidden wizard then shows its
+    // balloon at the tray and waits for the user to close it.
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(Run(u"1"_qs));
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(UPGRADE_PROGRAM), {u"1"_qs});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        while (!QFile::exists(m_staging + u"/Live_update.dat"_qs) && SecondsSince(start) < 60)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(process.state(), QProcess::Running) << "the balloon keeps the run";
+        process.kill();
+        process.waitForFinished(10000);
+    }
     const int wholeRunMs = int(SecondsSince(start) * 1000);
     ASSERT_EQ(CheckStagedList(), int(m_files.size()));
     EXPECT_EQ(IniProfile(m_staging + u"/Live_update.dat"_qs).GetString(u"COMMON"_qs, u"NEED_ADMIN"_qs), u"1"_qs);

@@ -1,4 +1,4 @@
-#include "shell/CBalloonWindow.h"
+#include "foundation/CBalloonWindow.h"
 
 #include "foundation/IconHandle.h"
 #include "foundation/Utilities.h"
@@ -46,14 +46,15 @@ QPixmap BalloonIcon(int icon, const QStyle* style)
 }
 } // namespace
 
-CBalloonWindow* CBalloonWindow::Launch(const CBalloonThreadInfo& request, const QPoint& anchor)
+CBalloonWindow* CBalloonWindow::Launch(const CBalloonThreadInfo& request, const QPoint& anchor,
+                                       const QFont* titleFont)
 {
-    auto* balloon = new CBalloonWindow(request, anchor);
+    auto* balloon = new CBalloonWindow(request, anchor, titleFont);
     balloon->show();
     return balloon;
 }
 
-CBalloonWindow::CBalloonWindow(const CBalloonThreadInfo& request, const QPoint& anchor)
+CBalloonWindow::CBalloonWindow(const CBalloonThreadInfo& request, const QPoint& anchor, const QFont* titleFont)
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_request(request)
 {
@@ -63,7 +64,7 @@ CBalloonWindow::CBalloonWindow(const CBalloonThreadInfo& request, const QPoint& 
     auto* title = new QLabel(request.title, this);
     QFont bold = title->font();
     bold.setBold(true);
-    title->setFont(bold);
+    title->setFont(titleFont ? *titleFont : bold);
     auto* content = new QLabel(request.content, this);
     content->setWordWrap(true);
     content->setMaximumWidth(kMaxTextWidth);
@@ -80,7 +81,13 @@ CBalloonWindow::CBalloonWindow(const CBalloonThreadInfo& request, const QPoint& 
     row->addLayout(text, 1);
     if (!request.url.isEmpty())
         setCursor(Qt::PointingHandCursor);
-    adjustSize();
+    // As large as its text, up to the whole screen (a window's own sizing would stop at two
+    // thirds of it and squeeze the lines of a long balloon together).
+    const QScreen* screen = QGuiApplication::screenAt(anchor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QSize hint = sizeHint();
+    resize(screen ? hint.boundedTo(screen->availableGeometry().size()) : hint);
     PlaceAt(anchor);
     if (request.timeoutMs > 0)
         QTimer::singleShot(request.timeoutMs, this, &QWidget::close);

@@ -1,4 +1,4 @@
-#include "shell/CTrayIconPosition.h"
+#include "foundation/CTrayIconPosition.h"
 
 #include "platform/Clock.h"
 
