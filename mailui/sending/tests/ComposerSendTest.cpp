@@ -252,6 +252,53 @@ TEST_F(ComposerSend, HtmlMessageWithPictureAndAttachmentReachesToCcAndBcc)
     EXPECT_EQ(TrackCalls().size(), m_tracked);
 }
 
+TEST_F(ComposerSend, TwoPicturesOfOneNameTravelAsTwoParts)
+{
+    Open(QStringLiteral("twins@example.org"), QString(), QString(), QString());
+    QImage blue(6, 6, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray blueBytes;
+    QBuffer buffer(&blueBytes);
+    buffer.open(QIODevice::WriteOnly);
+    blue.save(&buffer, "PNG");
+    const QString first = ComposerTest::MakeFile(QStringLiteral("same.png"), PngBytes());
+    const QString second = ComposerTest::MakeFile(QStringLiteral("same.png"), blueBytes);
+    ASSERT_NE(first, second);
+    for (const QString& picture : {first, second}) {
+        ComposerTest::OnNextModal([picture](QWidget* dialog) {
+            auto* box = qobject_cast<HtmlAddressDialog*>(dialog);
+            ASSERT_NE(box, nullptr);
+            box->SetAddress(QUrl::fromLocalFile(picture).toString());
+            box->accept();
+        });
+        composer->OnCommand(ComposerCommand::Picture);
+    }
+    composer->OnCommand(ComposerCommand::Send);
+    const std::vector<std::string> messages = NewMessages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    std::vector<ParsedPart> parts;
+    std::string defects, headers;
+    ASSERT_TRUE(ParseWithPython(messages[0], parts, defects, headers)) << defects;
+    std::string html;
+    QStringList ids;
+    QList<QByteArray> payloads;
+    for (const ParsedPart& part : parts) {
+        if (part.contentType == "text/html")
+            html = part.payload;
+        if (part.contentType == "image/png") {
+            ids << QString::fromStdString(part.contentId).remove(u'<').remove(u'>');
+            payloads << QByteArray::fromStdString(part.payload);
+        }
+    }
+    ASSERT_EQ(ids.size(), 2) << messages[0];
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_TRUE(payloads.contains(PngBytes()));
+    EXPECT_TRUE(payloads.contains(blueBytes));
+    for (const QString& id : ids)
+        EXPECT_NE(html.find("cid:" + id.toStdString()), std::string::npos) << html;
+    EXPECT_EQ(html.find("file:"), std::string::npos) << html;
+}
+
 TEST_F(ComposerSend, SeparateModeSendsOneTrackedMessagePerAddress)
 {
     SetMain(u"Track_mail_sel", QStringLiteral("1"));
@@ -398,6 +445,39 @@ TEST_F(ComposerSend, ShutDownEndsARunningSendQuietly)
     EXPECT_EQ(ActiveSend::Count(), 0);
     EXPECT_EQ(ComposerTest::Presenter().Shown().size(), shown);
     EXPECT_FALSE(composer->isVisible());
+    EXPECT_FALSE(composer->IsSending());
+}
+
+TEST_F(ComposerSend, CancelAfterTheServerTookTheMessageKeepsItAsSent)
+{
+    SetMain(u"Track_mail_sel", QStringLiteral("1"));
+    SetMain(u"CVO_enable_extra_notify2", QStringLiteral("0"));
+    SetMain(u"CVO_Track_separate_type", QStringLiteral("1"));
+    Open(QStringLiteral("early@example.org; later@example.org"), QString(), QString(), QStringLiteral("cut short"));
+    ComposerTest::OnNextModal([](QWidget* dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
+    // Cancel once exim has the first message, before the second is sent.
+    bool cancelled = false;
+    QTimer canceller;
+    canceller.setInterval(0);
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        if (cancelled || SendingSmtp().DeliveredMessages().size() <= m_delivered)
+            return;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<CWaitForEmail*>(window); progress && progress->isVisible()) {
+                progress->CancelButton()->click();
+                cancelled = true;
+            }
+    });
+    canceller.start();
+    const qsizetype shown = ComposerTest::Presenter().Shown().size();
+    composer->OnCommand(ComposerCommand::Send);
+    canceller.stop();
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(ComposerTest::Presenter().Shown().size(), shown);
+    EXPECT_EQ(SendingSmtp().DeliveredMessages(m_delivered + 2, 1500).size(), m_delivered + 1);
+    EXPECT_EQ(SentCopies(), m_copies + 1);
+    EXPECT_EQ(TrackCalls().size(), m_tracked + 1);
+    EXPECT_TRUE(composer->isVisible());
     EXPECT_FALSE(composer->IsSending());
 }
 
