@@ -191,13 +191,7 @@ TEST_F(ComposerSend, HtmlMessageWithPictureAndAttachmentReachesToCcAndBcc)
          QString());
     Script(QStringLiteral("document.body.innerHTML = '<div>alpha <b>strong</b> <i>gamma</i></div>'; ''"));
     const QString picture = ComposerTest::MakeFile(QStringLiteral("smile face.png"), PngBytes());
-    ComposerTest::OnNextModal([picture](QWidget* dialog) {
-        auto* box = qobject_cast<HtmlAddressDialog*>(dialog);
-        ASSERT_NE(box, nullptr);
-        box->SetAddress(QUrl::fromLocalFile(picture).toString());
-        box->accept();
-    });
-    composer->OnCommand(ComposerCommand::Picture);
+    ComposerTest::InsertPicture(composer, picture);
     QByteArray attachment(40000, 0);
     for (int i = 0; i < attachment.size(); ++i)
         attachment[i] = char((i * 7 + i / 256) & 0xFF);
@@ -264,15 +258,8 @@ TEST_F(ComposerSend, TwoPicturesOfOneNameTravelAsTwoParts)
     const QString first = ComposerTest::MakeFile(QStringLiteral("same.png"), PngBytes());
     const QString second = ComposerTest::MakeFile(QStringLiteral("same.png"), blueBytes);
     ASSERT_NE(first, second);
-    for (const QString& picture : {first, second}) {
-        ComposerTest::OnNextModal([picture](QWidget* dialog) {
-            auto* box = qobject_cast<HtmlAddressDialog*>(dialog);
-            ASSERT_NE(box, nullptr);
-            box->SetAddress(QUrl::fromLocalFile(picture).toString());
-            box->accept();
-        });
-        composer->OnCommand(ComposerCommand::Picture);
-    }
+    ComposerTest::InsertPicture(composer, first);
+    ComposerTest::InsertPicture(composer, second);
     composer->OnCommand(ComposerCommand::Send);
     const std::vector<std::string> messages = NewMessages(1);
     ASSERT_EQ(messages.size(), 1u);
