@@ -31,6 +31,8 @@
 #include "mail/worker/IMailCheckWorker.h"
 #include "mailui/CEmailPP.h"
 #include "mailui/composer/CSendEmailDlg.h"
+#include "mailui/composer/ReplyComposer.h"
+#include "mailui/sending/ActiveSend.h"
 #include "mail/accounts/EMAILDATA.h"
 #include "mail/accounts/IMessageListStore.h"
 #include "foundation/LangLine.h"
@@ -154,6 +156,12 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
         auto* composer = new CSendEmailDlg(CSendEmailDlg::NEW_MESSAGE, this, TRUE);
         composer->m_nAccount = account;
         composer->show();
+    };
+    commands.reply = [this](int account, int index, bool replyAll) {
+        OpenReplyComposer(this, TheEmailData(), account, index, CSendEmailDlg::REPLY, replyAll);
+    };
+    commands.forward = [this](int account, int index) {
+        OpenReplyComposer(this, TheEmailData(), account, index, CSendEmailDlg::FORWARD, false);
     };
     commands.selectAccounts = [this](QWidget* anchor) {
         CSelectAccountDialog dialog(this);
@@ -437,6 +445,8 @@ void CPropertyAPPLICATION::OnExitCommand()
 void CPropertyAPPLICATION::Shutdown()
 {
     SetShuttingDown(TRUE);
+    // A composer's SMTP dialogue ends first, before its windows and files go.
+    ActiveSend::CancelAll();
     // A box the worker asked for must not hold the worker, or this shut-down, open.
     DialogService::SetClosing(true);
     // A modal window open at the end of the session (the configuration wizard, a sheet of

@@ -93,6 +93,9 @@ bool SmtpTestServer::WriteConfiguration()
          << "\nbegin acl\n"
          << "check_rcpt:\n"
          << (m_requireAuth ? "  deny message = authentication required\n       !authenticated = *\n" : "")
+         << (m_refusedRecipient.empty() ? std::string()
+                                        : "  deny message = no such mailbox here\n       recipients = " +
+                                              m_refusedRecipient + "\n")
          << "  accept\n"
          << "accept_data:\n  accept\n"
          << "\nbegin routers\n"

@@ -22,6 +22,8 @@ public:
     // Before Start. With requireAuth, recipients are refused until the client logged in.
     void SetUser(const std::string& user, const std::string& password);
     void SetRequireAuth(bool requireAuth) { m_requireAuth = requireAuth; }
+    // Before Start: RCPT TO for this address is refused with 550.
+    void SetRefusedRecipient(const std::string& address) { m_refusedRecipient = address; }
 
     // false with the reason in LogText() when it did not come up.
     bool Start(const TestCertificates& certificates);
@@ -43,6 +45,7 @@ private:
     std::string m_user = "sender";
     std::string m_password = "secret";
     bool m_requireAuth = false;
+    std::string m_refusedRecipient;
     std::string m_folder;
     uint16_t m_port = 0;
     uint16_t m_tlsPort = 0;

@@ -54,6 +54,7 @@ std::string SmtpSession::GetSentText() const
 void SmtpSession::Cancel()
 {
     std::lock_guard<std::mutex> lock(m_socketLock);
+    m_cancelRequested = true;
     if (m_activeSocket)
         m_activeSocket->Cancel();
 }
@@ -62,6 +63,9 @@ void SmtpSession::SetActiveSocket(CTimeOutSocket* socket)
 {
     std::lock_guard<std::mutex> lock(m_socketLock);
     m_activeSocket = socket;
+    // A cancel that came before the socket was there ends its first wait.
+    if (m_activeSocket && m_cancelRequested)
+        m_activeSocket->Cancel();
 }
 
 bool SmtpSession::Report(const QString& text, int value)

@@ -48,7 +48,8 @@ public:
                 const QString& server, HWND statusWindow, BOOL authenticate, const QString& user,
                 const QString& password, int port, BOOL cramMd5Allowed, BOOL tls);
 
-    // Callable from any thread: ends the running dialogue's wait at once.
+    // Callable from any thread: ends the running dialogue's wait at once, and every later
+    // dialogue of this session.
     void Cancel();
 
     // The system text of the last socket error (empty when a reply was refused).
@@ -89,6 +90,7 @@ private:
     int m_timeoutSeconds = 30;
     std::mutex m_socketLock;
     CTimeOutSocket* m_activeSocket = nullptr;
+    bool m_cancelRequested = false;
 };
 
 // Turns an address text into addresses: ";" counts as ",", items are trimmed, and an item

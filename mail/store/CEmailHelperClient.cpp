@@ -9,6 +9,9 @@
 #include "platform/ComRuntime.h"
 #include "modules/clients/ComModuleClients.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 BSTR ToBstr(const QString& text)
 {
@@ -97,15 +100,26 @@ COleDateTime CEmailHelperClient::ParseDate(const QString& text)
 
 int32_t CEmailHelperClient::CountAttachments(const std::string& header, const std::string& body, bool withInline)
 {
-    if (!m_helper)
+    std::vector<MessagePart> parts;
+    if (!ListParts(header, body, nullptr, parts))
         return CCachedEmail::kAttachmentsUnknown;
+    return int32_t(std::count_if(parts.cbegin(), parts.cend(),
+                                 [withInline](const MessagePart& part) { return withInline || !part.isInline; }));
+}
+
+bool CEmailHelperClient::ListParts(const std::string& header, const std::string& body, const QString* folder,
+                                   std::vector<MessagePart>& parts)
+{
+    parts.clear();
+    if (!m_helper)
+        return false;
     INT found = 0;
     SAFEARRAY* list = nullptr;
-    if (FAILED(m_helper->ExtractAttachmentsFromMINEMessage(&found, nullptr, StdStringToBstr(body),
-                                                           StdStringToBstr(header), FALSE, 0, nullptr, &list)) ||
+    if (FAILED(m_helper->ExtractAttachmentsFromMINEMessage(&found, folder ? ToBstr(*folder) : nullptr,
+                                                           StdStringToBstr(body), StdStringToBstr(header),
+                                                           folder ? TRUE : FALSE, 0, nullptr, &list)) ||
         !list)
-        return CCachedEmail::kAttachmentsUnknown;
-    int32_t count = 0;
+        return false;
     ATTACHMENT_INFO* items = nullptr;
     LONG lower = 0;
     LONG upper = -1;
@@ -114,13 +128,16 @@ int32_t CEmailHelperClient::CountAttachments(const std::string& header, const st
     if (SafeArrayGetElemsize(list) == sizeof(ATTACHMENT_INFO) &&
         SUCCEEDED(SafeArrayAccessData(list, reinterpret_cast<void**>(&items)))) {
         for (LONG i = 0; i <= upper - lower; ++i) {
-            if (withInline || items[i].m_eAttachmentType != InlineAttachment)
-                ++count;
+            MessagePart part;
+            part.fileName = BstrToQString(items[i].m_bstrFileName);
+            part.contentId = BstrToQString(items[i].m_bstrContentID);
+            part.isInline = items[i].m_eAttachmentType == InlineAttachment;
+            parts.push_back(part);
         }
         SafeArrayUnaccessData(list);
     }
     SafeArrayDestroy(list);
-    return count;
+    return true;
 }
 
 QString CEmailHelperClient::BodyToPlainText(const std::string& header, const std::string& body)
@@ -146,4 +163,71 @@ QString CEmailHelperClient::ConvertBody(BodyConversion conversion, const std::st
         return FromSystemCodePage(body);
     }
     return FromCharset(TakeBstr(text), TakeBstr(charset));
+}
+
+namespace {
+bool Converted(IEmailHelper* helper, HRESULT (IEmailHelper::*conversion)(BSTR*, BSTR*, BSTR, INT),
+               const std::string& header, const std::string& body, QString& out, QString& charset)
+{
+    if (!helper)
+        return false;
+    BSTR text = StdStringToBstr(body);
+    BSTR found = nullptr;
+    if (FAILED((helper->*conversion)(&text, &found, StdStringToBstr(header), FALSE))) {
+        SysFreeString(text);
+        SysFreeString(found);
+        return false;
+    }
+    charset = TakeBstr(found);
+    out = FromCharset(TakeBstr(text), charset);
+    return true;
+}
+
+// The module changes ASCII bytes only, so UTF-8 passes it whole.
+QString ThroughUtf8(const QString& text, const std::function<HRESULT(BSTR*)>& call)
+{
+    BSTR data = StdStringToBstr(text.toStdString());
+    QString out = text;
+    if (SUCCEEDED(call(&data)) && data) {
+        std::string bytes;
+        BstrToStdString(bytes, data);
+        out = QString::fromStdString(bytes);
+    }
+    SysFreeString(data);
+    return out;
+}
+} // namespace
+
+bool CEmailHelperClient::ConvertBodyToHtml(const std::string& header, const std::string& body, QString& html,
+                                           QString& charset)
+{
+    return Converted(m_helper, &IEmailHelper::ConvertMINEMessageToHTML, header, body, html, charset);
+}
+
+bool CEmailHelperClient::ConvertBodyToPlainText(const std::string& header, const std::string& body, QString& text,
+                                                QString& charset)
+{
+    return Converted(m_helper, &IEmailHelper::ConvertMINEMessageToPlainText, header, body, text, charset);
+}
+
+bool CEmailHelperClient::ExtractParts(const std::string& header, const std::string& body, const QString& folder,
+                                      std::vector<MessagePart>& parts)
+{
+    return ListParts(header, body, &folder, parts);
+}
+
+QString CEmailHelperClient::BlockScripts(const QString& html)
+{
+    if (!m_helper)
+        return html;
+    return ThroughUtf8(html, [this](BSTR* data) { return m_helper->BlockScriptsInHTML(data); });
+}
+
+QString CEmailHelperClient::BlockExternalReferences(const QString& html, const QString& notice)
+{
+    if (!m_helper)
+        return html;
+    return ThroughUtf8(html, [this, &notice](BSTR* data) {
+        return m_helper->BlockReferencesToInetServersInHTMLBody(data, ToBstr(notice));
+    });
 }

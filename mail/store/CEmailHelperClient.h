@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <string>
+#include <vector>
 
 class IEmailHelper;
 
@@ -40,7 +41,32 @@ public:
     // without the module.
     QString BodyToHtml(const std::string& header, const std::string& body);
 
+    // The body as HTML with the charset of its text part; false when the module could not
+    // convert it (or is not there).
+    bool ConvertBodyToHtml(const std::string& header, const std::string& body, QString& html, QString& charset);
+    // The body as plain text with its charset; false as above.
+    bool ConvertBodyToPlainText(const std::string& header, const std::string& body, QString& text,
+                                QString& charset);
+    // Every part of the message written into folder (existing folder), as the module names
+    // them; false without the module or when the message cannot be read.
+    struct MessagePart {
+        QString fileName;
+        QString contentId;
+        bool isInline = false;
+    };
+    bool ExtractParts(const std::string& header, const std::string& body, const QString& folder,
+                      std::vector<MessagePart>& parts);
+    // The HTML without scripts; unchanged without the module.
+    QString BlockScripts(const QString& html);
+    // The HTML with its references to servers on the Internet replaced by the notice's
+    // picture; unchanged without the module.
+    QString BlockExternalReferences(const QString& html, const QString& notice);
+
 private:
+    // The parts as the module lists them, written into folder when one is given.
+    bool ListParts(const std::string& header, const std::string& body, const QString* folder,
+                   std::vector<MessagePart>& parts);
+
     using BodyConversion = HRESULT (IEmailHelper::*)(BSTR*, BSTR*, BSTR, INT);
     QString ConvertBody(BodyConversion conversion, const std::string& header, const std::string& body);
 

@@ -4,6 +4,8 @@
 #include "foundation/CLang.h"
 #include "foundation/DataFolders.h"
 #include "foundation/LangLine.h"
+#include "foundation/MessagePump.h"
+#include "foundation/BstrConversion.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/Utilities.h"
 #include "foundation/controls/CAutoCompleteComboBox.h"
@@ -11,7 +13,11 @@
 #include "foundation/controls/CGradientStatic.h"
 #include "foundation/html/CHtmlEditCtrl2.h"
 #include "mail/accounts/EmailAccountList.h"
+#include "mail/accounts/ApplicationServices.h"
+#include "mail/accounts/EmailAccountSettings.h"
 #include "mail/smtp/MimeMessageBuilder.h"
+#include "mail/smtp/ShowSmtpError.h"
+#include "mail/smtp/SmtpSession.h"
 #include "mail/store/FolderOperations.h"
 #include "mail/store/MailFolders.h"
 #include "mailui/composer/CharsetTable.h"
@@ -20,11 +26,20 @@
 #include "mailui/composer/ComposerFormatBar.h"
 #include "mailui/composer/ComposerTempFile.h"
 #include "mailui/composer/RecipientCompleter.h"
-#include "mailui/composer/WriteTextAsHtmlFile.h"
+#include "mailui/sending/WriteTextAsHtmlFile.h"
+#include "mailui/composer/extras/CEmailTrackDlg.h"
+#include "mailui/composer/extras/CEmailTrackTypeDlg.h"
 #include "mailui/composer/extras/CSendEmail_InsertFaceDlg.h"
 #include "mailui/composer/extras/MailtoHandler.h"
+#include "mailui/composer/extras/OnlineBridge.h"
+#include "mailui/composer/extras/OnlineLogin.h"
 #include "mailui/composer/extras/ReaderTempFolder.h"
 #include "mailui/composer/extras/TrackingMenu.h"
+#include "mailui/sending/ActiveSend.h"
+#include "mailui/sending/CMailtoParser.h"
+#include "mailui/sending/CWaitForEmail.h"
+#include "mailui/sending/MessageTracking.h"
+#include "mailui/sending/ServerOperationHooks.h"
 #include "modules/clients/ComModuleClients.h"
 #include "modules/clients/EmailHelperClients.h"
 #include "platform/CodePage.h"
@@ -59,6 +74,7 @@
 namespace {
 constexpr LPCWSTR kMainKey = CALVORO_MAIN_KEY;
 constexpr int kLineDefaultCharset = 1319;
+constexpr int kLangError = 45;
 // The text of the editor's document as the engine renders it.
 const QString kDocumentTextScript = QStringLiteral("document.body ? document.body.innerText : ''");
 
@@ -199,8 +215,6 @@ QWidget* CSendEmailDlg::BuildButtonRow()
         return b;
     };
     m_sendButton = button(ComposerCommand::Send, QStringLiteral("$1276 Send"));
-    // This window does not send, nor design letters: those buttons stay off.
-    m_sendButton->setEnabled(false);
     m_saveButton = button(1107, QStringLiteral("Save"));
     QPushButton* attach = button(ComposerCommand::Attach, QStringLiteral("$889 Attach files"));
     attach->setToolTip(QStringLiteral("$901 Attaches a new file (select file in list box and press \"Del\" key to delete attachment)"));
@@ -211,10 +225,12 @@ QWidget* CSendEmailDlg::BuildButtonRow()
     layout->addWidget(m_signatureButton);
     m_trackButton = button(1435, QStringLiteral("$1579 Message tracking"));
     m_letterButton = button(1437, QStringLiteral("$1881 Letter composer"));
+    // This window does not design letters: that button stays off.
     m_trackButton->setEnabled(false);
     m_letterButton->setEnabled(false);
     layout->addStretch(1);
 
+    connect(m_sendButton, &QPushButton::clicked, this, [this] { OnCommand(ComposerCommand::Send); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { OnCommand(ComposerCommand::Save); });
     connect(attach, &QPushButton::clicked, this, [this] { OnCommand(ComposerCommand::Attach); });
     connect(m_signatureButton, &QToolButton::clicked, this, &CSendEmailDlg::OnSignatureButton);
@@ -336,6 +352,7 @@ void CSendEmailDlg::OnInitDialog()
     FillFromList();
     for (CAutoCompleteComboBox* row : m_rows)
         m_history.FillCombo(row);
+    ApplyMailtoText();
     m_rows[TO_ROW]->setEditText(m_strTo);
     m_rows[CC_ROW]->setEditText(m_strCc);
     m_rows[BCC_ROW]->setEditText(m_strBcc);
@@ -385,6 +402,22 @@ void CSendEmailDlg::OnInitDialog()
     m_backupTimer.start();
     raise();
     activateWindow();
+}
+
+void CSendEmailDlg::ApplyMailtoText()
+{
+    if (!IsMailtoText(m_strTo))
+        return;
+    const MailtoFields fields = ParseMailtoText(m_strTo);
+    m_strTo = fields.to;
+    m_strCc = fields.cc;
+    m_strBcc = fields.bcc;
+    m_strSubject = fields.subject;
+    m_strBody = fields.body;
+    if (!m_strTo.isEmpty()) {
+        setWindowTitle(m_strTo);
+        m_captionStrip->SetText(m_strTo);
+    }
 }
 
 void CSendEmailDlg::AskToBecomeDefaultSender()
@@ -749,7 +782,7 @@ void CSendEmailDlg::BuildMenus()
     addItems(file, {{NewMessage, u"$1352 New message"_qs}});
     add(file, AddressBook, QStringLiteral("$1723 Personal address book"), QKeySequence(Qt::Key_F5));
     file->addSeparator();
-    add(file, Send, QStringLiteral("$1276 Send"))->setEnabled(false);
+    add(file, Send, QStringLiteral("$1276 Send"));
     add(file, Save, QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     file->addSeparator();
     if (html)
@@ -883,6 +916,7 @@ void CSendEmailDlg::OnCommand(int id)
         return;
     }
     switch (id) {
+    case Send: OnOK(); break;
     case Close: OnCancel(); break;
     case Save: SaveDraft(); break;
     case Attach: OnAttachFiles(); break;
@@ -1078,19 +1112,27 @@ void CSendEmailDlg::OnEncoding(int row)
 
 QString CSendEmailDlg::PrepareBodyForSending()
 {
+    // Mail text breaks its lines with CR LF; the edit gives LF alone.
     if (!IsHtmlMode())
-        return m_bodyEdit->toPlainText();
+        return m_bodyEdit->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
     CHtmlEditCtrl2& editor = *m_pHtmlEditor;
     m_arrInlineFiles.clear();
     QStringList sources;
     editor.GetImageSources(sources);
     sources.removeDuplicates();
     QHash<QString, QString> pathOfReference; // two files of one name cannot share a reference
+    QHash<QString, QString> copyOfPath;
     QList<QPair<QString, QString>> replaced;
-    auto inlineFile = [&](const QString& path) -> QString {
-        const QString reference = InlinePicturePolicy::ContentReference(path);
-        if (pathOfReference.contains(reference) && pathOfReference.value(reference) != path)
-            return QString();
+    auto inlineFile = [&](const QString& original) -> QString {
+        QString path = copyOfPath.value(original, original);
+        QString reference = InlinePicturePolicy::ContentReference(path);
+        if (pathOfReference.contains(reference) && pathOfReference.value(reference) != path) {
+            path = DistinctInlineCopy(original);
+            if (path.isEmpty())
+                return QString();
+            copyOfPath.insert(original, path);
+            reference = InlinePicturePolicy::ContentReference(path);
+        }
         pathOfReference.insert(reference, path);
         if (!m_arrInlineFiles.contains(path))
             m_arrInlineFiles.append(path);
@@ -1119,6 +1161,25 @@ QString CSendEmailDlg::PrepareBodyForSending()
         editor.SetBodyBackground(background);
     editor.setUpdatesEnabled(true);
     return html;
+}
+
+QString CSendEmailDlg::DistinctInlineCopy(const QString& path)
+{
+    if (m_strTempFolder.isEmpty())
+        m_strTempFolder = CreateReaderTempFolder();
+    if (m_strTempFolder.isEmpty())
+        return QString();
+    const QString name = QFileInfo(path).fileName();
+    for (int n = 2; n < 1000; ++n) {
+        const QString copy = QStringLiteral("%1/%2_%3").arg(m_strTempFolder, QString::number(n), name);
+        if (QFileInfo::exists(copy))
+            continue;
+        if (!QFile::copy(path, copy))
+            return QString();
+        m_inlinePictures.AllowFile(copy);
+        return copy;
+    }
+    return QString();
 }
 
 CSendEmailDlg::SenderAndCharset CSendEmailDlg::BuildSenderAndCharset()
@@ -1181,6 +1242,283 @@ BOOL CSendEmailDlg::SaveDraft()
     return TRUE;
 }
 
+// Sending ------------------------------------------------------------------------------
+
+bool CSendEmailDlg::CheckAccount(EmailAccountSettings& account)
+{
+    const int index = m_fromList->currentIndex();
+    if (index < 0 || !TheAccountList().GetAccount(index, account)) {
+        PlayAlertBeep();
+        return false;
+    }
+    if (account.sSMTPserver.trimmed().isEmpty()) {
+        DialogService::MessageBox(OrDefault(LangLine(1277), QStringLiteral("This account don't have defined SMTP server.\n"
+                                                                          "It means that you can't use it to send messages.")),
+                                  LangLine(kLangError), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    m_strFromAddress = account.sEmail;
+    return true;
+}
+
+bool CSendEmailDlg::DecideTracking(int addressCount, SendPlan& plan)
+{
+    if (!IsHtmlMode()) {
+        plan.trackType = TRACK_NONE;
+        plan.separate = 0;
+        return true;
+    }
+    if (m_nTrackMode == -2) {
+        CEmailTrackDlg dialog(addressCount >= 2 ? TRUE : FALSE, this);
+        if (dialog.DoModal() != IDOK)
+            return false;
+        if (addressCount >= 2)
+            plan.separate = dialog.m_nSeparate;
+        if (dialog.m_nTagChoice == CEmailTrackDlg::TAG_NONE) {
+            plan.trackType = TRACK_NONE;
+            plan.separate = 0;
+        } else {
+            plan.trackType = dialog.m_nTagChoice;
+        }
+        if (dialog.m_bNotify) {
+            plan.notifyType = dialog.m_nNotifyType;
+            if (plan.notifyType == 2)
+                plan.notifyAddress = dialog.m_strNotifyAddress;
+        }
+        plan.receiptMode = dialog.GetReceiptMode();
+    } else if (m_nTrackMode == TRACK_FOOTER || m_nTrackMode == TRACK_HIDDEN) {
+        plan.trackType = m_nTrackMode;
+        if (MainInt(u"CVO_enable_extra_notify2", 1) != 0) {
+            if (MainInt(u"CVO_extra_notify_by_tray_icon2", 1) != 0) {
+                plan.notifyType = 1;
+            } else {
+                plan.notifyType = 2;
+                plan.notifyAddress = GetRegString(u"CVO_last_selected_email_to_notify2", kMainKey, HKEY_CURRENT_USER);
+            }
+        }
+    }
+    if (plan.trackType == TRACK_NONE || addressCount < 2) {
+        if (plan.separate < 0)
+            plan.separate = 0;
+        return true;
+    }
+    if (plan.separate < 0) {
+        CEmailTrackTypeDlg dialog(this);
+        if (dialog.DoModal() != IDOK)
+            return false;
+        plan.separate = dialog.m_nSeparate;
+    }
+    return true;
+}
+
+void CSendEmailDlg::OnOK()
+{
+    if (m_sending || m_closing)
+        return;
+    // 1. Someone to send to: the To row (Cc and Bcc alone do not do).
+    if (m_rows[TO_ROW]->currentText().trimmed().isEmpty()) {
+        MessageBoxRequest request;
+        request.text = OrDefault(LangLine(1280), QStringLiteral("Enter valid e-mail address!"));
+        request.caption = LangLine(kLangError);
+        request.type = MB_OK | MB_ICONERROR;
+        request.dontShowText = OrDefault(LangLine(427), QStringLiteral("Don't show me this message again."));
+        DialogService::MessageBox(request);
+        m_rows[TO_ROW]->setFocus();
+        return;
+    }
+    // 2. The sending account.
+    EmailAccountSettings account;
+    if (!CheckAccount(account))
+        return;
+    // 3. Recipients as the address book knows them, then every group expanded.
+    QStringList to, cc, bcc, all;
+    if (!ResolveRecipients(to, cc, bcc, all, FALSE, FALSE))
+        return;
+    to.clear();
+    cc.clear();
+    bcc.clear();
+    all.clear();
+    ResolveRecipients(to, cc, bcc, all, TRUE, TRUE);
+    for (CAutoCompleteComboBox* row : m_rows)
+        m_history.AddCurrent(row, TRUE);
+    m_history.Save();
+    if (all.isEmpty()) {
+        PlayAlertBeep();
+        return;
+    }
+    // 4. Tracking.
+    SendPlan plan;
+    if (!DecideTracking(int(all.size()), plan))
+        return;
+    m_sending = true;
+    // Registered from here on, so that a shut-down while the window's events run ends it.
+    SmtpSession session;
+    const ActiveSend running(session);
+    QPointer<CSendEmailDlg> self(this);
+    // 5. to 8.
+    PumpMessages();
+    if (!self)
+        return;
+    SetContentEnabled(false);
+    const QString body = PrepareBodyForSending();
+    QString password;
+    if (!GetAccountPassword(account, password)) {
+        EndUnsentMessage();
+        return;
+    }
+    const SenderAndCharset sender = BuildSenderAndCharset();
+    const bool custom = account.SMTPAuthentication_useCustom != 0;
+    const QString smtpUser = custom ? account.SMTPAuthentication_user : account.sLogin;
+    const QString smtpPassword = custom ? account.SMTP_passwd : password;
+    const bool tracked = IsHtmlMode() && plan.trackType != TRACK_NONE;
+    const QString onlineServer = tracked ? GetOnlineServerAddress() : QString();
+    const BOOL html = IsHtmlMode() ? TRUE : FALSE;
+    // 9. The builder encodes the text itself: in the system code page when that holds every
+    // character, else in UTF-8, so no character of the body is lost.
+
+    CWaitForEmail progress(TRUE, this);
+    progress.setModal(false);
+    progress.show();
+    progress.repaint();
+    connect(&progress, &CWaitForEmail::CancelRequested, this, [&session] { session.Cancel(); });
+    session.SetStatusWindow(progress.Handle());
+    const EmailAddressPair envelope(account.sEmail);
+    bool sentAll = true;
+    bool failed = false;
+
+    auto sendTo = [&](const QString& caption, const QString& trackingId, auto&& call) -> int {
+        progress.SetSendingState(caption);
+        const QString receipt = ReadReceiptAddress(plan.receiptMode, sender.displayPair.Address(),
+                                                   account.sEmail, trackingId);
+        return call(receipt);
+    };
+    auto taggedBody = [&](const QString& trackingId) {
+        return tracked ? InsertTrackingTag(body, plan.trackType, onlineServer, trackingId) : body;
+    };
+
+    if (plan.separate == 1) {
+        // 10. One message per address, each with its own tracking id.
+        for (const QString& address : std::as_const(all)) {
+            const QString trackingId = tracked ? NewTrackingId() : QString();
+            const QString message = taggedBody(trackingId);
+            const int result = sendTo(address, trackingId, [&](const QString& receipt) {
+                return session.SendMail(&m_arrAttachments, &m_arrInlineFiles, envelope, address, QString(), QString(),
+                                        sender.subject, message, account.sSMTPserver, progress.Handle(),
+                                        account.SMTPAuthentication_enable, smtpUser, smtpPassword,
+                                        sender.displayPair, sender.displayPair, html, sender.plainNoAttachments,
+                                        sender.charset, account.iSMTPPort, m_nPriority, account.bSMTPUseCRAM_MD5_OK,
+                                        account.bUseSslForSmtp, receipt);
+            });
+            if (!self)
+                return;
+            // A message the server accepted has gone, however late the Cancel came.
+            if (result == 1)
+                AfterMessageSent(session, plan, trackingId, address, sender);
+            if (progress.IsCancelled() || IsShuttingDown()) {
+                sentAll = false;
+                break;
+            }
+            if (result != 1) {
+                sentAll = false;
+                failed = true;
+                break;
+            }
+        }
+    } else {
+        // 11. One message to every row.
+        const QString trackingId = tracked ? NewTrackingId() : QString();
+        const QString message = taggedBody(trackingId);
+        const QString caption = QStringLiteral("%1 %2 %3").arg(m_rows[TO_ROW]->currentText(),
+                                                                m_rows[CC_ROW]->currentText(),
+                                                                m_rows[BCC_ROW]->currentText());
+        const int result = sendTo(caption, trackingId, [&](const QString& receipt) {
+            return session.SendMailToAddresses(&m_arrAttachments, &m_arrInlineFiles, envelope, to, cc, bcc,
+                                               sender.subject, message, account.sSMTPserver, progress.Handle(),
+                                               account.SMTPAuthentication_enable, smtpUser, smtpPassword,
+                                               sender.displayPair, sender.displayPair, html,
+                                               sender.plainNoAttachments, sender.charset, account.iSMTPPort,
+                                               m_nPriority, account.bSMTPUseCRAM_MD5_OK, account.bUseSslForSmtp,
+                                               receipt);
+        });
+        if (!self)
+            return;
+        if (result == 1)
+            AfterMessageSent(session, plan, trackingId, m_rows[TO_ROW]->currentText(), sender);
+        else
+            sentAll = false;
+        failed = result != 1 && !progress.IsCancelled() && !IsShuttingDown();
+    }
+    progress.hide();
+    if (failed)
+        ShowSmtpError(session, OrDefault(LangLine(1279), QStringLiteral("Unable to send this message!")), QString(),
+                      OrDefault(LangLine(427), QStringLiteral("Don't show me this message again.")), 0);
+    if (!self)
+        return;
+    if (!sentAll) {
+        EndUnsentMessage();
+        if (IsShuttingDown())
+            CloseWindow();
+        return;
+    }
+    // 12. Done.
+    m_strOriginalBody = CurrentBody();
+    QStringList recipients = to;
+    recipients << cc << bcc;
+    m_sending = false;
+    OfferToAddRecipients(recipients, this);
+    if (self)
+        CloseWindow();
+}
+
+void CSendEmailDlg::AfterMessageSent(SmtpSession& session, const SendPlan& plan, const QString& trackingId,
+                                     const QString& recipient, const SenderAndCharset& sender)
+{
+    QString storedPath;
+    if (m_bKeepCopy)
+        storedPath = SaveMessageToFolder(session.GetSentText(), trackingId, 0, FALSE, TRUE, FALSE, FALSE, FALSE,
+                                         FALSE, recipient, sender.accountShortName,
+                                         QString::fromLatin1(kSentFolder), 0);
+    DeleteDraftAfterSending();
+    if (trackingId.isEmpty())
+        return;
+    OnlineLogin& login = TheOnlineLogin();
+    TRACK_EMAIL_INFO track;
+    track.session = login.Session(0);
+    track.sender = QStringToBstr(m_strFromAddress);
+    track.recipient = QStringToBstr(recipient);
+    track.subject = QStringToBstr(sender.subject);
+    track.fileName = QStringToBstr(storedPath.isEmpty() ? QString() : QFileInfo(storedPath).fileName());
+    track.notificationType = plan.notifyType;
+    track.notificationAddress = QStringToBstr(plan.notifyAddress);
+    track.trackingKey = QStringToBstr(trackingId);
+    track.trackingType = plan.trackType;
+    OnlineAddEmailToTrack(&track);
+}
+
+void CSendEmailDlg::DeleteDraftAfterSending()
+{
+    if (m_nMode != REEDIT || m_strDraftPath.isEmpty() || !QFileInfo::exists(m_strDraftPath))
+        return;
+    RemoveMessageFromFolderCache(m_strDraftPath, QString::fromLatin1(kDraftsFolder));
+    ForceDeleteFile(m_strDraftPath);
+    m_strDraftPath.clear();
+}
+
+void CSendEmailDlg::SetContentEnabled(bool enabled)
+{
+    // The window's own controls only: the progress window, a window of its own, stays usable.
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!child->isWindow())
+            child->setEnabled(enabled);
+}
+
+void CSendEmailDlg::EndUnsentMessage()
+{
+    m_sending = false;
+    SetContentEnabled(true);
+    setWindowTitle(OrDefault(LangLine(1275), QStringLiteral("Quick send a message...")));
+}
+
 // Crash backup and closing -------------------------------------------------------------
 
 void CSendEmailDlg::OnBackupTimer()
@@ -1208,7 +1546,7 @@ void CSendEmailDlg::OnBackupTimer()
 
 void CSendEmailDlg::OnCancel()
 {
-    if (m_closing)
+    if (m_closing || m_sending)
         return;
     if (CurrentBody() != m_strOriginalBody) {
         const int answer = DialogService::MessageBox(OrDefault(LangLine(1693), QStringLiteral("Do you want to save changes to this message?")),

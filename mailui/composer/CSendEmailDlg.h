@@ -36,6 +36,8 @@ class QPushButton;
 class QToolButton;
 class QUrl;
 class QVBoxLayout;
+class SmtpSession;
+class EmailAccountSettings;
 
 class CSendEmailDlg : public CResizableDialog {
     Q_OBJECT
@@ -78,6 +80,21 @@ public:
     // "cid:" references to inline files listed in m_arrInlineFiles; the editor keeps
     // showing them from disk. Plain mode gives the body text.
     QString PrepareBodyForSending();
+
+    // How one send goes out: the tracking tag (-1 none, 0 footer, 1 hidden), one message
+    // per recipient (1) or one for all (0; -1 not decided yet), the first-read notification
+    // (0 none, 1 tray icon, 2 e-mail to notifyAddress) and the read receipt (0 none, 1
+    // ordinary, 2 through the online service).
+    struct SendPlan {
+        int trackType = -1;
+        int separate = -1;
+        int notifyType = 0;
+        QString notifyAddress;
+        int receiptMode = 0;
+    };
+
+    // TRUE while the message is going out: the window can neither close nor send again.
+    bool IsSending() const { return m_sending; }
 
     struct SenderAndCharset {
         QString subject;
@@ -132,6 +149,8 @@ signals:
 
 protected:
     void OnInitDialog() override;
+    // Sends the message and closes the window when it has gone.
+    void OnOK() override;
     void OnCancel() override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -175,6 +194,18 @@ private:
     // Records pictures that a command put into the document, so they may travel inline.
     void AllowNewPictures(const QStringList& before);
     void CloseWindow();
+    void ApplyMailtoText();
+    // Steps of OnOK.
+    bool CheckAccount(EmailAccountSettings& account);
+    bool DecideTracking(int addressCount, SendPlan& plan);
+    // The local path of an inline picture whose file name another inline file already
+    // uses: a copy under a name of its own in the temporary folder.
+    QString DistinctInlineCopy(const QString& path);
+    void AfterMessageSent(SmtpSession& session, const SendPlan& plan, const QString& trackingId,
+                          const QString& recipient, const SenderAndCharset& sender);
+    void DeleteDraftAfterSending();
+    void EndUnsentMessage();
+    void SetContentEnabled(bool enabled);
 
     QMenuBar* m_menuBar = nullptr;
     CGradientStatic* m_captionStrip = nullptr;
@@ -204,4 +235,5 @@ private:
     InlinePicturePolicy m_inlinePictures;
     QTimer m_backupTimer;
     bool m_closing = false;
+    bool m_sending = false;
 };

@@ -26,6 +26,22 @@ QString OnlineLibraryPath()
     return GetInstallFolderPath(QStringLiteral("CVOnline.dll"));
 }
 
+BOOL OnlineAddEmailToTrack(TRACK_EMAIL_INFO* track)
+{
+    using TrackExport = void (*)(TRACK_EMAIL_INFO* track);
+    void* function = nullptr;
+    if (SUCCEEDED(CoGetModuleExport(Wide(OnlineLibraryPath()), "AddEmailToTrack", &function)) && function) {
+        reinterpret_cast<TrackExport>(function)(track);
+        return TRUE;
+    }
+    for (BSTR* text : {&track->sender, &track->recipient, &track->subject, &track->fileName,
+                       &track->notificationAddress, &track->trackingKey}) {
+        SysFreeString(*text);
+        *text = nullptr;
+    }
+    return FALSE;
+}
+
 BOOL OnlineShowControlPanel(OnlineLogin& login)
 {
     return RunOnThread(login, "ShowControlPanel");

@@ -14,5 +14,10 @@ BOOL OnlineShowControlPanel(OnlineLogin& login);
 // caller's window, which the list does not belong to.
 BOOL OnlineShowTrackedEmails(OnlineLogin& login, QWidget* parent);
 
+// Hands a sent message to the library's "AddEmailToTrack" on the calling thread; the
+// record's texts go with it (the library frees them). Without the library or the export
+// the texts are freed here and FALSE is given.
+BOOL OnlineAddEmailToTrack(TRACK_EMAIL_INFO* track);
+
 // The library's path.
 QString OnlineLibraryPath();

@@ -2,15 +2,9 @@
 // The program's one login to the online service, shared by every call into the online
 // library ("CVOnline.dll"): the login and password texts, which the library's own login
 // dialog may replace through the session record.
+#include "online/OnlineRecords.h"
 #include "platform/Bstr.h"
 #include "platform/WinTypes.h"
-
-// The first argument of the online library's exports.
-struct ONLINE_SESSION_INFO {
-    BSTR* login;
-    BSTR* password;
-    HWND parent;
-};
 
 class OnlineLogin {
 public:

@@ -99,16 +99,7 @@ protected:
         return *composer;
     }
 
-    void InsertPictureAsTheUserDoes(const QString& path)
-    {
-        ComposerTest::OnNextModal([path](QWidget* dialog) {
-            auto* box = qobject_cast<HtmlAddressDialog*>(dialog);
-            ASSERT_NE(box, nullptr);
-            box->SetAddress(QUrl::fromLocalFile(path).toString());
-            box->accept();
-        });
-        composer->OnCommand(ComposerCommand::Picture);
-    }
+    void InsertPictureAsTheUserDoes(const QString& path) { ComposerTest::InsertPicture(composer, path); }
 
     QPointer<CSendEmailDlg> composer;
 };

@@ -5,7 +5,7 @@
 #include "mailui/composer/CharsetTable.h"
 #include "mailui/composer/ComposerTempFile.h"
 #include "mailui/composer/InlinePicturePolicy.h"
-#include "mailui/composer/WriteTextAsHtmlFile.h"
+#include "mailui/sending/WriteTextAsHtmlFile.h"
 #include "testsupport/TestHome.h"
 
 #include <QDir>

@@ -3,8 +3,11 @@
 #include "HtmlTestApp.h"
 #include "foundation/CLang.h"
 #include "foundation/RegistryAccess.h"
+#include "foundation/html/HtmlAddressDialog.h"
 #include "mail/accounts/EmailAccountList.h"
 #include "mail/accounts/EmailAccountSettings.h"
+#include "mailui/composer/CSendEmailDlg.h"
+#include "mailui/composer/ComposerCommands.h"
 #include "platform/DialogService.h"
 #include "platform/WideText.h"
 #include "testsupport/ScriptedDialogPresenter.h"
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -105,6 +109,17 @@ QString MakeFile(const QString& name, const QByteArray& bytes)
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     return path;
+}
+
+void InsertPicture(CSendEmailDlg* composer, const QString& path)
+{
+    OnNextModal([path](QWidget* dialog) {
+        auto* box = qobject_cast<HtmlAddressDialog*>(dialog);
+        ASSERT_NE(box, nullptr);
+        box->SetAddress(QUrl::fromLocalFile(path).toString());
+        box->accept();
+    });
+    composer->OnCommand(ComposerCommand::Picture);
 }
 
 void Screenshot(QWidget* window, const QString& name)

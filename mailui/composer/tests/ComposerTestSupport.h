@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+class CSendEmailDlg;
 class ScriptedDialogPresenter;
 class QWidget;
 
@@ -24,6 +25,9 @@ void OnNextModal(const std::function<void(QWidget*)>& action);
 void SetSignatures(const std::vector<std::pair<QString, QString>>& signatures);
 // A file of the given bytes in a new folder of the test.
 QString MakeFile(const QString& name, const QByteArray& bytes);
+// Inserts a picture file into the composer's document through the editor's own address
+// dialog, as the user does.
+void InsertPicture(CSendEmailDlg* composer, const QString& path);
 // Saves the window as screenshots/<name>.png under the working folder.
 void Screenshot(QWidget* window, const QString& name);
 } // namespace ComposerTest

@@ -14,6 +14,20 @@ struct Session {
     uint32_t parent;
 };
 
+// The tracking record as the program hands it over.
+struct TrackRecord {
+    Session session;
+    char16_t* sender;
+    char16_t* recipient;
+    char16_t* subject;
+    char16_t* fileName;
+    int32_t notificationType;
+    char16_t* notificationAddress;
+    char16_t* trackingKey;
+    int32_t trackingType;
+    int32_t reserved[3];
+};
+
 std::mutex g_lock;
 std::string g_calls;
 
@@ -44,6 +58,17 @@ __attribute__((visibility("default"))) void ShowControlPanel(Session* session)
 __attribute__((visibility("default"))) void ShowTrackedEmails(Session* session)
 {
     Record("ShowTrackedEmails", session);
+}
+
+__attribute__((visibility("default"))) void AddEmailToTrack(TrackRecord* track)
+{
+    std::ostringstream line;
+    line << "AddEmailToTrack|" << Narrow(track->sender) << '|' << Narrow(track->recipient) << '|'
+         << Narrow(track->subject) << '|' << Narrow(track->fileName) << '|' << track->notificationType << '|'
+         << Narrow(track->notificationAddress) << '|' << Narrow(track->trackingKey) << '|' << track->trackingType
+         << '\n';
+    std::lock_guard guard(g_lock);
+    g_calls += line.str();
 }
 
 // The calls so far, one line each, into the buffer (cut to its size).

@@ -1,4 +1,4 @@
-#include "mailui/composer/WriteTextAsHtmlFile.h"
+#include "mailui/sending/WriteTextAsHtmlFile.h"
 
 #include "foundation/RegistryAccess.h"
 
@@ -17,8 +17,7 @@ int LastHtmlFontSize()
     return size >= 1 && size <= 7 ? int(size) : 2;
 }
 
-namespace {
-QByteArray AsciiWithReferences(const QString& text)
+QByteArray AsciiWithCharacterReferences(const QString& text)
 {
     QByteArray out;
     out.reserve(text.size());
@@ -30,7 +29,6 @@ QByteArray AsciiWithReferences(const QString& text)
     }
     return out;
 }
-} // namespace
 
 bool WriteTextAsHtmlFile(const QString& path, const QString& text)
 {
@@ -40,6 +38,6 @@ bool WriteTextAsHtmlFile(const QString& path, const QString& text)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(AsciiWithReferences(page));
+    file.write(AsciiWithCharacterReferences(page));
     return file.commit();
 }
