@@ -8,30 +8,16 @@
 #include "plugins/calendar/CAlarmEventHolder.h"
 
 #include "bench/CalBenchStore.h"
+#include "bench/MedianTime.h"
 
 #include <QApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <vector>
 
 namespace {
 constexpr int kRuns = 7;
 constexpr int kMissedDays = 1000;
-
-template <typename Work>
-double MedianMs(Work work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
-        const auto begin = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,7 +38,7 @@ int main(int argc, char** argv)
     HWND page = 0;
     CComplexCalendar main(page);
     main.resize(1100, 700);
-    const double tickMs = MedianMs([&main] { main.OnAlarmTick(); });
+    const double tickMs = MedianMs(kRuns, [&main] { main.OnAlarmTick(); });
 
     store.Clear();
     GUID layer{};
@@ -68,7 +54,7 @@ int main(int argc, char** argv)
     daily->m_tmEnd.m_dt = daily->m_tmStart.m_dt + 1.0 / 24;
     const DATE now = today + 9.0 / 24;
     size_t rows = 0;
-    const double backlogMs = MedianMs([&] { rows = CollectDueAlarms(store, now).size(); });
+    const double backlogMs = MedianMs(kRuns, [&] { rows = CollectDueAlarms(store, now).size(); });
     if (rows != 1)
         return 1;
 

@@ -8,6 +8,7 @@
 #include "plugins/calendar/CalendarValues.h"
 
 #include "bench/CalBenchStore.h"
+#include "bench/MedianTime.h"
 #include "foundation/controls/CListCtrlExtra.h"
 #include "testsupport/TestHome.h"
 
@@ -16,27 +17,12 @@
 
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <vector>
 
 namespace {
 constexpr int kTasks = 2000;
 constexpr int kRuns = 5;
 
-// The median of a few rebuilds, in milliseconds.
-template <typename Rebuild>
-double MedianMs(Rebuild rebuild)
-{
-    std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
-        const auto begin = std::chrono::steady_clock::now();
-        rebuild();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,10 +54,10 @@ int main(int argc, char** argv)
     int listed = 0;
     for (int period : {CEventListCtrl::allEvents, CEventListCtrl::next31Days, CEventListCtrl::futureEvents}) {
         events->PeriodList()->setCurrentIndex(period);
-        slowest = std::max(slowest, MedianMs([&] { events->RebuildList(); }));
+        slowest = std::max(slowest, MedianMs(kRuns, [&] { events->RebuildList(); }));
         listed = std::max(listed, events->List()->GetItemCount());
     }
-    const double taskMs = MedianMs([&] { tasks->RebuildList(); });
+    const double taskMs = MedianMs(kRuns, [&] { tasks->RebuildList(); });
     std::fprintf(stderr, "%d records, up to %d events listed, %d tasks listed\n", store.GetEventCount(), listed,
                  tasks->List()->GetItemCount());
     TestHome::Leave();
