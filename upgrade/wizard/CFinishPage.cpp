@@ -32,7 +32,7 @@ constexpr DWORD kBalloonOptions = 0x1C00;
 } // namespace
 
 CFinishPage::CFinishPage(CUpdateApp& app, QWidget* parent)
-    : CLiveUpdatePage(app, 1449, parent)
+    : CLiveUpdatePage(app, LangLine(1449), parent)
     , m_frame(new QFrame(this))
 {
     m_frame->setObjectName(QString::number(ID_SUMMARY_FRAME));

@@ -24,10 +24,10 @@ constexpr UINT kWebSiteIcon = 8009;
 constexpr UINT kSidePicture = 129;
 } // namespace
 
-CLiveUpdatePage::CLiveUpdatePage(CUpdateApp& app, int captionLine, QWidget* parent)
+CLiveUpdatePage::CLiveUpdatePage(CUpdateApp& app, const QString& caption, QWidget* parent)
     : CResizablePage(LangLine(1441), parent)
     , m_app(app)
-    , m_caption(new CGradientStatic(LangLine(captionLine), this))
+    , m_caption(new CGradientStatic(caption, this))
     , m_picture(new QLabel(this))
     , m_webSite(new CTrackLookButton(UpdateSource::Site().section(u"://"_qs, 1), this))
     , m_content(new QVBoxLayout)

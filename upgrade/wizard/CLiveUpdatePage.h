@@ -24,7 +24,7 @@ public:
     // Below this the web-site button has no room and is hidden.
     static constexpr int WEB_SITE_MIN_HEIGHT = 20;
 
-    CLiveUpdatePage(CUpdateApp& app, int captionLine, QWidget* parent = nullptr);
+    CLiveUpdatePage(CUpdateApp& app, const QString& caption, QWidget* parent = nullptr);
 
     // 0 goes on to the next page, -1 stays.
     virtual int OnWizardNext();

@@ -63,7 +63,7 @@ QString VersionText(const CUpdateData& entry, const CUpdateDataArray& installed)
 } // namespace
 
 CUpdatePage::CUpdatePage(CUpdateApp& app, QWidget* parent)
-    : CLiveUpdatePage(app, 1442, parent)
+    : CLiveUpdatePage(app, LangLine(1442), parent)
     , m_list(Named(new CListCtrlUpdate(this), ID_LIST))
     , m_nextText(Named(new QLabel(LangLine(1445), this), ID_NEXT_TEXT))
     , m_fileName(Named(new QLabel(this), ID_FILE_NAME))

@@ -39,7 +39,7 @@ Widget* Named(Widget* widget, int id)
 } // namespace
 
 CWelcomePage::CWelcomePage(CUpdateApp& app, QWidget* parent)
-    : CLiveUpdatePage(app, 1443, parent)
+    : CLiveUpdatePage(app, LangLine(1443), parent)
     , m_text(Named(new QLabel(LangLine(1444), this), ID_TEXT))
     , m_animation(Named(new QLabel(this), ID_ANIMATION))
     , m_movie(new QMovie(ResourcePath(kAnimation, u"AVI"_qs, QString::fromUtf16(kMainProgramResources)), QByteArray(),
