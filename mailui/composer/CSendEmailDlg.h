@@ -10,6 +10,7 @@
 #include "mailui/composer/InlinePicturePolicy.h"
 #include "mailui/composer/extras/EmailSignature.h"
 #include "modules/clients/CWrapper_IMailAddressBook.h"
+#include "platform/WindowHandle.h"
 
 #include <QHash>
 #include <QPointer>
@@ -175,6 +176,7 @@ private:
     // Records pictures that a command put into the document, so they may travel inline.
     void AllowNewPictures(const QStringList& before);
     void CloseWindow();
+    void OnSpellCheck();
 
     QMenuBar* m_menuBar = nullptr;
     CGradientStatic* m_captionStrip = nullptr;
@@ -198,10 +200,15 @@ private:
     QHash<int, QAction*> m_menuActions;
 
     CHtmlEditCtrl2* m_pHtmlEditor = nullptr;
+    BOOL m_bSpellUsed = FALSE;
     bool m_editorReady = false;
     EmailSignatureList m_arrSignatures;
     CWrapper_IMailAddressBook m_addressBook;
     InlinePicturePolicy m_inlinePictures;
     QTimer m_backupTimer;
     bool m_closing = false;
+    // The window handles the spell checker works through: the composer as the owner of its
+    // dialog, the plain body as the text it checks.
+    WindowHandle m_window{[](UINT, WPARAM, LPARAM) { return LRESULT(0); }};
+    WindowHandle m_bodyWindow{[](UINT, WPARAM, LPARAM) { return LRESULT(0); }};
 };
