@@ -3,6 +3,7 @@
 #include "foundation/DataFolders.h"
 #include "foundation/HostLanguageText.h"
 #include "foundation/IniProfile.h"
+#include "foundation/PartFile.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/http/DetachedSignature.h"
 #include "foundation/http/UpdateSource.h"
@@ -19,7 +20,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 // Values are read as the profile functions read them into a buffer of 5000 bytes.
@@ -55,29 +55,6 @@ int AppBox(const QString& text, UINT type)
     return DialogService::MessageBox(text, COrthaneApp::Name(), type);
 }
 
-// A file beside its place that is removed unless it was moved there.
-class PartFile {
-public:
-    explicit PartFile(const QString& target)
-        : m_path(target + u".part-"_qs + QString::number(getpid()))
-    {
-    }
-    ~PartFile()
-    {
-        if (!m_kept)
-            QFile::remove(m_path);
-    }
-    const QString& Path() const { return m_path; }
-    bool MoveTo(const QString& target)
-    {
-        m_kept = ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) == 0;
-        return m_kept;
-    }
-
-private:
-    QString m_path;
-    bool m_kept = false;
-};
 
 bool ReadWhole(const QString& path, std::string& bytes)
 {
@@ -119,9 +96,14 @@ BOOL DictionaryCatalogue::LoadDictionaryCatalogue(QList<CDictionaryInfo>& list)
     QString listPath;
     if (!GetLiveUpdateFilePath(listPath, 1))
         return FALSE;
-    const IniProfile profile(listPath);
-    const QString descriptionKey = DescriptionKey();
     const bool showBeta = QFileInfo::exists(QString::fromUtf16(GetUserDataPath()) + u'/' + QString::fromUtf16(kBetaMarker));
+    ReadCatalogueEntries(IniProfile(listPath), DescriptionKey(), showBeta, list);
+    return TRUE;
+}
+
+void DictionaryCatalogue::ReadCatalogueEntries(const IniProfile& profile, const QString& descriptionKey, bool showBeta,
+                                               QList<CDictionaryInfo>& list)
+{
     const int count = std::min(Number(Value(profile, u"COMMON"_qs, u"NO_OF_FILES"_qs, u"0"_qs)), kMaxListedFiles);
     for (int n = 1; n <= count; ++n) {
         const QString section = u"FILE_%1"_qs.arg(n);
@@ -173,7 +155,6 @@ BOOL DictionaryCatalogue::LoadDictionaryCatalogue(QList<CDictionaryInfo>& list)
             }
         }
     }
-    return TRUE;
 }
 
 BOOL DictionaryCatalogue::GetAvailableLanguages(QStringList& languages)

@@ -12,6 +12,7 @@
 #include "platform/WinTypes.h"
 
 #include <QList>
+class IniProfile;
 #include <QStringList>
 
 class DictionaryCatalogue {
@@ -25,6 +26,9 @@ public:
 
     // Appends the catalogue's entries; FALSE when no local live-update list was obtained.
     static BOOL LoadDictionaryCatalogue(QList<CDictionaryInfo>& list);
+    // Appends the dictionary entries of a live-update list.
+    static void ReadCatalogueEntries(const IniProfile& profile, const QString& descriptionKey, bool showBeta,
+                                     QList<CDictionaryInfo>& list);
     // The prefixes of all entries in catalogue order; the result of LoadDictionaryCatalogue.
     static BOOL GetAvailableLanguages(QStringList& languages);
     // TRUE when the language's files are present afterwards or it is not in the catalogue.
