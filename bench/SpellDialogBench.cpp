@@ -38,7 +38,7 @@ QString MakeText(const QStringList& words)
     QString text;
     int sentence = 0;
     int unknown = 0;
-    const qsizetype sentencesPerUnknown = kTextBytes / 60 / kUnknownWords;
+    const qsizetype sentencesPerUnknown = kTextBytes / 64 / kUnknownWords;
     while (text.size() < kTextBytes) {
         QStringList parts;
         for (int i = 0; i < 8; ++i)
@@ -86,6 +86,7 @@ int main(int argc, char** argv)
 
     QPlainTextEdit edit;
     edit.setPlainText(MakeText(words));
+    const qsizetype placed = edit.toPlainText().count(u"qzxw"_qs);
     CSpellCheckDlg dialog(engine, &edit, nullptr);
     double slowest = 0;
     int steps = 0;
@@ -105,8 +106,8 @@ int main(int argc, char** argv)
     });
     stepper.start(0);
     dialog.DoModal();
-    if (steps != kUnknownWords) {
-        std::fprintf(stderr, "the dialog stopped %d times, not %d\n", steps, kUnknownWords);
+    if (steps != placed) {
+        std::fprintf(stderr, "the dialog stopped %d times, not %d\n", steps, int(placed));
         return 1;
     }
     std::printf("bench spell_dialog_step_100kb: %.1f ms (target <= 100)\n", slowest);
