@@ -5,6 +5,7 @@
 #include "modules/spellcheck/DictionaryCatalogue.h"
 #include "modules/spellcheck/tests/SpellModuleFixture.h"
 #include "platform/DialogService.h"
+#include "testsupport/DialogTestSupport.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 
 #include <QFile>
@@ -16,7 +17,11 @@ using namespace SpellTest;
 
 class DictionaryCatalogueTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { Prepare(); }
+    static void SetUpTestSuite()
+    {
+        DialogTest::Prepare();
+        Prepare();
+    }
     void SetUp() override { DialogService::SetPresenter(&m_presenter); }
     void TearDown() override
     {

@@ -6,6 +6,7 @@
 #include "modules/spellcheck/DictionaryConverter.h"
 #include "modules/spellcheck/tests/SpellModuleFixture.h"
 #include "platform/DialogService.h"
+#include "testsupport/DialogTestSupport.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ class DictionaryDownload : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        DialogTest::Prepare();
         Prepare();
         // A small dictionary as the update site keeps it.
         const QString list = DataPath(u"german.txt"_qs);

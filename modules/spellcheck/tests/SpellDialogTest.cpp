@@ -21,7 +21,11 @@ using namespace SpellTest;
 
 class SpellDialog : public testing::Test {
 protected:
-    static void SetUpTestSuite() { Prepare(); }
+    static void SetUpTestSuite()
+    {
+        DialogTest::Prepare();
+        Prepare();
+    }
 
     void SetUp() override
     {

@@ -11,7 +11,6 @@
 #include "platform/CArchive.h"
 #include "platform/CodePage.h"
 #include "platform/ComRuntime.h"
-#include "testsupport/DialogTestSupport.h"
 #include "testsupport/LanguageHostWindow.h"
 
 #include <QDir>
@@ -142,7 +141,6 @@ void Prepare()
     if (prepared)
         return;
     prepared = true;
-    DialogTest::Prepare();
     SetSystemCodePage(1252);
     static LanguageHostWindow host(QStringLiteral(CALVORO_ENGLISH_LAN));
     // Nothing of these tests may reach a real update site.

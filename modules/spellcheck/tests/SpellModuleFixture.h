@@ -14,8 +14,8 @@
 #include <string>
 
 namespace SpellTest {
-// Once per program: everything above. The English dictionary knows the words of
-// EnglishWords().
+// Once per program, after the application and the main key exist: everything above. The
+// English dictionary knows the words of EnglishWords().
 void Prepare();
 const char* EnglishWords();
 

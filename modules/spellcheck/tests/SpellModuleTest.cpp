@@ -25,7 +25,11 @@ using namespace SpellTest;
 
 class SpellModule : public testing::Test {
 protected:
-    static void SetUpTestSuite() { Prepare(); }
+    static void SetUpTestSuite()
+    {
+        DialogTest::Prepare();
+        Prepare();
+    }
 
     void SetUp() override
     {
