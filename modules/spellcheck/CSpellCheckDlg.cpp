@@ -222,10 +222,14 @@ BOOL CSpellCheckDlg::GetSentence(int n, int* start, QString& sentence)
 {
     const QString text = m_target.Text();
     const qsizetype end = m_selectionEnd != 0 ? std::min<qsizetype>(m_selectionEnd, text.size()) : text.size();
-    int ended = 0;
-    bool address = false;
+    // The scan goes on where the one for an earlier sentence of the same text stopped.
+    SentenceScan scan{m_selectionStart, 0, false};
+    if (m_lastScan.from == m_selectionStart && m_lastScan.ended <= n && m_lastScan.position <= end &&
+        m_lastScanText == text)
+        scan = m_lastScan;
     sentence.clear();
-    for (qsizetype i = m_selectionStart; i < end && ended < n + 1; ++i) {
+    qsizetype i = scan.position;
+    for (; i < end && scan.ended < n + 1; ++i) {
         const QChar c = text.at(i);
         if (!(sentence.isEmpty() && IsBlankOrBreak(c))) {
             if (sentence.isEmpty())
@@ -233,17 +237,20 @@ BOOL CSpellCheckDlg::GetSentence(int n, int* start, QString& sentence)
             sentence += c;
         }
         if (IsBlankOrBreak(c)) {
-            address = false;
-        } else if (c == u'.' && address) {
+            scan.address = false;
+        } else if (c == u'.' && scan.address) {
         } else if (c == u'.' || c == u'!' || c == u'?') {
-            ++ended;
-            if (ended != n + 1)
+            ++scan.ended;
+            if (scan.ended != n + 1) {
                 sentence.clear();
+                m_lastScan = {int(i + 1), scan.ended, scan.address, m_selectionStart};
+            }
         } else if (StartsAddress(text, i)) {
-            address = true;
+            scan.address = true;
         }
     }
-    const bool found = ended == n + 1 || (ended == n && !sentence.isEmpty());
+    m_lastScanText = text;
+    const bool found = scan.ended == n + 1 || (scan.ended == n && !sentence.isEmpty());
     if (found) {
         m_target.SetSel(*start, *start + int(sentence.size()));
         m_target.ScrollCaret();

@@ -63,6 +63,14 @@ private:
         QString foundWord;
         QString wholeText;
     };
+    // Where a sentence scan of the text stood after a sentence ended: the next character,
+    // the sentences ended so far, whether an address was open, and where the scan began.
+    struct SentenceScan {
+        int position = 0;
+        int ended = 0;
+        bool address = false;
+        int from = -1;
+    };
     static std::array<UndoRecord, kUndoDepth>& UndoHistory();
     static int& UndoPositionRef();
 
@@ -102,6 +110,8 @@ private:
     bool m_closed = false;
     int m_result = IDCANCEL;
     QList<QPair<QString, QString>> m_changeAll;
+    SentenceScan m_lastScan;
+    QString m_lastScanText;
 
     CSpellSentenceEdit* m_sentenceBox;
     QListWidget* m_suggestions;
