@@ -190,6 +190,8 @@ CSendEmailDlg::CSendEmailDlg(int mode, QWidget* parent, BOOL modeless)
 
 CSendEmailDlg::~CSendEmailDlg()
 {
+    if (m_bSpellUsed)
+        SpellFreeMemory();
     DestroyHtmlEditor();
     if (!m_strTempHtmlPath.isEmpty())
         QFile::remove(m_strTempHtmlPath);
@@ -311,14 +313,21 @@ void CSendEmailDlg::BuildControls()
     m_modeButton->setAutoDefault(false);
     connect(m_modeButton, &QPushButton::clicked, this, &CSendEmailDlg::SwitchHtmlMode);
     m_modeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* spellButton = new QPushButton(QStringLiteral("$1806 Spell Check"), this);
+    spellButton->setObjectName(QStringLiteral("1436"));
+    spellButton->setAutoDefault(false);
+    connect(spellButton, &QPushButton::clicked, this, [this] { OnCommand(ComposerCommand::SpellCheck); });
     formatRow->addWidget(m_formatBar, 1);
     formatRow->addStretch(0);
+    formatRow->addWidget(spellButton);
     formatRow->addWidget(m_modeButton);
     layout->addLayout(formatRow);
 
     m_bodyLayout = new QVBoxLayout;
     m_bodyEdit = new QPlainTextEdit(this);
     m_bodyEdit->setObjectName(QStringLiteral("1343"));
+    m_bodyWindow.SetObject(m_bodyEdit);
+    m_window.SetObject(this);
     m_bodyLayout->addWidget(m_bodyEdit);
     layout->addLayout(m_bodyLayout, 1);
 
@@ -830,6 +839,7 @@ void CSendEmailDlg::BuildMenus()
     add(message, ShowBcc, QStringLiteral("$1691 Show BCC:"))->setCheckable(true);
     add(message, SwitchMode, html ? OrDefault(LangLine(1474), u"Switch to plain-text mode"_qs) : OrDefault(LangLine(1475), u"Switch to rich-text mode"_qs));
     add(message, AddressBook, QStringLiteral("$1723 Personal address book"));
+    add(message, SpellCheck, QStringLiteral("$1806 Spell check"), QKeySequence(Qt::Key_F7));
     message->addSeparator();
     QMenu* encoding = message->addMenu(QStringLiteral("$1513 Encoding"));
     auto* encodings = new QActionGroup(encoding);
@@ -923,6 +933,7 @@ void CSendEmailDlg::OnCommand(int id)
     case SwitchMode: SwitchHtmlMode(); break;
     case ShowBcc: ShowBccRow(!IsBccRowShown()); break;
     case AddressBook: OnAddressButton(TO_ROW); break;
+    case SpellCheck: OnSpellCheck(); break;
     case SignatureMenu: ShowSignatureMenu(); break;
     case SignatureSetup: OpenSignatureSettings(); break;
     case PriorityLow: m_nPriority = -1; break;
@@ -1542,6 +1553,18 @@ void CSendEmailDlg::OnBackupTimer()
                                              if (self && !self->m_closing)
                                                  store(text.toString());
                                          });
+}
+
+void CSendEmailDlg::OnSpellCheck()
+{
+    IHTMLDocument2* document = nullptr;
+    if (!IsHtmlMode())
+        SpellCheckEdit(m_bodyWindow.Handle(), m_window.Handle());
+    else if (m_pHtmlEditor && m_editorReady && SUCCEEDED(m_pHtmlEditor->GetDocument(&document)) && document) {
+        SpellCheckHtml(document, m_window.Handle());
+        document->Release();
+    }
+    m_bSpellUsed = TRUE;
 }
 
 void CSendEmailDlg::OnCancel()

@@ -10,6 +10,7 @@
 #include "mailui/composer/InlinePicturePolicy.h"
 #include "mailui/composer/extras/EmailSignature.h"
 #include "modules/clients/CWrapper_IMailAddressBook.h"
+#include "platform/WindowHandle.h"
 
 #include <QHash>
 #include <QPointer>
@@ -206,6 +207,7 @@ private:
     void DeleteDraftAfterSending();
     void EndUnsentMessage();
     void SetContentEnabled(bool enabled);
+    void OnSpellCheck();
 
     QMenuBar* m_menuBar = nullptr;
     CGradientStatic* m_captionStrip = nullptr;
@@ -229,6 +231,7 @@ private:
     QHash<int, QAction*> m_menuActions;
 
     CHtmlEditCtrl2* m_pHtmlEditor = nullptr;
+    BOOL m_bSpellUsed = FALSE;
     bool m_editorReady = false;
     EmailSignatureList m_arrSignatures;
     CWrapper_IMailAddressBook m_addressBook;
@@ -236,4 +239,8 @@ private:
     QTimer m_backupTimer;
     bool m_closing = false;
     bool m_sending = false;
+    // The window handles the spell checker works through: the composer as the owner of its
+    // dialog, the plain body as the text it checks.
+    WindowHandle m_window{[](UINT, WPARAM, LPARAM) { return LRESULT(0); }};
+    WindowHandle m_bodyWindow{[](UINT, WPARAM, LPARAM) { return LRESULT(0); }};
 };

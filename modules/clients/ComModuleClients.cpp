@@ -6,7 +6,9 @@
 #include "foundation/ShellFunctions.h"
 #include "foundation/SystemFunctions.h"
 #include "foundation/Utilities.h"
+#include "foundation/html/document/IHTMLDocument2.h"
 #include "modules/common/ICommonFun.h"
+#include "modules/spellcheck/ISpellCheckEngine.h"
 #include "platform/ComRuntime.h"
 #include "modules/clients/CAdminProcess.h"
 #include "modules/clients/IModuleRepairUi.h"
@@ -16,34 +18,20 @@
 #include <QSaveFile>
 #include <QUrl>
 
-#include <atomic>
 
 namespace {
-struct ModuleEntry {
-    CLSID clsid;
-    const char16_t* file;
+// The program repairs through its elevated helper when need be, and asks in its own
+// language whether to open the help page.
+class ProgramModuleRepair : public IComModuleRepair {
+public:
+    BOOL Repair(const QString& dllPath) override { return RepairComModule(dllPath); }
+    void ReportProblem() override
+    {
+        IModuleRepairUi* ui = ModuleRepairUi();
+        if (ui && ui->AskOpenModuleHelp())
+            OpenUrlViaCommonFun(QStringLiteral(CALVORO_WEB_SITE "/com_problem_eng.html"));
+    }
 };
-
-constexpr ModuleEntry kModules[] = {
-    {CLSID_CommonFun, u"Tesselin.dll"},
-    {MakeGuid("993C1083-B954-11D7-B751-00304F20BD3B"), u"Corvane.dll"},
-    {MakeGuid("50D7F4F0-8DBC-4E4A-A3B7-1719A48DAC7D"), u"Missivar.dll"},
-    {MakeGuid("4E68186E-CED3-4BD7-BC1C-9266C695E83D"), u"Orthane.dll"},
-    {MakeGuid("9699015B-5B75-4F6C-807B-CF050B064B00"), u"Folioset.dll"},
-};
-
-// Set once the user was told about a module; never reset.
-std::atomic<int> g_problemReported[std::size(kModules)];
-
-const ModuleEntry& Entry(ComModuleId module)
-{
-    return kModules[size_t(module)];
-}
-
-HRESULT Create(ComModuleId module, REFIID iid, void** out)
-{
-    return CoCreateInstance(Entry(module).clsid, nullptr, CLSCTX_INPROC_SERVER, iid, out);
-}
 
 // Runs one call on a fresh common functions object.
 template <class Call>
@@ -76,13 +64,6 @@ BOOL ZipBuffer(const std::string& in, std::string& out, bool compress)
 }
 } // namespace
 
-QString ComModulePath(ComModuleId module)
-{
-    QString folder;
-    ReadRegString(u"PATH", folder, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-    return folder + u"/COM_modules/"_qs + QString::fromUtf16(Entry(module).file);
-}
-
 BOOL RepairComModule(const QString& dllPath)
 {
     if (RegisterComModule(TRUE, dllPath))
@@ -97,18 +78,8 @@ BOOL RepairComModule(const QString& dllPath)
 
 BOOL CreateComModuleObject(ComModuleId module, REFIID iid, void** out)
 {
-    CoInitialize(nullptr);
-    if (SUCCEEDED(Create(module, iid, out)))
-        return TRUE;
-    RepairComModule(ComModulePath(module));
-    if (SUCCEEDED(Create(module, iid, out)))
-        return TRUE;
-    if (g_problemReported[size_t(module)].exchange(1))
-        return FALSE;
-    IModuleRepairUi* ui = ModuleRepairUi();
-    if (ui && ui->AskOpenModuleHelp())
-        OpenUrlViaCommonFun(QStringLiteral(CALVORO_WEB_SITE "/com_problem_eng.html"));
-    return FALSE;
+    ProgramModuleRepair repair;
+    return CreateComModuleObject(module, iid, out, repair);
 }
 
 void OpenUrlViaCommonFun(const QString& url)
@@ -119,7 +90,8 @@ void OpenUrlViaCommonFun(const QString& url)
         return;
     CoInitialize(nullptr);
     ICommonFun* fun = nullptr;
-    if (SUCCEEDED(Create(ComModuleId::CommonFun, IID_ICommonFun, reinterpret_cast<void**>(&fun)))) {
+    if (SUCCEEDED(CoCreateInstance(CLSID_CommonFun, nullptr, CLSCTX_INPROC_SERVER, IID_ICommonFun,
+                                   reinterpret_cast<void**>(&fun)))) {
         fun->OpenURL(SysAllocStringLen(reinterpret_cast<const OLECHAR*>(url.utf16()), UINT(url.size())), 0,
                      SW_SHOWNORMAL);
         fun->Release();
@@ -227,6 +199,38 @@ BOOL CreateSpellCheckObject(REFIID iid, void** out)
 BOOL CreateTemplateDesignerObject(REFIID iid, void** out)
 {
     return CreateComModuleObject(ComModuleId::TemplateDesigner, iid, out);
+}
+
+namespace {
+// Runs one call on a fresh spell checker object.
+template <class Call>
+BOOL WithSpellChecker(Call call)
+{
+    ISpellCheckEngine* engine = nullptr;
+    BOOL result = FALSE;
+    if (CreateSpellCheckObject(IID_ISpellCheckEngine, reinterpret_cast<void**>(&engine))) {
+        result = SUCCEEDED(call(engine)) ? TRUE : FALSE;
+        engine->Release();
+    }
+    CoUninitialize();
+    return result;
+}
+} // namespace
+
+BOOL SpellCheckEdit(HWND edit, HWND parent)
+{
+    return WithSpellChecker([&](ISpellCheckEngine* engine) { return engine->SpellCheckEditCtrl(LONG(edit), LONG(parent)); });
+}
+
+BOOL SpellCheckHtml(IHTMLDocument2* document, HWND parent)
+{
+    return WithSpellChecker(
+        [&](ISpellCheckEngine* engine) { return engine->SpellCheckHtmlCtrl(document, LONG(parent)); });
+}
+
+BOOL SpellFreeMemory()
+{
+    return WithSpellChecker([](ISpellCheckEngine* engine) { return engine->FreeMemory(); });
 }
 
 BOOL ZipCompressString(const std::string& in, std::string& out)

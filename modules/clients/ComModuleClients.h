@@ -1,8 +1,8 @@
 #pragma once
 // The program's way to the in-process modules of the "COM_modules" folder. Each creator
-// calls CoInitialize (the caller calls CoUninitialize after releasing the object), creates
-// the object and, when that fails, repairs the module's registration once and tries again;
-// when that fails too the user is told once per module and process (IModuleRepairUi).
+// runs the creation sequence of foundation/ComModuleCreation.h, repairing through the
+// elevated helper when need be and telling the user through IModuleRepairUi.
+#include "foundation/ComModuleCreation.h"
 #include "platform/Guid.h"
 #include "platform/WinTypes.h"
 
@@ -11,24 +11,20 @@
 
 #include <string>
 
-enum class ComModuleId {
-    CommonFun,        // "Tesselin.dll"
-    EmailHelper,      // "Corvane.dll"
-    MailAddressBook,  // "Missivar.dll"
-    SpellCheckEngine, // "Orthane.dll"
-    TemplateDesigner, // "Folioset.dll"
-};
-
-// The module file: the installation folder (main-key value "PATH"), "COM_modules", the
-// file name.
-QString ComModulePath(ComModuleId module);
-
 // TRUE with the interface in *out; FALSE after the failure sequence.
 BOOL CreateComModuleObject(ComModuleId module, REFIID iid, void** out);
 BOOL CreateCommonFunObject(REFIID iid, void** out);
 BOOL CreateEmailHelperObject(REFIID iid, void** out);
 BOOL CreateSpellCheckObject(REFIID iid, void** out);
 BOOL CreateTemplateDesignerObject(REFIID iid, void** out);
+
+// The spell checker, each call on a fresh object: the spelling dialog over a plain-text
+// editor of this process (its window handle) or over an HTML document, owned by parent;
+// and dropping the loaded dictionaries. TRUE when the method succeeded.
+class IHTMLDocument2;
+BOOL SpellCheckEdit(HWND edit, HWND parent);
+BOOL SpellCheckHtml(IHTMLDocument2* document, HWND parent);
+BOOL SpellFreeMemory();
 
 // Registers the module file, through the elevated helper when the program's own
 // registration fails; TRUE when the module is registered afterwards.

@@ -2,6 +2,7 @@
 
 #include "foundation/BstrConversion.h"
 #include "foundation/IniProfile.h"
+#include "foundation/PartFile.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/http/CWebGrab.h"
 #include "foundation/http/PublisherSignature.h"
@@ -15,8 +16,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <stdio.h>
-#include <unistd.h>
 
 namespace {
 // DESC_ + the language file's name without folder and extension, upper case.
@@ -50,30 +49,6 @@ QString PathOnDisk(const QString& root, const QStringList& parts)
     return path;
 }
 
-// A temporary file beside the module's place, removed unless it was put in place.
-class PartFile {
-public:
-    explicit PartFile(const QString& target)
-        : m_path(target + u".part-"_qs + QString::number(getpid()))
-    {
-    }
-    ~PartFile()
-    {
-        if (!m_kept)
-            QFile::remove(m_path);
-    }
-    const QString& Path() const { return m_path; }
-    // Renames it over target in one step.
-    bool MoveTo(const QString& target)
-    {
-        m_kept = ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) == 0;
-        return m_kept;
-    }
-
-private:
-    QString m_path;
-    bool m_kept = false;
-};
 } // namespace
 
 OptionalModuleInstaller::OptionalModuleInstaller(ICommonFun& owner, LONG parentWindow)
