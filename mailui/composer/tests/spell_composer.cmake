@@ -2,8 +2,8 @@
 # tests make it.
 find_package(Qt6 REQUIRED COMPONENTS Test)
 calvoro_add_test(spell_composer
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SpellComposerTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SpellModuleFixture.cpp
-    ${CMAKE_SOURCE_DIR}/foundation/html/tests/HtmlTestApp.cpp ${CMAKE_SOURCE_DIR}/mailui/composer/tests/ComposerTestSupport.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SpellComposerTest.cpp ${CMAKE_SOURCE_DIR}/modules/spellcheck/tests/SpellModuleFixture.cpp
+    ${CMAKE_SOURCE_DIR}/foundation/html/tests/HtmlTestApp.cpp ${CMAKE_CURRENT_LIST_DIR}/ComposerTestSupport.cpp
   LIBS composer spellcheck_core calvoro_dialogtests Qt6::Test
   LABELS spell-module)
 if(TARGET spell_composer)
