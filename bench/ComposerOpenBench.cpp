@@ -1,6 +1,7 @@
 // Opens the composer with the engine warm, until its editor is ready for typing: once with
 // 10,000 address-book contacts and a full recipient history, once loading a prepared 5 MB
 // HTML body. The fastest of a few rounds counts.
+#include "bench/WebEngineBench.h"
 #include "foundation/RegisterComModule.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/DataFolders.h"
@@ -97,8 +98,7 @@ double Fastest(const std::function<void(CSendEmailDlg&)>& prepare)
 int main(int argc, char** argv)
 {
     TestHome::Enter();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareWebEngineBench();
     QApplication app(argc, argv);
     if (!FillAddressBook() || !FillSettings() || !RegisterComModule(TRUE, QStringLiteral(MISSIVAR_MODULE))
         || !RegisterComModule(TRUE, QStringLiteral(CORVANE_MODULE)) || !RegisterComModule(TRUE, QStringLiteral(TESSELIN_MODULE))) {

@@ -2,6 +2,7 @@
 // whole document back, as the composer does with a large reply. Where the time of the best
 // round went (loading, design mode, reading back) goes to stderr.
 #include "HtmlMessageMaker.h"
+#include "WebEngineBench.h"
 
 #include "foundation/html/CHtmlEditCtrl2.h"
 
@@ -13,17 +14,10 @@
 #include <algorithm>
 #include <iterator>
 #include <cstdio>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
-    // Run by hand or from bench/run.sh without a desktop; the engine's sandbox needs a
-    // user other than root.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareWebEngineBench();
     QApplication app(argc, argv);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("message.html"));

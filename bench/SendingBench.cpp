@@ -1,5 +1,6 @@
 // The composer sending a tracked HTML message separately to 100 recipients through exim on
 // loopback, and the reply page of a 5 MB HTML message with 50 inline pictures.
+#include "bench/WebEngineBench.h"
 #include "HtmlMessageMaker.h"
 
 #include "foundation/DataFolders.h"
@@ -118,8 +119,7 @@ double ReplyBodyMs()
 int main(int argc, char** argv)
 {
     TestHome::Enter();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareWebEngineBench();
     QApplication app(argc, argv);
     TestCertificates certificates;
     if (!certificates.Create(TestHome::Root() + "/certs"))
