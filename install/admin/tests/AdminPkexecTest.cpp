@@ -49,8 +49,9 @@ protected:
         // pkexec clears the environment: the helper serves in root's usual runtime folder.
         m_madeRuntime = mkdir("/run/user/0", 0700) == 0;
         setenv("XDG_RUNTIME_DIR", "/run/user/0", 1);
-        // An install folder that only root may change, as the client requires.
-        QByteArray folder = QFile::encodeName(QDir::currentPath() + u"/pkexec-install-XXXXXX"_qs);
+        // An install folder that only root may change, as the client requires: under /run,
+        // since the build folder may lie below a folder everyone may write to (/tmp).
+        QByteArray folder("/run/calvoro-pkexec-install-XXXXXX");
         ASSERT_TRUE(mkdtemp(folder.data()));
         chmod(folder.constData(), 0755);
         m_install = QFile::decodeName(folder) + u"/Calvoro"_qs;
