@@ -10,12 +10,15 @@
 #include "mail/tests/StoreTestInstall.h"
 #include "mailui/CEmailPP.h"
 #include "mailui/MessageRowKey.h"
+#include "mailui/serverops/AutoResponder.h"
 #include "mailui/serverops/PageServerOperations.h"
 #include "mailui/tests/EmailPageFixture.h"
 #include "platform/DialogService.h"
 #include "testsupport/DovecotServer.h"
+#include "testsupport/EventLoopWait.h"
 #include "testsupport/MailTestServers.h"
 #include "testsupport/ScriptedDialogPresenter.h"
+#include "testsupport/SmtpTestServer.h"
 #include "testsupport/TestCertificates.h"
 
 #include <QApplication>
@@ -33,6 +36,7 @@ namespace {
 
 TestCertificates g_certificates;
 DovecotServer* g_dovecot = nullptr;
+SmtpTestServer* g_smtp = nullptr;
 
 class Servers : public testing::Environment {
 public:
@@ -45,8 +49,13 @@ public:
         g_dovecot->AddUser("alice", "pop-secret");
         g_dovecot->AddUser("bob", "pop-secret");
         ASSERT_TRUE(g_dovecot->Start(g_certificates)) << g_dovecot->LogText();
+        StartTestSmtp(g_certificates, false, g_smtp);
     }
-    void TearDown() override { delete g_dovecot; }
+    void TearDown() override
+    {
+        delete g_smtp;
+        delete g_dovecot;
+    }
 };
 const auto* const g_environment = testing::AddGlobalTestEnvironment(new Servers);
 
@@ -62,6 +71,9 @@ EmailAccountSettings Account(const char* login)
     account.bUseSslForPop3 = tls ? POP3_SECURITY_TLS : POP3_SECURITY_NONE;
     account.sLogin = QString::fromLatin1(login);
     account.POP3_passwd = QStringLiteral("pop-secret");
+    account.sSMTPserver = QStringLiteral("localhost");
+    account.iSMTPPort = g_smtp ? g_smtp->Port() : 25;
+    account.bEnableAutoResponder = TRUE;
     return account;
 }
 
@@ -294,4 +306,47 @@ TEST(ServerOperations, CancelQuitsAndKeepsWhatWasNotDeleted)
     EXPECT_EQ(ListSize(0), left);
     EXPECT_GE(TrashTexts().size(), kMessages - left);
     EXPECT_FALSE(TheAccountList().Copy()[0].bBusy);
+}
+
+TEST(AutoReply, AnswerGoesOutFromTheAccountTheMessageCameTo)
+{
+    SaveAccounts();
+    WriteRegInt(u"_AUTO_RESPONDER_ENABLED", 1, EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER);
+    WriteRegInt(u"AUTO_RESPONDER_send_mul_resp_to_one_sender", 1, EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER);
+    WriteRegString(u"AutoResponserMessage", QStringLiteral("I am away."), EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER);
+    ScriptedDialogPresenter presenter;
+    DialogService::SetPresenter(&presenter);
+    for (int n = 0; n < 4; ++n)
+        presenter.AnswerNextBox(n % 2 == 0 ? IDYES : IDOK);
+    const auto record = [](const char* id, const char* subject) {
+        MAILDETAILS message;
+        message.sRawHeader = std::string("From: Sender <sender@localhost>\r\nMessage-ID: <") + id +
+                             "@localhost>\r\nSubject: " + subject;
+        message.sFrom = QStringLiteral("Sender <sender@localhost>");
+        message.sFromRaw = message.sFrom;
+        message.sSubject = QString::fromLatin1(subject);
+        return message;
+    };
+    const size_t before = g_smtp->DeliveredMessages().size();
+    // A's message, then B's queued before the responder took A's.
+    AutoResponder::Instance().QueueAutoResponse(record("for-a", "Re: offer"), 0);
+    AutoResponder::Instance().QueueAutoResponse(record("for-b", "other"), 1);
+    ASSERT_TRUE(RunEventsUntil([] { return AutoResponder::Instance().WaitUntilIdle(0); }, 60000));
+    const std::vector<std::string> delivered = g_smtp->DeliveredMessages(before + 2, 30000);
+    ASSERT_EQ(delivered.size(), before + 2) << presenter.Shown().join('\n').toStdString();
+    int fromA = 0, fromB = 0;
+    for (size_t n = before; n < delivered.size(); ++n) {
+        const std::string& text = delivered[n];
+        if (text.find("Subject: Re[2]: offer") != std::string::npos && text.find("alice@localhost") != std::string::npos)
+            ++fromA;
+        if (text.find("Subject: Re: other") != std::string::npos && text.find("bob@localhost") != std::string::npos)
+            ++fromB;
+    }
+    EXPECT_EQ(fromA, 1);
+    EXPECT_EQ(fromB, 1);
+    // Offered again: already answered.
+    AutoResponder::Instance().QueueAutoResponse(record("for-a", "Re: offer"), 0);
+    EXPECT_TRUE(AutoResponder::Instance().WaitUntilIdle(1000));
+    EXPECT_EQ(g_smtp->DeliveredMessages().size(), before + 2);
+    DialogService::SetPresenter(nullptr);
 }
