@@ -33,6 +33,8 @@
 #include "mailui/composer/CSendEmailDlg.h"
 #include "mailui/composer/ReplyComposer.h"
 #include "mailui/sending/ActiveSend.h"
+#include "mailui/serverops/AutoResponder.h"
+#include "mailui/serverops/InstallServerOperations.h"
 #include "mail/accounts/EMAILDATA.h"
 #include "mail/accounts/IMessageListStore.h"
 #include "foundation/LangLine.h"
@@ -181,7 +183,9 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
         CWhySpamDlg dialog(record, this);
         dialog.DoModal();
     };
+    AddServerOperations(commands, *m_emailPage, TheEmailData());
     m_emailPage->SetCommands(std::move(commands));
+    InstallComposerServices();
     CSendEmailDlg::Services composerServices;
     composerServices.openSettings = [](int category, QWidget* parent) { OpenSettingsWindow(category, parent); };
     CSendEmailDlg::SetServices(std::move(composerServices));
@@ -786,9 +790,7 @@ void CPropertyAPPLICATION::ShowNewMailIcon(const QString& tooltip, bool add)
 
 void CPropertyAPPLICATION::QueueAutoResponse(const MAILDETAILS& record, int account)
 {
-    // This version sends no automatic replies: the request is dropped.
-    (void)record;
-    (void)account;
+    AutoResponder::Instance().QueueAutoResponse(record, account);
 }
 
 void DeleteComposerTempFiles()

@@ -5,7 +5,7 @@
 #include "platform/Messaging.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"
-#include "foundation/controls/GuiDialogPresenter.h"
+#include "mailui/serverops/MailDialogPresenter.h"
 #include "shell/SessionEndNotifier.h"
 
 #include <QApplication>
@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Calvoro"));
     QApplication::setQuitOnLastWindowClosed(false);
-    GuiDialogPresenter presenter;
+    MailDialogPresenter presenter;
     DialogService::SetPresenter(&presenter);
     // The end of the session shuts the program down as its exit command does; before the
     // main window exists it also closes a start-up box that waits for an answer.

@@ -21,9 +21,11 @@ public:
     void CloseProgress(int id) override;
     void CloseOpenDialogs() override;
 
-private:
+protected:
     // Runs a box or prompt modally, known to CloseOpenDialogs while it runs.
     int RunModal(QDialog& dialog);
+
+private:
     // The button sets that the suite's own box does not have.
     int ShowStandardBox(const QString& text, const QString& caption, UINT type);
 

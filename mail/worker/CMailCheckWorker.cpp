@@ -1,5 +1,8 @@
 #include "mail/worker/CMailCheckWorker.h"
 
+#include "mail/worker/GetAccountPassword.h"
+#include "mail/worker/GetNetworkTimeoutMs.h"
+
 #include "foundation/CLogFile.h"
 #include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
@@ -284,12 +287,9 @@ bool CMailCheckWorker::CheckAccount(int account)
                            !AccountsInt(u"AUTO_RESPONDER_DOWNLOAD_BODY_OF_MESSAGES");
     const bool bodies = settings.bDloadBody && !responder;
     const bool rules = ProductInt(u"_Setup_Email_Filters_bEnable", 1) != 0;
-    const int timeout = std::max<int>(15, ProductInt(u"_Setup_Email_Network_TimeOut", 30));
     const QString whiteList = GetRegString(u"_Setup_EMAIL_FILTRY_WHITE_LIST", CALVORO_MAIN_KEY, HKEY_CURRENT_USER).toLower();
 
-    m_password = settings.POP3_passwd;
-    if (settings.bPromptForPassword &&
-        !DialogService::AskPassword(settings.sEmail, LangLine(23), m_password)) {
+    if (!GetAccountPassword(settings, m_password)) {
         PostStatus(account, kBusyChanged);
         EndCheck(account);
         return true;
@@ -322,7 +322,7 @@ bool CMailCheckWorker::CheckAccount(int account)
     m_checkRunning = 1;
     TheEmailData().bCheckRunning = 1;
     PostStatus(account, kBusyChanged);
-    m_connection->SetTimeout(timeout * 1000);
+    m_connection->SetTimeout(GetNetworkTimeoutMs());
     PostMessage(m_mainWindow, WM_MAILCHECK_PROGRESS, WPARAM(-3), 0);
 
     auto finish = [&] {

@@ -31,6 +31,10 @@ void ShowNetworkError(const QString& text, int socketError, bool addSocketError,
         box.text += kRule + SocketErrorText(socketError);
         if (socketError == WSAEINVAL || socketError == WSAHOST_NOT_FOUND)
             box.text += kRule + LangLine(436);
+        else if (socketError == WSAETIMEDOUT)
+            box.text += kRule + LangLine(437);
+        else if (socketError == WSAECONNREFUSED)
+            box.text += kRule + LangLine(438);
     }
     IMailCheckHost* host = GetMailCheckHost();
     const bool pageVisible = host && host->IsEmailPageVisible();

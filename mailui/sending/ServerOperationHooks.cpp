@@ -1,11 +1,6 @@
 #include "mailui/sending/ServerOperationHooks.h"
 
-#include "foundation/LangLine.h"
-#include "platform/DialogService.h"
-
 namespace {
-constexpr int kLangPasswordCaption = 23;
-
 ServerOperationHooks& Hooks()
 {
     static ServerOperationHooks hooks;
@@ -16,14 +11,6 @@ ServerOperationHooks& Hooks()
 void SetServerOperationHooks(ServerOperationHooks hooks)
 {
     Hooks() = std::move(hooks);
-}
-
-BOOL GetAccountPassword(const EmailAccountSettings& account, QString& password)
-{
-    password = account.POP3_passwd;
-    if (!account.bPromptForPassword)
-        return TRUE;
-    return DialogService::AskPassword(account.sEmail, LangLine(kLangPasswordCaption), password) ? TRUE : FALSE;
 }
 
 void OfferToAddRecipients(const QStringList& recipientPairs, QWidget* parent)

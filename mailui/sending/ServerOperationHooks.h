@@ -3,6 +3,7 @@
 // e-mail page. GetAccountPassword works on its own; the other two are provided by whoever
 // builds them (SetServerOperationHooks) and are skipped while nobody has.
 #include "mail/accounts/EmailAccountSettings.h"
+#include "mail/worker/GetAccountPassword.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,9 +25,6 @@ struct ServerOperationHooks {
 
 void SetServerOperationHooks(ServerOperationHooks hooks);
 
-// TRUE with the account's stored password, or with the one the user typed when the account
-// asks for it each time; FALSE when the prompt was cancelled.
-BOOL GetAccountPassword(const EmailAccountSettings& account, QString& password);
 void OfferToAddRecipients(const QStringList& recipientPairs, QWidget* parent);
 // Empty while no quoting is provided.
 QString BuildQuotedPlainText(const QString& header, const QString& body, int mode, const QString& ownAddress,

@@ -1,0 +1,352 @@
+// The page's delete and body download against dovecot started by the test, plain and TLS.
+#include "foundation/RegistryAccess.h"
+#include "mail/accounts/CPop3Connection.h"
+#include "mail/accounts/EMAILDATA.h"
+#include "mail/accounts/EmailAccountList.h"
+#include "mail/filters/FillMailDetails.h"
+#include "mail/store/CEmailFile.h"
+#include "mail/store/CEmailHelperClient.h"
+#include "mail/store/MailFolders.h"
+#include "mail/tests/StoreTestInstall.h"
+#include "mailui/CEmailPP.h"
+#include "mailui/MessageRowKey.h"
+#include "mailui/serverops/AutoResponder.h"
+#include "mailui/serverops/PageServerOperations.h"
+#include "mailui/tests/EmailPageFixture.h"
+#include "platform/DialogService.h"
+#include "testsupport/DovecotServer.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/MailTestServers.h"
+#include "testsupport/ScriptedDialogPresenter.h"
+#include "testsupport/SmtpTestServer.h"
+#include "testsupport/TestCertificates.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <set>
+
+namespace {
+
+TestCertificates g_certificates;
+DovecotServer* g_dovecot = nullptr;
+SmtpTestServer* g_smtp = nullptr;
+
+class Servers : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        EmailPageFixture::Prepare();
+        StoreTestInstall::Prepare();
+        TrustTestCertificates(g_certificates);
+        g_dovecot = new DovecotServer;
+        g_dovecot->AddUser("alice", "pop-secret");
+        g_dovecot->AddUser("bob", "pop-secret");
+        ASSERT_TRUE(g_dovecot->Start(g_certificates)) << g_dovecot->LogText();
+        StartTestSmtp(g_certificates, false, g_smtp);
+    }
+    void TearDown() override
+    {
+        delete g_smtp;
+        delete g_dovecot;
+    }
+};
+const auto* const g_environment = testing::AddGlobalTestEnvironment(new Servers);
+
+// Alice over plain POP3, Bob over TLS from the first byte.
+EmailAccountSettings Account(const char* login)
+{
+    EmailAccountSettings account;
+    account.sEmail = QStringLiteral("%1@localhost").arg(QString::fromLatin1(login));
+    account.sShortName = QString::fromLatin1(login).toUpper();
+    account.sPOP3server = QStringLiteral("localhost");
+    const bool tls = std::string(login) == "bob";
+    account.iPort = tls ? g_dovecot->Pop3sPort() : g_dovecot->Pop3Port();
+    account.bUseSslForPop3 = tls ? POP3_SECURITY_TLS : POP3_SECURITY_NONE;
+    account.sLogin = QString::fromLatin1(login);
+    account.POP3_passwd = QStringLiteral("pop-secret");
+    account.sSMTPserver = QStringLiteral("localhost");
+    account.iSMTPPort = g_smtp ? g_smtp->Port() : 25;
+    account.bEnableAutoResponder = TRUE;
+    return account;
+}
+
+void SaveAccounts()
+{
+    for (int account = 0; account < 3; ++account)
+        EmailAccountSettings().DeleteAccountSettings(account);
+    ASSERT_TRUE(Account("alice").SaveAccountSettings(0));
+    ASSERT_TRUE(Account("bob").SaveAccountSettings(1));
+    ASSERT_EQ(TheAccountList().Reload(), 2);
+    std::lock_guard<CCriticalSection> lock(TheEmailData().Lock());
+    for (auto& list : TheEmailData().lists)
+        list.clear();
+}
+
+std::string Message(const std::string& subject, const std::string& body)
+{
+    return "From: Sender <sender@example.org>\r\nTo: someone@localhost\r\nSubject: " + subject + "\r\nMessage-ID: <" +
+           subject + "@example.org>\r\nDate: Mon, 1 Jan 2024 10:00:00 +0000\r\n\r\n" + body + "\r\n";
+}
+
+// What the server holds for the account, by unique identifier: the whole message.
+std::map<std::string, std::string> ServerMessages(const char* login)
+{
+    std::map<std::string, std::string> messages;
+    CPop3Connection connection(15000);
+    EXPECT_TRUE(connection.ConnectAndLogin(Account(login)));
+    int count = 0, size = 0;
+    EXPECT_TRUE(connection.Stat(&count, &size));
+    EXPECT_TRUE(connection.ListUids());
+    for (int n = 1; n <= count; ++n) {
+        std::string uid;
+        CEmailRawMessage raw;
+        connection.GetMessageUid(n, uid);
+        EXPECT_TRUE(connection.Retrieve(n, raw));
+        messages[uid] = raw.GetText();
+    }
+    connection.Disconnect(FALSE, FALSE);
+    return messages;
+}
+
+// The account's list as the check makes it: every message, with its body or only its
+// header.
+void ListAccount(int account, const char* login, bool bodies)
+{
+    CPop3Connection connection(15000);
+    ASSERT_TRUE(connection.ConnectAndLogin(Account(login)));
+    int count = 0, total = 0;
+    ASSERT_TRUE(connection.Stat(&count, &total));
+    ASSERT_TRUE(connection.ListUids());
+    CEmailHelperClient helper;
+    std::lock_guard<CCriticalSection> lock(TheEmailData().Lock());
+    for (int n = 1; n <= count; ++n) {
+        CEmailRawMessage raw;
+        ASSERT_TRUE(bodies ? connection.Retrieve(n, raw) : connection.TopHeader(n, raw) == 1);
+        MAILDETAILS record;
+        FillMailDetails(raw, record, bodies ? TRUE : FALSE, bodies ? TRUE : FALSE, helper);
+        std::string uid;
+        connection.GetMessageUid(n, uid);
+        record.sUid = QString::fromStdString(uid);
+        int size = 0;
+        connection.GetMessageSize(n, &size);
+        record.nSize = size;
+        TheEmailData().lists[size_t(account)].push_back(record);
+    }
+    connection.Disconnect(FALSE, FALSE);
+}
+
+std::set<std::string> TrashTexts()
+{
+    std::set<std::string> texts;
+    const QDir trash(GetMailFolderPath(QString::fromLatin1(kTrashFolder)));
+    for (const QString& name : trash.entryList({QStringLiteral("*.cv_mail")}, QDir::Files)) {
+        CEmailFile file;
+        EXPECT_TRUE(file.ReadFile(trash.filePath(name)));
+        texts.insert(file.m_sText);
+    }
+    return texts;
+}
+
+void EmptyTrash()
+{
+    QDir(GetMailFolderPath(QString::fromLatin1(kTrashFolder))).removeRecursively();
+}
+
+size_t ListSize(int account)
+{
+    std::lock_guard<CCriticalSection> lock(TheEmailData().Lock());
+    return TheEmailData().lists[size_t(account)].size();
+}
+
+struct ShownPage {
+    ScriptedDialogPresenter presenter;
+    CEmailPP page{TheEmailData()};
+    ShownPage()
+    {
+        DialogService::SetPresenter(&presenter);
+        page.resize(900, 500);
+        page.show();
+        page.OnSetActive();
+    }
+    ~ShownPage() { DialogService::SetPresenter(nullptr); }
+};
+
+int CountLines(const QStringList& lines, const QString& part)
+{
+    int count = 0;
+    for (const QString& line : lines)
+        count += line.contains(part) ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST(ServerOperations, DeletingThreeMessagesOfTwoAccountsKeepsByteIdenticalCopies)
+{
+    SaveAccounts();
+    EmptyTrash();
+    g_dovecot->ClearMailbox("alice");
+    g_dovecot->ClearMailbox("bob");
+    g_dovecot->Deliver("alice", Message("a1", "first of alice"));
+    g_dovecot->Deliver("alice", Message("a2", "second of alice"));
+    g_dovecot->Deliver("alice", Message("a3", "stays with alice"));
+    g_dovecot->Deliver("bob", Message("b1", "only of bob"));
+    ListAccount(0, "alice", true);
+    ListAccount(1, "bob", false); // a body the check left on the server
+    const auto aliceBefore = ServerMessages("alice");
+    const auto bobBefore = ServerMessages("bob");
+    ASSERT_EQ(aliceBefore.size(), 3u);
+
+    ShownPage shown;
+    const std::vector<LPARAM> keys = {MakeMessageRowKey(0, 0), MakeMessageRowKey(1, 0), MakeMessageRowKey(0, 1)};
+    EXPECT_TRUE(DeleteSelectedOnServer(shown.page, TheEmailData(), keys, TRUE));
+
+    // DELE counts only at a QUIT: each account's session ended with one.
+    const auto aliceAfter = ServerMessages("alice");
+    EXPECT_EQ(aliceAfter.size(), 1u);
+    EXPECT_TRUE(ServerMessages("bob").empty());
+    EXPECT_EQ(ListSize(0), 1u);
+    EXPECT_EQ(ListSize(1), 0u);
+    std::set<std::string> expected;
+    for (const auto& [uid, text] : aliceBefore)
+        if (!aliceAfter.count(uid))
+            expected.insert(text);
+    expected.insert(bobBefore.begin()->second);
+    EXPECT_EQ(TrashTexts(), expected);
+    EXPECT_EQ(shown.presenter.Unscripted(), 0) << shown.presenter.Shown().join('\n').toStdString();
+    EXPECT_FALSE(TheAccountList().Copy()[0].bBusy);
+    EXPECT_TRUE(shown.page.Button(1054)->isEnabled() || shown.page.CurrentList()->GetSelectedCount() == 0);
+}
+
+TEST(ServerOperations, AVanishedMessageIsReportedAndNothingElseGoes)
+{
+    SaveAccounts();
+    g_dovecot->ClearMailbox("alice");
+    g_dovecot->Deliver("alice", Message("v1", "one"));
+    g_dovecot->Deliver("alice", Message("v2", "two"));
+    ListAccount(0, "alice", true);
+    {
+        // Another client deletes the first message meanwhile.
+        CPop3Connection other(15000);
+        ASSERT_TRUE(other.ConnectAndLogin(Account("alice")));
+        ASSERT_TRUE(other.Delete(1));
+        ASSERT_TRUE(other.Disconnect(FALSE, FALSE));
+    }
+    ShownPage shown;
+    shown.presenter.AnswerNextBox(IDOK);
+    EXPECT_TRUE(DeleteSelectedOnServer(shown.page, TheEmailData(), {MakeMessageRowKey(0, 0), MakeMessageRowKey(0, 1)},
+                                       FALSE));
+    EXPECT_EQ(CountLines(shown.presenter.Shown(), QStringLiteral("There was no such e-mail on server!")), 1)
+        << shown.presenter.Shown().join('\n').toStdString();
+    EXPECT_EQ(ServerMessages("alice").size(), 1u);
+    EXPECT_EQ(ListSize(0), 2u);
+    EXPECT_FALSE(TheAccountList().Copy()[0].bBusy);
+}
+
+TEST(ServerOperations, BodyDownloadFillsTheRecordAndItsAttachmentCell)
+{
+    SaveAccounts();
+    g_dovecot->ClearMailbox("bob");
+    g_dovecot->Deliver("bob",
+                       "From: Sender <sender@example.org>\r\nTo: bob@localhost\r\nSubject: with file\r\n"
+                       "Message-ID: <file@example.org>\r\nMIME-Version: 1.0\r\n"
+                       "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
+                       "see the file\r\n--b\r\nContent-Type: application/octet-stream\r\n"
+                       "Content-Disposition: attachment; filename=\"a.bin\"\r\n\r\nAAAA\r\n--b--\r\n");
+    ListAccount(1, "bob", false);
+    ShownPage shown;
+    shown.presenter.AnswerNextBox(IDYES);
+    EXPECT_TRUE(EnsureBodyDownloaded(shown.page, TheEmailData(), 1, 0));
+    std::lock_guard<CCriticalSection> lock(TheEmailData().Lock());
+    MAILDETAILS& record = TheEmailData().lists[1][0];
+    EXPECT_TRUE(record.Body.HasText());
+    EXPECT_NE(record.Body.GetText().find("see the file"), std::string::npos);
+    EXPECT_EQ(record.nAttachments & 0xFFFF, 1);
+    EXPECT_FALSE(TheAccountList().Copy()[1].bBusy);
+}
+
+TEST(ServerOperations, CancelQuitsAndKeepsWhatWasNotDeleted)
+{
+    SaveAccounts();
+    EmptyTrash();
+    g_dovecot->ClearMailbox("alice");
+    constexpr int kMessages = 300;
+    for (int n = 0; n < kMessages; ++n)
+        g_dovecot->Deliver("alice", Message("c" + std::to_string(n), std::string(2000, 'x')));
+    ListAccount(0, "alice", false);
+    std::vector<LPARAM> keys;
+    for (int n = 0; n < kMessages; ++n)
+        keys.push_back(MakeMessageRowKey(0, n));
+    ShownPage shown;
+    // Cancel once a tenth is done.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* bar = window->findChild<QProgressBar*>(QStringLiteral("1229"));
+            auto* cancel = window->findChild<QPushButton*>(QStringLiteral("3"));
+            if (bar && cancel && window->isVisible() && bar->value() >= 25) {
+                cancel->click();
+                poll.stop();
+            }
+        }
+    });
+    poll.start(5);
+    EXPECT_TRUE(DeleteSelectedOnServer(shown.page, TheEmailData(), keys, TRUE));
+    const size_t left = ServerMessages("alice").size();
+    EXPECT_GT(left, 0u);
+    EXPECT_LT(left, size_t(kMessages));
+    // The list lost exactly what the server lost, and each of those has its copy.
+    EXPECT_EQ(ListSize(0), left);
+    EXPECT_GE(TrashTexts().size(), kMessages - left);
+    EXPECT_FALSE(TheAccountList().Copy()[0].bBusy);
+}
+
+TEST(AutoReply, AnswerGoesOutFromTheAccountTheMessageCameTo)
+{
+    SaveAccounts();
+    WriteRegInt(u"_AUTO_RESPONDER_ENABLED", 1, EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER);
+    WriteRegInt(u"AUTO_RESPONDER_send_mul_resp_to_one_sender", 1, EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER);
+    WriteRegString(u"AutoResponserMessage", QStringLiteral("I am away."), EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER);
+    ScriptedDialogPresenter presenter;
+    DialogService::SetPresenter(&presenter);
+    for (int n = 0; n < 4; ++n)
+        presenter.AnswerNextBox(n % 2 == 0 ? IDYES : IDOK);
+    const auto record = [](const char* id, const char* subject) {
+        MAILDETAILS message;
+        message.sRawHeader = std::string("From: Sender <sender@localhost>\r\nMessage-ID: <") + id +
+                             "@localhost>\r\nSubject: " + subject;
+        message.sFrom = QStringLiteral("Sender <sender@localhost>");
+        message.sFromRaw = message.sFrom;
+        message.sSubject = QString::fromLatin1(subject);
+        return message;
+    };
+    const size_t before = g_smtp->DeliveredMessages().size();
+    // A's message, then B's queued before the responder took A's.
+    AutoResponder::Instance().QueueAutoResponse(record("for-a", "Re: offer"), 0);
+    AutoResponder::Instance().QueueAutoResponse(record("for-b", "other"), 1);
+    ASSERT_TRUE(RunEventsUntil([] { return AutoResponder::Instance().WaitUntilIdle(0); }, 60000));
+    const std::vector<std::string> delivered = g_smtp->DeliveredMessages(before + 2, 30000);
+    ASSERT_EQ(delivered.size(), before + 2) << presenter.Shown().join('\n').toStdString();
+    int fromA = 0, fromB = 0;
+    for (size_t n = before; n < delivered.size(); ++n) {
+        const std::string& text = delivered[n];
+        if (text.find("Subject: Re[2]: offer") != std::string::npos && text.find("alice@localhost") != std::string::npos)
+            ++fromA;
+        if (text.find("Subject: Re: other") != std::string::npos && text.find("bob@localhost") != std::string::npos)
+            ++fromB;
+    }
+    EXPECT_EQ(fromA, 1);
+    EXPECT_EQ(fromB, 1);
+    // Offered again: already answered.
+    AutoResponder::Instance().QueueAutoResponse(record("for-a", "Re: offer"), 0);
+    EXPECT_TRUE(AutoResponder::Instance().WaitUntilIdle(1000));
+    EXPECT_EQ(g_smtp->DeliveredMessages().size(), before + 2);
+    DialogService::SetPresenter(nullptr);
+}
