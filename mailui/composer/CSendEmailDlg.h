@@ -168,6 +168,9 @@ private:
     void OnAttachFiles();
     void OnAttachmentCountChanged(int count);
     void OnSignatureButton();
+    // The letter composer module over the message's document; a template's subject
+    // becomes the message's.
+    void OnLetterComposer();
     void ShowSignatureMenu();
     void ReloadSignatures();
     void OpenSignatureSettings();

@@ -1,0 +1,43 @@
+#pragma once
+// The small HTML editor of a Body or section page: it writes its start page into the
+// working folder (only when no file of that name is there), shows it, and once the view
+// reports the document complete (polled every 100 ms after the load notice) turns design
+// mode on and hands out the live document. Every edit (a change the view reports, a key
+// released in it) arms the page's 100 ms synchronisation to the preview.
+#include "foundation/html/CHtmlEditCtrl2.h"
+
+#include <QTimer>
+
+class LetterPageEditor : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kReadyPollMs = 100;
+    static constexpr int kSyncDelayMs = 100;
+
+    LetterPageEditor(CHtmlEditCtrl2* view, QObject* parent);
+
+    // Writes startHtml to folder/fileName when missing and navigates there. FALSE when the
+    // file cannot be written (the view then stays empty).
+    BOOL Start(const QString& folder, const QString& fileName, const QString& startHtml);
+    CHtmlEditCtrl2* View() const { return m_view; }
+    bool IsReady() const { return m_ready; }
+    // Arms the synchronisation timer (a new edit restarts it).
+    void ArmSync() { m_sync.start(kSyncDelayMs); }
+    bool IsSyncArmed() const { return m_sync.isActive(); }
+
+signals:
+    // The editor's live document, design mode on; one reference stays with the view.
+    void Ready(IHTMLDocument2* document);
+    void Sync();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void PollReady();
+
+    CHtmlEditCtrl2* m_view;
+    QTimer m_ready100;
+    QTimer m_sync;
+    bool m_ready = false;
+};
