@@ -8,9 +8,10 @@
 constexpr GUID LIBID_FOLIOSETLib = MakeGuid("A7D21F8C-C859-4C5A-A851-D061949C692B");
 constexpr CLSID CLSID_TemplateDesigner = MakeGuid("9699015B-5B75-4F6C-807B-CF050B064B00");
 
-enum TemplateDesignerDispId : int32_t {
-    DISPID_EditTemplate = 1,
-    DISPID_Version = 2,
+// Dispatch ids of the members, in slot order.
+enum class TemplateDesignerDispId : int32_t {
+    EditTemplate = 1,
+    Version = 2,
 };
 
 class ITemplateDesigner : public IUnknown {
