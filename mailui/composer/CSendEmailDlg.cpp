@@ -228,12 +228,19 @@ void CSendEmailDlg::OnLetterComposer()
         const QString folder = body.path() + u'/' + body.completeBaseName() + u"_letter"_qs;
         QDir().mkpath(folder);
         const QString subjectBefore = DocumentTitle(document.Get());
+        QStringList picturesBefore;
+        m_pHtmlEditor->GetImageSources(picturesBefore);
         WindowHandle owner([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
         owner.SetObject(this);
         const HRESULT result = designer->EditTemplate(document.Get(), QStringToBstr(folder), LONG(owner.Handle()));
         const QString subjectAfter = DocumentTitle(document.Get());
-        if (result == S_OK && subjectAfter != subjectBefore && !subjectAfter.isEmpty())
-            m_subjectEdit->setText(subjectAfter);
+        if (result == S_OK) {
+            // The template's pictures were put into this message by its user.
+            m_inlinePictures.AllowFolder(folder);
+            AllowNewPictures(picturesBefore);
+            if (subjectAfter != subjectBefore && !subjectAfter.isEmpty())
+                m_subjectEdit->setText(subjectAfter);
+        }
     }
     designer->Release();
     CoUninitialize();
