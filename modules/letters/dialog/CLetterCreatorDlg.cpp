@@ -154,6 +154,9 @@ void CLetterCreatorDlg::BuildControls()
     m_preview->setObjectName(QString::number(ID_PREVIEW));
     m_preview->setMinimumSize(200, 200);
     connect(m_preview, &CWebBrowser2::DocumentComplete, this, [this](bool) { m_previewTimer.start(); });
+    // The preview shows no context menu.
+    m_previewUi.SetMenuEnabled(false);
+    m_previewUi.Install(m_preview);
     right->addWidget(m_preview, 1);
     layout->addLayout(right, 1);
     resize(828, 490);

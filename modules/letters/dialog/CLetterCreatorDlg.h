@@ -9,6 +9,7 @@
 #include "foundation/html/document/IHTMLDocument2.h"
 #include "modules/letters/dialog/MruList.h"
 #include "modules/letters/model/LetterTemplate.h"
+#include "modules/letters/pages/CHTMLDocHostUIHandler.h"
 
 #include <QTimer>
 
@@ -109,6 +110,7 @@ private:
     CTrackLookButton* m_cancel = nullptr;
     QString m_currentFile;
     MruList m_recentFiles;
+    CHTMLDocHostUIHandler m_previewUi;
     QTimer m_previewTimer;
     QTimer m_snapshotTimer;
     int m_splitterOffset = 0;

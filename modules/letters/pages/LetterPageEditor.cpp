@@ -1,5 +1,7 @@
 #include "modules/letters/pages/LetterPageEditor.h"
 
+#include "modules/letters/pages/LetterEditorEvent.h"
+
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -15,6 +17,26 @@ LetterPageEditor::LetterPageEditor(CHtmlEditCtrl2* view, QObject* parent)
     connect(m_view, &CWebBrowser2::DocumentComplete, this, [this](bool) { m_ready100.start(kReadyPollMs); });
     connect(m_view, &CHtmlEditCtrl2::ContentChanged, this, &LetterPageEditor::ArmSync);
     m_view->installEventFilter(this);
+    m_uiHandler.Install(m_view);
+}
+
+LetterPageEditor::~LetterPageEditor()
+{
+    if (!m_view)
+        return;
+    m_view->removeEventFilter(this);
+    for (QObject* child : m_view->children())
+        child->removeEventFilter(this);
+}
+
+bool LetterPageEditor::event(QEvent* event)
+{
+    if (event->type() == LetterEditorEvent::kType) {
+        m_messages << static_cast<LetterEditorEvent*>(event)->WParam();
+        ArmSync();
+        return true;
+    }
+    return QObject::event(event);
 }
 
 BOOL LetterPageEditor::Start(const QString& folder, const QString& fileName, const QString& startHtml)
@@ -39,6 +61,10 @@ void LetterPageEditor::PollReady()
     if (FAILED(m_view->GetDocument(document.Out())))
         return;
     m_ready = true;
+    m_designer.Attach(m_view);
+    m_designer.SetOwner(this);
+    m_uiHandler.SetEditor(m_view);
+    m_uiHandler.SetOwner(this);
     emit Ready(document.Get());
 }
 

@@ -5,7 +5,10 @@
 // mode on and hands out the live document. Every edit (a change the view reports, a key
 // released in it) arms the page's 100 ms synchronisation to the preview.
 #include "foundation/html/CHtmlEditCtrl2.h"
+#include "modules/letters/pages/CHTMLDocHostUIHandler.h"
+#include "modules/letters/pages/CHTMLEditDesigner.h"
 
+#include <QPointer>
 #include <QTimer>
 
 class LetterPageEditor : public QObject {
@@ -15,6 +18,7 @@ public:
     static constexpr int kSyncDelayMs = 100;
 
     LetterPageEditor(CHtmlEditCtrl2* view, QObject* parent);
+    ~LetterPageEditor() override;
 
     // Writes startHtml to folder/fileName when missing and navigates there. FALSE when the
     // file cannot be written (the view then stays empty).
@@ -24,6 +28,9 @@ public:
     // Arms the synchronisation timer (a new edit restarts it).
     void ArmSync() { m_sync.start(kSyncDelayMs); }
     bool IsSyncArmed() const { return m_sync.isActive(); }
+    CHTMLDocHostUIHandler& UiHandler() { return m_uiHandler; }
+    // The 0x464 messages received (wParam of each), newest last.
+    const QList<LONG>& EditorMessages() const { return m_messages; }
 
 signals:
     // The editor's live document, design mode on; one reference stays with the view.
@@ -32,12 +39,17 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The editor's 0x464 messages arm the synchronisation.
+    bool event(QEvent* event) override;
 
 private:
     void PollReady();
 
-    CHtmlEditCtrl2* m_view;
+    QPointer<CHtmlEditCtrl2> m_view;
     QTimer m_ready100;
     QTimer m_sync;
     bool m_ready = false;
+    CHTMLEditDesigner m_designer;
+    CHTMLDocHostUIHandler m_uiHandler;
+    QList<LONG> m_messages;
 };

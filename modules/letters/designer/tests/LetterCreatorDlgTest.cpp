@@ -16,6 +16,7 @@
 #include "modules/letters/pages/CCommonPage.h"
 #include "modules/letters/pages/CCustComboBox.h"
 #include "modules/letters/pages/CMarginPropertyPage.h"
+#include "modules/letters/pages/LetterEditorEvent.h"
 #include "modules/letters/pages/LetterPageEditor.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/ScriptedDialogPresenter.h"
@@ -27,7 +28,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -393,6 +397,78 @@ TEST(CustComboBox, ListsOutlineFacesSortedAndSelectsIgnoringCase)
     QString face;
     EXPECT_EQ(combo.GetSelectedFont(face), combo.count() - 1);
     EXPECT_EQ(face, last);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LetterCreatorDialog, EditorMenuAndEditorMessages)
+{
+    CLetterCreatorDlg dialog(nullptr, HtmlTest::NewFolder());
+    ASSERT_TRUE(OpenAndWait(dialog));
+    ASSERT_TRUE(WaitForEditors(dialog));
+    dialog.Sheet()->SetActivePage(1);
+    CMarginPropertyPage* top = SectionPage(dialog, 1);
+    LetterPageEditor* host = top->EditorHost();
+    TypeIntoSection(top, u"<div>plain words</div>"_qs);
+
+    // Nothing selected: Cut and Copy are grey.
+    QMenu* menu = host->UiHandler().PrepareMenu();
+    EXPECT_FALSE(menu->findChild<QAction*>(u"57635"_qs)->isEnabled());
+    EXPECT_FALSE(menu->findChild<QAction*>(u"57634"_qs)->isEnabled());
+    EXPECT_FALSE(menu->findChild<QAction*>(u"32839"_qs)->isEnabled());
+    EXPECT_EQ(menu->findChild<QAction*>(u"32853"_qs)->text(), u"Picture"_qs);
+    menu->popup(QPoint(10, 10));
+    Screenshot(menu, u"letter_composer_context_menu"_qs);
+    menu->hide();
+
+    top->Editor()->SelectAll();
+    host->UiHandler().RunCommand(CHTMLDocHostUIHandler::ID_BOLD);
+    EXPECT_TRUE(RunEventsUntil([&] { return host->EditorMessages().contains(LetterEditorEvent::DISPID_MOUSEDOWN); }, 3000));
+    EXPECT_TRUE(RunEventsUntil([&] { return !host->IsSyncArmed(); }, 3000));
+    EXPECT_TRUE(top->Section().m_content.contains(u"<b>"_qs, Qt::CaseInsensitive)) << top->Section().m_content.toStdString();
+
+    // Keys are reported, mouse moves are not.
+    const qsizetype before = host->EditorMessages().size();
+    QWidget* input = top->Editor()->focusProxy() ? top->Editor()->focusProxy() : top->Editor();
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(input, &move);
+    QApplication::processEvents();
+    EXPECT_EQ(host->EditorMessages().size(), before);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_qs);
+    QApplication::sendEvent(input, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, u"a"_qs);
+    QApplication::sendEvent(input, &release);
+    EXPECT_TRUE(RunEventsUntil([&] { return host->EditorMessages().size() >= before + 2; }, 3000));
+    EXPECT_TRUE(host->EditorMessages().contains(LetterEditorEvent::DISPID_KEYUP));
+
+    QMenu* save = dialog.BuildSaveMenu();
+    EXPECT_EQ(save->actions().value(1)->text(), u"Save As..."_qs);
+    save->popup(QPoint(10, 10));
+    Screenshot(save, u"letter_composer_save_menu"_qs);
+    delete save;
+    for (int page = 0; page < 6; ++page) {
+        dialog.Sheet()->SetActivePage(page);
+        Screenshot(&dialog, u"letter_composer_page_"_qs + QString::number(page));
+    }
+    Presenter().AnswerNextBox(IDNO);
+    dialog.reject();
+}
+
+TEST(DocHostUIHandler, PreviewShowsNoMenuAndWithoutEditorTheEngineDoes)
+{
+    Prepare();
+    CHtmlEditCtrl2 view;
+    CHTMLDocHostUIHandler handler;
+    handler.Install(&view);
+    handler.SetMenuEnabled(false);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(1, 1), QPoint(1, 1));
+    QApplication::sendEvent(&view, &request);
+    EXPECT_TRUE(request.isAccepted());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    handler.SetMenuEnabled(true);
+    EXPECT_EQ(handler.ShowContextMenu(QPoint(1, 1)), E_NOTIMPL);
 }
 
 } // namespace
