@@ -41,6 +41,9 @@
 #include "mailui/sending/MessageTracking.h"
 #include "mailui/sending/ServerOperationHooks.h"
 #include "modules/clients/ComModuleClients.h"
+#include "modules/letters/designer/ITemplateDesigner.h"
+#include "platform/ComRuntime.h"
+#include "platform/WindowHandle.h"
 #include "modules/clients/EmailHelperClients.h"
 #include "platform/CodePage.h"
 #include "platform/DialogService.h"
@@ -54,6 +57,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -72,6 +76,16 @@
 #include <QWebEngineScript>
 
 namespace {
+QString DocumentTitle(IHTMLDocument2* document)
+{
+    BSTR title = nullptr;
+    if (FAILED(document->get_title(&title)))
+        return QString();
+    const QString text = BstrToQString(title);
+    SysFreeString(title);
+    return text;
+}
+
 constexpr LPCWSTR kMainKey = CALVORO_MAIN_KEY;
 constexpr int kLineDefaultCharset = 1319;
 constexpr int kLangError = 45;
@@ -204,6 +218,36 @@ QComboBox* CSendEmailDlg::RecipientRow(Row row) const
     return m_rows[row];
 }
 
+void CSendEmailDlg::OnLetterComposer()
+{
+    ITemplateDesigner* designer = nullptr;
+    if (!CreateTemplateDesignerObject(IID_ITemplateDesigner, reinterpret_cast<void**>(&designer)))
+        return;
+    HtmlPtr<IHTMLDocument2> document;
+    if (m_pHtmlEditor && SUCCEEDED(m_pHtmlEditor->GetDocument(document.Out()))) {
+        // Pictures a template brings stay beside the composer's own file until it goes.
+        const QFileInfo body(m_strTempHtmlPath);
+        const QString folder = body.path() + u'/' + body.completeBaseName() + u"_letter"_qs;
+        QDir().mkpath(folder);
+        const QString subjectBefore = DocumentTitle(document.Get());
+        QStringList picturesBefore;
+        m_pHtmlEditor->GetImageSources(picturesBefore);
+        WindowHandle owner([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+        owner.SetObject(this);
+        const HRESULT result = designer->EditTemplate(document.Get(), QStringToBstr(folder), LONG(owner.Handle()));
+        const QString subjectAfter = DocumentTitle(document.Get());
+        if (result == S_OK) {
+            // The template's pictures were put into this message by its user.
+            m_inlinePictures.AllowFolder(folder);
+            AllowNewPictures(picturesBefore);
+            if (subjectAfter != subjectBefore && !subjectAfter.isEmpty())
+                m_subjectEdit->setText(subjectAfter);
+        }
+    }
+    designer->Release();
+    CoUninitialize();
+}
+
 QWidget* CSendEmailDlg::BuildButtonRow()
 {
     auto* row = new QWidget(this);
@@ -227,9 +271,7 @@ QWidget* CSendEmailDlg::BuildButtonRow()
     layout->addWidget(m_signatureButton);
     m_trackButton = button(1435, QStringLiteral("$1579 Message tracking"));
     m_letterButton = button(1437, QStringLiteral("$1881 Letter composer"));
-    // This window does not design letters: that button stays off.
     m_trackButton->setEnabled(false);
-    m_letterButton->setEnabled(false);
     layout->addStretch(1);
 
     connect(m_sendButton, &QPushButton::clicked, this, [this] { OnCommand(ComposerCommand::Send); });
@@ -237,6 +279,7 @@ QWidget* CSendEmailDlg::BuildButtonRow()
     connect(attach, &QPushButton::clicked, this, [this] { OnCommand(ComposerCommand::Attach); });
     connect(m_signatureButton, &QToolButton::clicked, this, &CSendEmailDlg::OnSignatureButton);
     connect(m_trackButton, &QPushButton::clicked, this, [this] { m_nTrackMode = ShowTrackingMenu(m_trackButton, m_nTrackMode); });
+    connect(m_letterButton, &QPushButton::clicked, this, &CSendEmailDlg::OnLetterComposer);
     return row;
 }
 

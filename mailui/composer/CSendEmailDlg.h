@@ -108,6 +108,9 @@ public:
     SenderAndCharset BuildSenderAndCharset();
 
     CHtmlEditCtrl2* Editor() const { return m_pHtmlEditor; }
+    // The letter composer module over the message's document; a template's subject
+    // becomes the message's.
+    void OnLetterComposer();
     ComposerFormatBar* FormatBar() const { return m_formatBar; }
     ComposerAttachmentList* AttachmentList() const { return m_attachmentList; }
     QAction* MenuAction(int commandId) const { return m_menuActions.value(commandId); }

@@ -1,0 +1,81 @@
+#include "modules/letters/pages/LetterPageEditor.h"
+
+#include "modules/letters/pages/LetterEditorEvent.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QSaveFile>
+
+LetterPageEditor::LetterPageEditor(CHtmlEditCtrl2* view, QObject* parent)
+    : QObject(parent)
+    , m_view(view)
+{
+    m_sync.setSingleShot(true);
+    connect(&m_ready100, &QTimer::timeout, this, &LetterPageEditor::PollReady);
+    connect(&m_sync, &QTimer::timeout, this, &LetterPageEditor::Sync);
+    connect(m_view, &CWebBrowser2::DocumentComplete, this, [this](bool) { m_ready100.start(kReadyPollMs); });
+    connect(m_view, &CHtmlEditCtrl2::ContentChanged, this, &LetterPageEditor::ArmSync);
+    m_view->installEventFilter(this);
+    m_uiHandler.Install(m_view);
+}
+
+LetterPageEditor::~LetterPageEditor()
+{
+    if (!m_view)
+        return;
+    m_view->removeEventFilter(this);
+    for (QObject* child : m_view->children())
+        child->removeEventFilter(this);
+}
+
+bool LetterPageEditor::event(QEvent* event)
+{
+    if (event->type() == LetterEditorEvent::kType) {
+        m_messages << static_cast<LetterEditorEvent*>(event)->WParam();
+        ArmSync();
+        return true;
+    }
+    return QObject::event(event);
+}
+
+BOOL LetterPageEditor::Start(const QString& folder, const QString& fileName, const QString& startHtml)
+{
+    const QString path = QDir(folder).filePath(fileName);
+    if (!QFile::exists(path)) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(startHtml.toUtf8()) < 0 || !file.commit())
+            return FALSE;
+    }
+    m_view->Navigate(path);
+    return TRUE;
+}
+
+void LetterPageEditor::PollReady()
+{
+    if (m_view->GetReadyState() != CWebBrowser2::Complete)
+        return;
+    m_ready100.stop();
+    m_view->SetDesignMode(TRUE);
+    HtmlPtr<IHTMLDocument2> document;
+    if (FAILED(m_view->GetDocument(document.Out())))
+        return;
+    m_ready = true;
+    m_designer.Attach(m_view);
+    m_designer.SetOwner(this);
+    m_uiHandler.SetEditor(m_view);
+    m_uiHandler.SetOwner(this);
+    emit Ready(document.Get());
+}
+
+bool LetterPageEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded && watched == m_view) {
+        // The engine's render widget receives the keys.
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
+            child->installEventFilter(this);
+    } else if (event->type() == QEvent::KeyRelease) {
+        ArmSync();
+    }
+    return QObject::eventFilter(watched, event);
+}
