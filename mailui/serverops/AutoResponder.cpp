@@ -69,13 +69,14 @@ bool IsIgnored(const QString& address)
 }
 
 // A box through the dialog service, closing itself after seconds.
-int Box(const QString& text, int caption, UINT type, int dontShowLine, const QString& dontShowValue, int seconds)
+int Box(const QString& text, const QString& caption, UINT type, const QString& dontShowText, const QString& dontShowValue,
+        int seconds)
 {
     MessageBoxRequest box;
     box.text = text;
-    box.caption = LangLine(caption);
+    box.caption = caption;
     box.type = type;
-    box.dontShowText = LangLine(dontShowLine);
+    box.dontShowText = dontShowText;
     if (!dontShowValue.isEmpty()) {
         box.dontShowKey = QString::fromUtf16(CMessageBox::CONFIRMATIONS_KEY);
         box.dontShowValue = dontShowValue;
@@ -151,13 +152,13 @@ BOOL IsAlreadyAnswered(const MAILDETAILS& record, const QString& logName)
         const QByteArray text = log.readAll();
         log.close();
         // Whole keys only: each starts a line of the log.
-        const QByteArray line = QByteArray::fromStdString(key);
-        if (text.startsWith(line) || text.contains("\n" + line))
+        const QByteArray entry = QByteArray::fromStdString(key);
+        if (text.startsWith(entry) || text.contains("\n" + entry))
             return TRUE;
     }
     AppendToFile(path, QByteArray::fromStdString(key));
     if (!hasMessageId) {
-        Box(LangLine(517), 23, MB_OK | MB_ICONWARNING, 427, QString(), kNoMessageIdSeconds);
+        Box(LangLine(517), LangLine(23), MB_OK | MB_ICONWARNING, LangLine(427), QString(), kNoMessageIdSeconds);
         return TRUE;
     }
     return FALSE;
@@ -254,20 +255,20 @@ BOOL ConfirmAndSendAutoMessage(const QString& to, const QString& body, const QSt
                                const QString& fromHeader, BOOL authenticate, const QString& user,
                                const QString& password, int port, BOOL tls)
 {
-    if (Box(NoticeText(587, to, body), 403, MB_YESNO | MB_ICONQUESTION, 429,
+    if (Box(NoticeText(587, to, body), LangLine(403), MB_YESNO | MB_ICONQUESTION, LangLine(429),
             QStringLiteral("DONT_SHOW_auto_response_ask_if_cancel"), kQuestionSeconds) == IDNO)
         return FALSE;
     QString lastReply;
     if (SendAutoMessage(to, body, fromAddress, smtpServer, subject, lastReply, replyTo, fromHeader, authenticate, user,
                         password, port, tls)) {
-        Box(NoticeText(588, to, body), 404, MB_OK | MB_ICONINFORMATION, 427,
+        Box(NoticeText(588, to, body), LangLine(404), MB_OK | MB_ICONINFORMATION, LangLine(427),
             QStringLiteral("DONT_SHOW_auto_response_succes_message"), kQuestionSeconds);
         return TRUE;
     }
     Box(QStringLiteral("%1\n\n%2 %3\n%4 %5\n%6 %7\n\n%8%9")
             .arg(LangLine(1213), LangLine(990), to, LangLine(108), fromAddress, LangLine(126), smtpServer,
                  LangLine(440), lastReply),
-        45, MB_OK | MB_ICONERROR, 428, QStringLiteral("_Setup_mobile_DONOT_ShowErrors"), kErrorSeconds);
+        LangLine(45), MB_OK | MB_ICONERROR, LangLine(428), QStringLiteral("_Setup_mobile_DONOT_ShowErrors"), kErrorSeconds);
     return FALSE;
 }
 
