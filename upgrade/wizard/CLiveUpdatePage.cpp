@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace LiveUpdate {
 namespace {
 constexpr int kSideWidth = 145;
@@ -93,7 +95,10 @@ void CLiveUpdatePage::PlaceWebSiteButton()
     const int top = m_picture->y() + pictureHeight + kWebSiteButtonGap;
     const int bottom = m_reference ? m_reference->mapTo(this, QPoint(0, m_reference->height())).y() : height();
     const int height = bottom - top;
-    m_webSite->setGeometry(m_picture->x(), top, m_picture->width(), std::max(height, 0));
+    // As wide as the picture, or wider into the margin on its left when the address needs it.
+    const int right = m_picture->x() + m_picture->width();
+    const int width = std::min(std::max(m_picture->width(), m_webSite->sizeHint().width()), right);
+    m_webSite->setGeometry(right - width, top, width, std::max(height, 0));
     m_webSite->setVisible(height >= WEB_SITE_MIN_HEIGHT);
     m_webSite->raise();
 }
