@@ -7,15 +7,12 @@
 #include "mail/worker/CMailCheckWorker.h"
 #include "mailui/CEmailPP.h"
 #include "mailui/tests/EmailPageFixture.h"
+#include "mailui/tests/EmailPageServers.h"
 #include "platform/DialogService.h"
 #include "platform/WindowHandle.h"
 #include "testsupport/DialogTestSupport.h"
-#include "testsupport/DovecotServer.h"
 #include "testsupport/EventLoopWait.h"
-#include "testsupport/MailTestServers.h"
 #include "testsupport/ScriptedDialogPresenter.h"
-#include "testsupport/SmtpTestServer.h"
-#include "testsupport/TestCertificates.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -26,42 +23,17 @@
 
 namespace {
 
-TestCertificates g_certificates;
-DovecotServer* g_dovecot = nullptr;
-SmtpTestServer* g_smtp = nullptr;
-
-class Servers : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        EmailPageFixture::Prepare();
-        StoreTestInstall::Prepare();
-        TrustTestCertificates(g_certificates);
-        g_dovecot = new DovecotServer;
-        g_dovecot->AddUser("alice", "pop-secret");
-        g_dovecot->AddUser("bob", "pop-secret");
-        ASSERT_TRUE(g_dovecot->Start(g_certificates)) << g_dovecot->LogText();
-        StartTestSmtp(g_certificates, false, g_smtp);
-    }
-    void TearDown() override
-    {
-        delete g_smtp;
-        delete g_dovecot;
-    }
-};
-const auto* const g_environment = testing::AddGlobalTestEnvironment(new Servers);
-
 void SaveAccount(int number, const QString& shortName, const char* login)
 {
     EmailAccountSettings account;
     account.sEmail = QStringLiteral("%1@localhost").arg(QString::fromLatin1(login));
     account.sShortName = shortName;
     account.sPOP3server = QStringLiteral("localhost");
-    account.iPort = g_dovecot->Pop3Port();
+    account.iPort = EmailPageServers::Dovecot().Pop3Port();
     account.sLogin = QString::fromLatin1(login);
     account.POP3_passwd = QStringLiteral("pop-secret");
     account.sSMTPserver = QStringLiteral("localhost");
-    account.iSMTPPort = g_smtp->Port();
+    account.iSMTPPort = EmailPageServers::Smtp().Port();
     account.iCoIleSekund = 3600;
     account.sTypeOfCustomSoundNotification = 1; // no sound in the test
     ASSERT_TRUE(account.SaveAccountSettings(number));
@@ -71,16 +43,16 @@ void SaveAccount(int number, const QString& shortName, const char* login)
 void SendThroughExim(const char* user, const QString& subject)
 {
     SmtpSession session;
-    const size_t before = g_smtp->DeliveredMessages().size();
+    const size_t before = EmailPageServers::Smtp().DeliveredMessages().size();
     ASSERT_EQ(session.SendMail(nullptr, nullptr, EmailAddressPair("sender@localhost", "Sender"),
                                QStringLiteral("%1@localhost").arg(QString::fromLatin1(user)), "", "", subject,
                                QStringLiteral("Hello\r\n"), "localhost", 0, FALSE, "", "", {}, {}, FALSE, FALSE,
-                               "iso-8859-1", g_smtp->Port(), 0, TRUE, TRUE, QString()),
+                               "iso-8859-1", EmailPageServers::Smtp().Port(), 0, TRUE, TRUE, QString()),
               1)
-        << session.GetErrorText().toStdString() << g_smtp->LogText();
-    const std::vector<std::string> delivered = g_smtp->DeliveredMessages(before + 1, 30000);
+        << session.GetErrorText().toStdString() << EmailPageServers::Smtp().LogText();
+    const std::vector<std::string> delivered = EmailPageServers::Smtp().DeliveredMessages(before + 1, 30000);
     ASSERT_EQ(delivered.size(), before + 1);
-    g_dovecot->Deliver(user, delivered.back());
+    EmailPageServers::Dovecot().Deliver(user, delivered.back());
 }
 
 std::string Filler(int n)
@@ -133,7 +105,7 @@ TEST(EmailPageServers, CheckAllFillsBothListsAndCancelStopsACheck)
     // it has fetched the whole mailbox (no wall-clock bound: a loaded machine is slow).
     constexpr int kLongCheck = 1500;
     for (int n = 0; n < kLongCheck; ++n)
-        g_dovecot->Deliver("alice", Filler(n));
+        EmailPageServers::Dovecot().Deliver("alice", Filler(n));
     page.Button(1050)->click();
     ASSERT_TRUE(RunEventsUntil([&] { return TheEmailData().bCheckRunning.load() != 0; }, 20000));
     ASSERT_TRUE(RunEventsUntil([&] { return page.Button(1050)->text() == QStringLiteral("&Cancel"); }, 20000));

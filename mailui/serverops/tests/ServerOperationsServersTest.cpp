@@ -13,13 +13,10 @@
 #include "mailui/serverops/AutoResponder.h"
 #include "mailui/serverops/PageServerOperations.h"
 #include "mailui/tests/EmailPageFixture.h"
+#include "mailui/tests/EmailPageServers.h"
 #include "platform/DialogService.h"
-#include "testsupport/DovecotServer.h"
 #include "testsupport/EventLoopWait.h"
-#include "testsupport/MailTestServers.h"
 #include "testsupport/ScriptedDialogPresenter.h"
-#include "testsupport/SmtpTestServer.h"
-#include "testsupport/TestCertificates.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,31 +31,6 @@
 
 namespace {
 
-TestCertificates g_certificates;
-DovecotServer* g_dovecot = nullptr;
-SmtpTestServer* g_smtp = nullptr;
-
-class Servers : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        EmailPageFixture::Prepare();
-        StoreTestInstall::Prepare();
-        TrustTestCertificates(g_certificates);
-        g_dovecot = new DovecotServer;
-        g_dovecot->AddUser("alice", "pop-secret");
-        g_dovecot->AddUser("bob", "pop-secret");
-        ASSERT_TRUE(g_dovecot->Start(g_certificates)) << g_dovecot->LogText();
-        StartTestSmtp(g_certificates, false, g_smtp);
-    }
-    void TearDown() override
-    {
-        delete g_smtp;
-        delete g_dovecot;
-    }
-};
-const auto* const g_environment = testing::AddGlobalTestEnvironment(new Servers);
-
 // Alice over plain POP3, Bob over TLS from the first byte.
 EmailAccountSettings Account(const char* login)
 {
@@ -67,12 +39,12 @@ EmailAccountSettings Account(const char* login)
     account.sShortName = QString::fromLatin1(login).toUpper();
     account.sPOP3server = QStringLiteral("localhost");
     const bool tls = std::string(login) == "bob";
-    account.iPort = tls ? g_dovecot->Pop3sPort() : g_dovecot->Pop3Port();
+    account.iPort = tls ? EmailPageServers::Dovecot().Pop3sPort() : EmailPageServers::Dovecot().Pop3Port();
     account.bUseSslForPop3 = tls ? POP3_SECURITY_TLS : POP3_SECURITY_NONE;
     account.sLogin = QString::fromLatin1(login);
     account.POP3_passwd = QStringLiteral("pop-secret");
     account.sSMTPserver = QStringLiteral("localhost");
-    account.iSMTPPort = g_smtp ? g_smtp->Port() : 25;
+    account.iSMTPPort = EmailPageServers::Smtp().Port();
     account.bEnableAutoResponder = TRUE;
     return account;
 }
@@ -192,12 +164,12 @@ TEST(ServerOperations, DeletingThreeMessagesOfTwoAccountsKeepsByteIdenticalCopie
 {
     SaveAccounts();
     EmptyTrash();
-    g_dovecot->ClearMailbox("alice");
-    g_dovecot->ClearMailbox("bob");
-    g_dovecot->Deliver("alice", Message("a1", "first of alice"));
-    g_dovecot->Deliver("alice", Message("a2", "second of alice"));
-    g_dovecot->Deliver("alice", Message("a3", "stays with alice"));
-    g_dovecot->Deliver("bob", Message("b1", "only of bob"));
+    EmailPageServers::Dovecot().ClearMailbox("alice");
+    EmailPageServers::Dovecot().ClearMailbox("bob");
+    EmailPageServers::Dovecot().Deliver("alice", Message("a1", "first of alice"));
+    EmailPageServers::Dovecot().Deliver("alice", Message("a2", "second of alice"));
+    EmailPageServers::Dovecot().Deliver("alice", Message("a3", "stays with alice"));
+    EmailPageServers::Dovecot().Deliver("bob", Message("b1", "only of bob"));
     ListAccount(0, "alice", true);
     ListAccount(1, "bob", false); // a body the check left on the server
     const auto aliceBefore = ServerMessages("alice");
@@ -228,9 +200,9 @@ TEST(ServerOperations, DeletingThreeMessagesOfTwoAccountsKeepsByteIdenticalCopie
 TEST(ServerOperations, AVanishedMessageIsReportedAndNothingElseGoes)
 {
     SaveAccounts();
-    g_dovecot->ClearMailbox("alice");
-    g_dovecot->Deliver("alice", Message("v1", "one"));
-    g_dovecot->Deliver("alice", Message("v2", "two"));
+    EmailPageServers::Dovecot().ClearMailbox("alice");
+    EmailPageServers::Dovecot().Deliver("alice", Message("v1", "one"));
+    EmailPageServers::Dovecot().Deliver("alice", Message("v2", "two"));
     ListAccount(0, "alice", true);
     {
         // Another client deletes the first message meanwhile.
@@ -253,8 +225,8 @@ TEST(ServerOperations, AVanishedMessageIsReportedAndNothingElseGoes)
 TEST(ServerOperations, BodyDownloadFillsTheRecordAndItsAttachmentCell)
 {
     SaveAccounts();
-    g_dovecot->ClearMailbox("bob");
-    g_dovecot->Deliver("bob",
+    EmailPageServers::Dovecot().ClearMailbox("bob");
+    EmailPageServers::Dovecot().Deliver("bob",
                        "From: Sender <sender@example.org>\r\nTo: bob@localhost\r\nSubject: with file\r\n"
                        "Message-ID: <file@example.org>\r\nMIME-Version: 1.0\r\n"
                        "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
@@ -276,10 +248,10 @@ TEST(ServerOperations, CancelQuitsAndKeepsWhatWasNotDeleted)
 {
     SaveAccounts();
     EmptyTrash();
-    g_dovecot->ClearMailbox("alice");
+    EmailPageServers::Dovecot().ClearMailbox("alice");
     constexpr int kMessages = 300;
     for (int n = 0; n < kMessages; ++n)
-        g_dovecot->Deliver("alice", Message("c" + std::to_string(n), std::string(2000, 'x')));
+        EmailPageServers::Dovecot().Deliver("alice", Message("c" + std::to_string(n), std::string(2000, 'x')));
     ListAccount(0, "alice", false);
     std::vector<LPARAM> keys;
     for (int n = 0; n < kMessages; ++n)
@@ -327,12 +299,12 @@ TEST(AutoReply, AnswerGoesOutFromTheAccountTheMessageCameTo)
         message.sSubject = QString::fromLatin1(subject);
         return message;
     };
-    const size_t before = g_smtp->DeliveredMessages().size();
+    const size_t before = EmailPageServers::Smtp().DeliveredMessages().size();
     // A's message, then B's queued before the responder took A's.
     AutoResponder::Instance().QueueAutoResponse(record("for-a", "Re: offer"), 0);
     AutoResponder::Instance().QueueAutoResponse(record("for-b", "other"), 1);
     ASSERT_TRUE(RunEventsUntil([] { return AutoResponder::Instance().WaitUntilIdle(0); }, 60000));
-    const std::vector<std::string> delivered = g_smtp->DeliveredMessages(before + 2, 30000);
+    const std::vector<std::string> delivered = EmailPageServers::Smtp().DeliveredMessages(before + 2, 30000);
     ASSERT_EQ(delivered.size(), before + 2) << presenter.Shown().join('\n').toStdString();
     int fromA = 0, fromB = 0;
     for (size_t n = before; n < delivered.size(); ++n) {
@@ -347,6 +319,6 @@ TEST(AutoReply, AnswerGoesOutFromTheAccountTheMessageCameTo)
     // Offered again: already answered.
     AutoResponder::Instance().QueueAutoResponse(record("for-a", "Re: offer"), 0);
     EXPECT_TRUE(AutoResponder::Instance().WaitUntilIdle(1000));
-    EXPECT_EQ(g_smtp->DeliveredMessages().size(), before + 2);
+    EXPECT_EQ(EmailPageServers::Smtp().DeliveredMessages().size(), before + 2);
     DialogService::SetPresenter(nullptr);
 }
