@@ -288,7 +288,8 @@ void CSendEmailDlg::BuildControls()
     auto* layout = new QVBoxLayout(this);
     m_menuBar = new QMenuBar(this);
     layout->setMenuBar(m_menuBar);
-    layout->addWidget(BuildButtonRow());
+    QWidget* buttonRow = BuildButtonRow();
+    layout->addWidget(buttonRow);
     m_captionStrip = new CGradientStatic(QStringLiteral("$1275 Quick send a message..."), this);
     m_captionStrip->setObjectName(QStringLiteral("1453"));
     layout->addWidget(m_captionStrip);
@@ -361,10 +362,12 @@ void CSendEmailDlg::BuildControls()
     spellButton->setAutoDefault(false);
     connect(spellButton, &QPushButton::clicked, this, [this] { OnCommand(ComposerCommand::SpellCheck); });
     formatRow->addWidget(m_formatBar, 1);
-    formatRow->addStretch(0);
-    formatRow->addWidget(spellButton);
-    formatRow->addWidget(m_modeButton);
     layout->addLayout(formatRow);
+    // The editing bar fills its row; beside it these two made the window wider than a
+    // 1024-pixel screen, so they close the button row instead.
+    auto* buttonLayout = static_cast<QHBoxLayout*>(buttonRow->layout());
+    buttonLayout->addWidget(spellButton);
+    buttonLayout->addWidget(m_modeButton);
 
     m_bodyLayout = new QVBoxLayout;
     m_bodyEdit = new QPlainTextEdit(this);
