@@ -208,7 +208,6 @@ void CMessageBox::OnInitDialog()
     m_textLabel->setText(m_text);
     if (m_centered)
         m_textLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    FitToText();
 
     if (m_buttons == BUTTONS_YESNO) {
         m_ok->setText(ButtonText(kLangYes));
@@ -227,6 +226,9 @@ void CMessageBox::OnInitDialog()
         m_link->SetURL(m_linkTarget);
         m_linkRow->show();
     }
+    // Sized last: a check box or link row shown after the sizing took its height from the
+    // text, which then scrolled with its line ends cut off.
+    FitToText();
 
     if (m_secondsLeft > 1) {
         m_closeAtMs = Clock::TickMs() + int64_t(m_secondsLeft) * 1000;

@@ -19,6 +19,8 @@
 #include <QMovie>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -279,6 +281,28 @@ TEST_F(MessageBoxTest, BoxGrowsToItsTextWithinTheWorkArea)
             Child<QPushButton>(dialog, "1")->click();
         });
     }
+}
+
+TEST_F(MessageBoxTest, TextAboveACheckBoxShowsWhole)
+{
+    // The check box row comes on after the text is measured; the text must keep its room.
+    CMessageBox box;
+    box.SetMessageWithCheck(QString::fromUtf16(kConfirmations), QStringLiteral("DONT_SHOW_Whole"),
+                            QStringLiteral("Switching to plain-text will discard all text formating.\nThis operation "
+                                           "can't be un-done.\n\nAlso in plain-text mode it's not possible to use "
+                                           "message tracking feature.\n\nAre you sure to switch to plain-text mode ?"),
+                            QStringLiteral("WARNING!"), CMessageBox::KIND_WARNING, CMessageBox::BUTTONS_YESNO,
+                            QStringLiteral("Don't show me this message again."));
+    DialogTest::WhileModal([&] { return box.DoModal(); }, [&](QWidget* dialog) {
+        auto* label = Child<QLabel>(dialog, "1205");
+        auto* area = qobject_cast<QScrollArea*>(label->parentWidget()->parentWidget());
+        ASSERT_NE(area, nullptr);
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+        EXPECT_LE(label->width(), area->viewport()->width());
+        EXPECT_GE(area->viewport()->height(), label->heightForWidth(label->width()));
+        DialogTest::SaveScreenshot(dialog, QStringLiteral("text_above_check_box"));
+        Child<QPushButton>(dialog, "2")->click();
+    });
 }
 
 TEST_F(MessageBoxTest, PictureKindAnimatesTheModulesPicture)
