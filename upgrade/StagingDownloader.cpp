@@ -9,6 +9,7 @@
 #include "foundation/IniProfile.h"
 #include "foundation/LangLine.h"
 #include "foundation/MessagePump.h"
+#include "foundation/PartFile.h"
 #include "foundation/http/DetachedSignature.h"
 #include "foundation/http/PublisherSignature.h"
 #include "foundation/http/UpdateSource.h"
@@ -17,17 +18,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <future>
+
+#include <unistd.h>
 
 namespace LiveUpdate {
 namespace {
-bool WriteWhole(const QString& path, std::string_view bytes)
+// Writes the bytes and waits until they are on the disk; 0, or the system's error number.
+int WriteToDisk(const QString& path, std::string_view bytes)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) &&
-        file.commit();
+    errno = 0;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return errno ? errno : EIO;
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.flush())
+        return errno ? errno : EIO;
+    return ::fdatasync(file.handle()) == 0 ? 0 : errno;
 }
 } // namespace
 
@@ -94,26 +102,38 @@ BOOL StagingDownloader::DownloadToStaging(const CUpdateData& entry)
         ReportFailure(u"Can't decompress local file !"_qs);
         return FALSE;
     }
-    // The signature is checked while the file goes to its temporary name; only a valid one
-    // lets the file take its staged name.
     QString signature;
     if (!PublisherSignature::Fetch(grab.Transfer(), url, signature)) {
         ReportFailure(LangLine(1453));
         return FALSE;
     }
-    std::future<bool> valid = std::async(std::launch::async, &DetachedSignature::Verify, std::string_view(bytes),
-                                         signature, UpdateSource::PublisherKey());
-    QSaveFile file(staged);
-    const bool written = EnsureFolderPath(staged, TRUE) && file.open(QIODevice::WriteOnly) &&
-        file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
-    if (!valid.get()) {
-        file.cancelWriting();
+    const QString signaturePath = SignaturePath(staged);
+    const std::string signatureBytes = signature.toLatin1().toStdString();
+    const QString publisherKey = UpdateSource::PublisherKey();
+    // The file and its signature go to temporary names and onto the disk while the
+    // signature is checked: both take about as long as the check. Only a valid signature
+    // lets them take their staged names.
+    PartFile part(staged);
+    PartFile signaturePart(signaturePath);
+    std::future<int> written = std::async(std::launch::async, [&] {
+        if (!EnsureFolderPath(staged, TRUE))
+            return ENOENT;
+        const int error = WriteToDisk(part.Path(), bytes);
+        return error ? error : WriteToDisk(signaturePart.Path(), signatureBytes);
+    });
+    const bool valid = DetachedSignature::Verify(bytes, signature, publisherKey);
+    int error = written.get();
+    if (!valid) {
         ReportFailure(LangLine(1453));
         return FALSE;
     }
-    if (!written || !WriteWhole(SignaturePath(staged), signature.toLatin1().toStdString()) || !file.commit()) {
-        const int error = errno;
-        QFile::remove(SignaturePath(staged));
+    if (!error && !signaturePart.MoveTo(signaturePath))
+        error = errno;
+    if (!error && !part.MoveTo(staged)) {
+        error = errno;
+        QFile::remove(signaturePath);
+    }
+    if (error) {
         ReportFailure(u"Can't create local file: [%1]\nError code: %2"_qs.arg(staged).arg(error));
         return FALSE;
     }

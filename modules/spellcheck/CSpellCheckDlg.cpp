@@ -332,6 +332,7 @@ void CSpellCheckDlg::ReplaceWordInBox(const QString& replacement)
 
 BOOL CSpellCheckDlg::FindNextMisspelling()
 {
+    const CSpellEditTarget::BatchedSelection batch(m_target);
     for (;;) {
         int start = 0;
         QString sentence;
@@ -525,31 +526,35 @@ void CSpellCheckDlg::OnChangeAll()
     const QString foundWord = m_foundWord;
     QString boxText = m_sentenceBox->toPlainText();
 
-    for (int index = sentenceIndex - 1;; ++index) {
-        int start = 0;
-        QString sentence;
-        if (!GetSentence(index, &start, sentence))
-            break;
-        m_sentenceStart = start;
-        m_sentenceLength = int(sentence.size());
-        bool hadReplacement = false;
-        int from = 0;
-        while (FindMisspelledWord(sentence, from) == 0) {
-            ShowWordInBox(sentence);
-            if (m_currentWord == replaced) {
-                ReplaceWordInBox(suggestion);
-                sentence = m_sentenceBox->toPlainText();
-                ApplySentence();
-                from = m_wordStart + int(suggestion.size()) + 1;
-                hadReplacement = true;
-            } else {
-                from = m_wordStart + int(m_currentWord.size()) + 1;
-                if (hadReplacement)
+    {
+        // The editor's selection follows the sentences only where the dialog stops.
+        const CSpellEditTarget::BatchedSelection batch(m_target);
+        for (int index = sentenceIndex - 1;; ++index) {
+            int start = 0;
+            QString sentence;
+            if (!GetSentence(index, &start, sentence))
+                break;
+            m_sentenceStart = start;
+            m_sentenceLength = int(sentence.size());
+            bool hadReplacement = false;
+            int from = 0;
+            while (FindMisspelledWord(sentence, from) == 0) {
+                ShowWordInBox(sentence);
+                if (m_currentWord == replaced) {
+                    ReplaceWordInBox(suggestion);
+                    sentence = m_sentenceBox->toPlainText();
                     ApplySentence();
+                    from = m_wordStart + int(suggestion.size()) + 1;
+                    hadReplacement = true;
+                } else {
+                    from = m_wordStart + int(m_currentWord.size()) + 1;
+                    if (hadReplacement)
+                        ApplySentence();
+                }
             }
+            if (index == sentenceIndex - 1)
+                boxText = m_sentenceCopy;
         }
-        if (index == sentenceIndex - 1)
-            boxText = m_sentenceCopy;
     }
 
     m_selectionMode = selectionMode;

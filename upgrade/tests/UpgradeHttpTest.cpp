@@ -23,6 +23,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSystemTrayIcon>
@@ -546,6 +547,9 @@ TEST_F(Staging, BadFilesNeverStayAndFailTheEntry)
         EXPECT_FALSE(downloader.DownloadToStaging(c.entry));
         EXPECT_FALSE(QFile::exists(StagingDownloader::StagedPath(c.entry)));
         EXPECT_FALSE(QFile::exists(StagingDownloader::SignaturePath(StagingDownloader::StagedPath(c.entry))));
+        // Nor anything written on the way, under any name.
+        const QFileInfo staged(StagingDownloader::StagedPath(c.entry));
+        EXPECT_EQ(QDir(staged.path()).entryList({staged.fileName() + u"*"_qs}, QDir::Files), QStringList());
         ASSERT_EQ(m_presenter.Shown().size(), boxes + (c.message ? 1 : 0));
         if (c.message) {
             EXPECT_TRUE(m_presenter.Shown().last().startsWith(

@@ -93,8 +93,11 @@ TEST_F(SpellDialog, CleanTextGivesOnlyTheCompletionMessage)
 
 TEST_F(SpellDialog, IgnoreIgnoreAllAndChangeWriteIntoTheText)
 {
-    Editor editor(u"The catt sat. The catt ran fast. A dogg ran."_qs);
+    Editor editor(u"The catt sat. The catt ran fast. It was sunny. A dogg ran."_qs);
     m_presenter.AnswerNextBox(IDOK);
+    // After a button the editor shows the sentence the dialog stopped at, also after clean
+    // ones passed over.
+    const auto shownInEditor = [&] { return editor.Edit().textCursor().selectedText(); };
     EXPECT_TRUE(Check(editor, [&](QWidget* dialog) {
         EXPECT_EQ(Box(dialog)->toPlainText(), u"The catt sat."_qs);
         EXPECT_EQ(Selected(dialog), u"catt"_qs);
@@ -105,8 +108,10 @@ TEST_F(SpellDialog, IgnoreIgnoreAllAndChangeWriteIntoTheText)
         Button(dialog, "1014")->click();
         EXPECT_EQ(Box(dialog)->toPlainText(), u"The catt ran fast."_qs);
         EXPECT_EQ(Button(dialog, "1022")->text(), u"Cl&ose"_qs);
+        EXPECT_EQ(shownInEditor(), u"The catt ran fast."_qs);
         Button(dialog, "1015")->click();
         EXPECT_EQ(Box(dialog)->toPlainText(), u"A dogg ran."_qs);
+        EXPECT_EQ(shownInEditor(), u"A dogg ran."_qs);
         EXPECT_EQ(Selected(dialog), u"dogg"_qs);
 
         // Change without a chosen suggestion says so and changes nothing.
@@ -117,7 +122,7 @@ TEST_F(SpellDialog, IgnoreIgnoreAllAndChangeWriteIntoTheText)
         ASSERT_TRUE(Choose(dialog, u"dog"_qs));
         Button(dialog, "1017")->click();
     }));
-    EXPECT_EQ(editor.Text(), u"The catt sat. The catt ran fast. A dog ran."_qs);
+    EXPECT_EQ(editor.Text(), u"The catt sat. The catt ran fast. It was sunny. A dog ran."_qs);
     EXPECT_EQ(m_presenter.Shown().last(), Complete());
 }
 
