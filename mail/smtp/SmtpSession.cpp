@@ -5,7 +5,6 @@
 #include "foundation/HostMessages.h"
 #include "foundation/MessagePump.h"
 #include "foundation/RegistryAccess.h"
-#include "foundation/MessagePump.h"
 #include "mail/smtp/HeaderText.h"
 #include "mail/smtp/MimeMessageBuilder.h"
 #include "mail/smtp/SmtpDataPieces.h"
@@ -331,11 +330,11 @@ int SmtpSession::Deliver(const QString& message, const QStringList& recipients, 
             return false;
         }
         Report(QStringLiteral("%1 (100 %)").arg(LangLine(1281)), 100);
-        // The message is accepted; the answer to QUIT changes nothing.
+        // The message is accepted, so the answer to QUIT changes nothing and is not awaited:
+        // servers that hold their answer until the client closes would cost every message
+        // that wait.
         const std::string quit = "QUIT\r\n";
-        std::string ignored;
-        if (SendRaw(*socket, quit, QStringLiteral("QUIT")))
-            reader.Read(ignored);
+        SendRaw(*socket, quit, QStringLiteral("QUIT"));
         m_failedStep.clear();
         m_errorText.clear();
         return true;

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
 QString LastHtmlFontFace()
 {
     const QString face = GetRegString(u"HTML_last_font", CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
@@ -21,11 +25,27 @@ QByteArray AsciiWithCharacterReferences(const QString& text)
 {
     QByteArray out;
     out.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        if (c < 0x80)
-            out.append(char(c));
-        else
-            out.append("&#" + QByteArray::number(uint(c)) + ';');
+    const char16_t* next = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const end = next + text.size();
+    while (next < end) {
+        // ASCII runs are copied whole.
+        const char16_t* const run = next;
+        while (next < end && *next < 0x80)
+            ++next;
+        if (next != run) {
+            const qsizetype at = out.size();
+            out.resize(at + (next - run));
+            std::transform(run, next, out.data() + at, [](char16_t c) { return char(c); });
+            continue;
+        }
+        char32_t c = *next++;
+        if (QChar::isHighSurrogate(c) && next < end && QChar::isLowSurrogate(*next))
+            c = QChar::surrogateToUcs4(char16_t(c), *next++);
+        else if (QChar::isSurrogate(c))
+            c = QChar::ReplacementCharacter;
+        char number[16];
+        const auto written = std::to_chars(number, number + sizeof number, uint32_t(c));
+        out.append("&#", 2).append(number, written.ptr - number).append(';');
     }
     return out;
 }

@@ -110,6 +110,17 @@ QByteArray PngBytes()
     return bytes;
 }
 
+// The message boxes the presenter recorded after its first from entries. The first sent
+// copy of the program also shows the progress of the sent folder's new cache.
+QStringList BoxesShownSince(qsizetype from)
+{
+    QStringList boxes;
+    for (const QString& entry : ComposerTest::Presenter().Shown().mid(from))
+        if (entry.startsWith(QStringLiteral("box|")))
+            boxes << entry;
+    return boxes;
+}
+
 class ComposerSend : public testing::Test {
 protected:
     void SetUp() override
@@ -353,7 +364,7 @@ TEST_F(ComposerSend, RefusedSecondAddressStopsTheRestAndShowsTheServersAnswer)
     const qsizetype shown = ComposerTest::Presenter().Shown().size();
     composer->OnCommand(ComposerCommand::Send);
 
-    const QStringList boxes = ComposerTest::Presenter().Shown().mid(shown);
+    const QStringList boxes = BoxesShownSince(shown);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("Unable to send this message!"))) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("Last response from server:"))) << boxes[0].toStdString();
@@ -430,7 +441,7 @@ TEST_F(ComposerSend, ShutDownEndsARunningSendQuietly)
     SetShuttingDown(FALSE);
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(ActiveSend::Count(), 0);
-    EXPECT_EQ(ComposerTest::Presenter().Shown().size(), shown);
+    EXPECT_TRUE(BoxesShownSince(shown).isEmpty());
     EXPECT_FALSE(composer->isVisible());
     EXPECT_FALSE(composer->IsSending());
 }
@@ -460,7 +471,7 @@ TEST_F(ComposerSend, CancelAfterTheServerTookTheMessageKeepsItAsSent)
     composer->OnCommand(ComposerCommand::Send);
     canceller.stop();
     ASSERT_TRUE(cancelled);
-    EXPECT_EQ(ComposerTest::Presenter().Shown().size(), shown);
+    EXPECT_TRUE(BoxesShownSince(shown).isEmpty());
     EXPECT_EQ(SendingSmtp().DeliveredMessages(m_delivered + 2, 1500).size(), m_delivered + 1);
     EXPECT_EQ(SentCopies(), m_copies + 1);
     EXPECT_EQ(TrackCalls().size(), m_tracked + 1);
@@ -479,7 +490,7 @@ TEST_F(ComposerSend, AttachmentGoneBeforeSendingSendsNothing)
     ComposerTest::Presenter().AnswerNextBox(IDOK);
     const qsizetype shown = ComposerTest::Presenter().Shown().size();
     composer->OnCommand(ComposerCommand::Send);
-    const QStringList boxes = ComposerTest::Presenter().Shown().mid(shown);
+    const QStringList boxes = BoxesShownSince(shown);
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_TRUE(boxes[0].contains(path)) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[1].contains(QStringLiteral("Unable to send this message!")));
@@ -496,7 +507,7 @@ TEST_F(ComposerSend, EmptyToRowAndAccountWithoutServerStopBeforeSending)
     ComposerTest::Presenter().AnswerNextBox(IDOK);
     qsizetype shown = ComposerTest::Presenter().Shown().size();
     composer->OnCommand(ComposerCommand::Send);
-    QStringList boxes = ComposerTest::Presenter().Shown().mid(shown);
+    QStringList boxes = BoxesShownSince(shown);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("Enter valid e-mail address!")));
     EXPECT_TRUE(composer->isVisible());
@@ -510,7 +521,7 @@ TEST_F(ComposerSend, EmptyToRowAndAccountWithoutServerStopBeforeSending)
     ComposerTest::Presenter().AnswerNextBox(IDOK);
     shown = ComposerTest::Presenter().Shown().size();
     composer->OnCommand(ComposerCommand::Send);
-    boxes = ComposerTest::Presenter().Shown().mid(shown);
+    boxes = BoxesShownSince(shown);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("don't have defined SMTP server")));
     EXPECT_EQ(SendingSmtp().DeliveredMessages(m_delivered + 1, 500).size(), m_delivered);

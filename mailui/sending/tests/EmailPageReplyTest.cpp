@@ -3,6 +3,7 @@
 #include "ComposerTestSupport.h"
 #include "SendingServers.h"
 
+#include "foundation/RegistryAccess.h"
 #include "foundation/html/CHtmlEditCtrl2.h"
 #include "mail/accounts/CEmailRawMessage.h"
 #include "mail/accounts/CPop3Connection.h"
@@ -49,6 +50,8 @@ QWidget* NewComposer(const QWidgetList& before)
 TEST(EmailPageReply, ReplyAndForwardOpenAComposerOnTheFetchedMessage)
 {
     ComposerTest::Prepare();
+    // The quoted page opens in the HTML editor, whatever mode earlier composers chose.
+    WriteRegInt(u"SEND_MAIL_IN_PLAIN_TEXT", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     ComposerTest::SetAccounts(1);
     EmailAccountSettings account;
     ASSERT_TRUE(TheAccountList().GetAccount(0, account));
@@ -88,13 +91,18 @@ TEST(EmailPageReply, ReplyAndForwardOpenAComposerOnTheFetchedMessage)
     page.show();
     page.OnSetActive();
     ASSERT_TRUE(RunEventsUntil([&] { return page.CurrentList() && page.CurrentList()->GetItemCount() == 1; }, 10000));
-    page.CurrentList()->selectRow(0);
 
     for (const int id : {1056, 1058}) {
         const QWidgetList before = QApplication::topLevelWidgets();
         auto* button = page.findChild<QPushButton*>(QString::number(id));
         ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(RunEventsUntil([&] { return button->isEnabled(); }, 5000));
+        // A refresh that rebuilds the list (a late one of the page's start) drops the
+        // selection: the row is chosen again until the buttons follow it.
+        ASSERT_TRUE(RunEventsUntil([&] {
+            if (page.CurrentList()->GetSelectedCount() != 1)
+                page.CurrentList()->selectRow(0);
+            return button->isEnabled();
+        }, 5000));
         button->click();
         QPointer<CSendEmailDlg> composer;
         ASSERT_TRUE(RunEventsUntil([&] { return (composer = qobject_cast<CSendEmailDlg*>(NewComposer(before))); }, 10000));

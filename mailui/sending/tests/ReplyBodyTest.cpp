@@ -5,6 +5,7 @@
 #include "mailui/sending/BuildBounceReport.h"
 #include "mailui/sending/CEmailReplyBody.h"
 #include "mailui/sending/PlainTextToHtmlDocument.h"
+#include "mailui/sending/WriteTextAsHtmlFile.h"
 #include "mail/store/CEmailHelperClient.h"
 #include "platform/Clock.h"
 
@@ -137,6 +138,44 @@ TEST_F(ReplyBody, GoldenReplyForwardAndReeditPages)
     EXPECT_EQ(Text(reedit), Text(QStringLiteral("<HTML>\r\n<HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"> \t\t</HEAD>\r\n"
                                      "<BODY text=\"#000080\">\r\n") +
                           inner + QStringLiteral("\r\n</BODY></HTML>")));
+}
+
+TEST_F(ReplyBody, QuotedBodyPointsToThePartFilesAndLosesLocalFileAddresses)
+{
+    const QList<CEmailReplyBody::InlinePart> parts{{QStringLiteral("cid:a1"), QStringLiteral("one.png")},
+                                                   {QStringLiteral("cid:a10"), QStringLiteral("ten.png")}};
+    const struct {
+        const char* name;
+        const char* body;
+        const char* inner;
+    } cases[] = {
+        {"any_case", "<img src=\"CID:a1\">", "<img src=\"file:///tmp/m/one.png\">"},
+        {"longest_reference", "<img src=\"cid:a10\"><img src=\"cid:A1\">",
+         "<img src=\"file:///tmp/m/ten.png\"><img src=\"file:///tmp/m/one.png\">"},
+        {"unknown_reference", "<img src=\"cid:b1\">", "<img src=\"cid:b1\">"},
+        {"broken_scheme", "<a href=\"fi&#10;le:///etc/x\" title=\"t\">k</a>", "<a title=\"t\">k</a>"},
+        {"unquoted", "<img src=file:///etc/x alt=p>", "<img alt=\"p\">"},
+        {"style_address", "<p style=\"background: url( 'F ILE:///x.png' )\">s</p>", "<p style=\"background: url()\">s</p>"},
+        {"other_schemes_stay", "<a href=\"https://example.org/file:x\">w</a>", "<a href=\"https://example.org/file:x\">w</a>"},
+    };
+    for (const auto& c : cases) {
+        QString charset;
+        const QString page = CEmailReplyBody::ComposePage(
+            QStringLiteral("<html><body>%1</body></html>").arg(QString::fromLatin1(c.body)), QString(),
+            QStringLiteral("/tmp/m"), parts, QString(), QString(), QString(), QString(), QString(),
+            CEmailReplyBody::REEDIT, charset);
+        EXPECT_TRUE(page.contains(QStringLiteral("<BODY>\r\n%1\r\n</BODY>").arg(QString::fromLatin1(c.inner))))
+            << c.name << ": " << Text(page);
+    }
+}
+
+TEST(AsciiWithCharacterReferences, EveryCharacterOutsideAsciiBecomesOneReference)
+{
+    QString text = QStringLiteral("a<\u0142>\U0001F600 ");
+    text += QChar(0xD800); // a half pair stands for the replacement character
+    text += QStringLiteral("z");
+    EXPECT_EQ(AsciiWithCharacterReferences(text).toStdString(), "a<&#322;>&#128512; &#65533;z");
+    EXPECT_EQ(AsciiWithCharacterReferences(QString()).toStdString(), "");
 }
 
 TEST_F(ReplyBody, ForwardOfARealMessageCarriesItsPartsAndNothingLocalOrActive)
