@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -39,6 +40,7 @@ namespace {
 constexpr char kLayoutValue[] = "_LIST_CTRL_EMAIL_FIND_";
 constexpr char kAutoSizeValue[] = "_Auto_size_find_msg";
 constexpr int kDefaultWidths[] = {50, 90, 145, 60, 25, 130};
+constexpr qint64 kPumpEveryMs = 15;
 
 int CompareResults(LPARAM item1, LPARAM item2, LPARAM sortRecord)
 {
@@ -356,6 +358,7 @@ void CEmailFindDlg::OnFindNow()
     }
     int examined = 0;
     int percent = 0;
+    QElapsedTimer pumped;
     for (const QString& folder : folders) {
         if (m_stop)
             break;
@@ -376,11 +379,14 @@ void CEmailFindDlg::OnFindNow()
                 m_progress->setValue(percent);
             }
             emit RowExamined(examined, total);
-            QApplication::processEvents();
+            // Window events run between rows, often enough for Stop and painting.
+            if (!pumped.isValid() || pumped.elapsed() >= kPumpEveryMs) {
+                QApplication::processEvents();
+                pumped.start();
+            }
             return true;
         });
-        for (int row : found)
-            AddResult(index.GetAt(row));
+        AddResults(index, found);
         if (grew) {
             CMailStoreLock lock;
             findCache.Save();
@@ -400,24 +406,29 @@ void CEmailFindDlg::OnFindNow()
     m_texts[0]->setFocus();
 }
 
-void CEmailFindDlg::AddResult(const CCachedEmail& row)
+void CEmailFindDlg::AddResults(const CEmailFolderCache& index, const QList<int>& found)
 {
-    const LPARAM position = LPARAM(m_results.size());
-    m_results.push_back(row);
-    ListItemModel::NewRow listed;
-    listed.texts = {FolderColumnText(FromSystemCodePage(row.m_sFolderName)),
-                    row.m_sSenderName,
-                    row.m_sSubject,
-                    QStringLiteral("%1 kb").arg(row.m_nTextLength / 1024.0, 0, 'f', 2),
-                    QString::number(row.m_nAttachments),
-                    row.m_sDateText};
-    listed.data = position;
     std::vector<ListItemModel::NewRow> rows;
-    rows.push_back(std::move(listed));
+    rows.reserve(size_t(found.size()));
+    for (int at : found) {
+        const CCachedEmail& row = index.GetAt(at);
+        ListItemModel::NewRow listed;
+        listed.texts = {FolderColumnText(FromSystemCodePage(row.m_sFolderName)),
+                        row.m_sSenderName,
+                        row.m_sSubject,
+                        QStringLiteral("%1 kb").arg(row.m_nTextLength / 1024.0, 0, 'f', 2),
+                        QString::number(row.m_nAttachments),
+                        row.m_sDateText};
+        listed.data = LPARAM(m_results.size());
+        m_results.push_back(row);
+        rows.push_back(std::move(listed));
+    }
+    const int before = m_list->GetItemCount();
     m_list->Model()->AppendRows(std::move(rows));
-    // Fit the columns once the first page is nearly full.
+    // Fit the columns once the first page is (nearly) full.
     const int rowHeight = std::max(1, m_list->verticalHeader()->defaultSectionSize());
-    if (m_list->GetItemCount() + 1 == m_list->viewport()->height() / rowHeight)
+    const int page = m_list->viewport()->height() / rowHeight;
+    if (before + 1 < page && m_list->GetItemCount() + 1 >= page)
         QTimer::singleShot(0, this, &CEmailFindDlg::AutoSizeResults);
 }
 

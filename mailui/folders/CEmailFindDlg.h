@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class CEmailFolderCache;
 class CListCtrlExtra;
 class QCheckBox;
 class QComboBox;
@@ -81,7 +82,7 @@ private:
     void BuildControls();
     void ChooseFolder();
     void SetSearching(bool searching);
-    void AddResult(const CCachedEmail& row);
+    void AddResults(const CEmailFolderCache& index, const QList<int>& found);
     void AutoSizeResults();
     void SetAdvancedCollapsed(bool collapsed);
 
