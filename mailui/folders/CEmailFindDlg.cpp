@@ -60,15 +60,6 @@ QString MainKey()
     return QString::fromUtf16(CALVORO_MAIN_KEY);
 }
 
-int MainDecimal(const char* name, int fallback)
-{
-    QString stored;
-    if (!ReadRegString(Wide(QString::fromLatin1(name)), stored, CALVORO_MAIN_KEY, HKEY_CURRENT_USER))
-        return fallback;
-    bool number = false;
-    const int value = stored.trimmed().toInt(&number);
-    return number ? value : fallback;
-}
 } // namespace
 
 CEmailFindDlg::CEmailFindDlg(const QString& folderText, bool userFolder, QWidget* parent)
@@ -233,14 +224,14 @@ void CEmailFindDlg::OnInitDialog()
         m_histories[i]->FillCombo(m_texts[i]);
         m_texts[i]->setCurrentText(QString());
     }
-    SetAdvancedCollapsed(MainDecimal("_FIND_DLG_COLAPSE", 1) != 0);
+    SetAdvancedCollapsed(ReadRegInt(u"_FIND_DLG_COLAPSE", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0);
     if (m_presetText.isEmpty()) {
         QString last;
         ReadRegString(u"_FIND_FOLDER", last, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
         if (last.isEmpty()) {
             SetFolderChoice(FolderChoiceEverything(), false);
         } else {
-            SetFolderChoice(last, MainDecimal("_FIND_ISUSER", 0) != 0);
+            SetFolderChoice(last, ReadRegInt(u"_FIND_ISUSER", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0);
         }
     } else {
         SetFolderChoice(m_presetText, m_userFolder);
@@ -434,7 +425,7 @@ void CEmailFindDlg::AddResults(const CEmailFolderCache& index, const QList<int>&
 
 void CEmailFindDlg::AutoSizeResults()
 {
-    if (MainDecimal(kAutoSizeValue, 1) != 0)
+    if (IsAutoSizeOn(QString::fromLatin1(kAutoSizeValue)))
         m_list->FitColumnsToWidth();
 }
 

@@ -50,17 +50,6 @@ QString MainKey()
     return QString::fromUtf16(CALVORO_MAIN_KEY);
 }
 
-// A decimal-text value of the main key.
-int MainDecimal(const QString& name, int fallback)
-{
-    QString stored;
-    if (!ReadRegString(Wide(name), stored, CALVORO_MAIN_KEY, HKEY_CURRENT_USER))
-        return fallback;
-    bool number = false;
-    const int value = stored.trimmed().toInt(&number);
-    return number ? value : fallback;
-}
-
 bool TrackingColumnsOn()
 {
     return ReadRegDword(u"EmailFolder_CVOSent", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0;
@@ -291,7 +280,7 @@ void CEmailFoldersDialog::OnInitDialog()
     m_folders.Load();
     QString last;
     ReadRegString(u"LastMailFolderSel", last, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
-    const int offset = MainDecimal(QStringLiteral("SPLITER_dlgfolders"), 0);
+    const int offset = ReadRegInt(u"SPLITER_dlgfolders", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     const int treeWidth = std::clamp(kTreeWidth + offset, SPLITTER_MIN, SPLITTER_MAX);
     m_splitter->setSizes({treeWidth, std::max(300, width() - treeWidth)});
     SetTrackingCheckState();
@@ -529,7 +518,7 @@ void CEmailFoldersDialog::FillList()
                                  DWORD(EMAIL_STATE_COLUMN_WIDTH) << 16);
     if (!m_list->RestoreColumnWidths())
         m_list->ResetColumnWidths();
-    const int dateType = MainDecimal(QStringLiteral("Tweak_EMAIL_SHOW_DATE_TYPE"), 0);
+    const int dateType = ReadRegInt(u"Tweak_EMAIL_SHOW_DATE_TYPE", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     std::vector<ListItemModel::NewRow> rows;
     rows.reserve(size_t(m_index.GetCount()));
     for (int i = 0; i < m_index.GetCount(); ++i) {
@@ -543,7 +532,7 @@ void CEmailFoldersDialog::FillList()
 
 void CEmailFoldersDialog::RefreshRows(const std::vector<int>& indexRows)
 {
-    const int dateType = MainDecimal(QStringLiteral("Tweak_EMAIL_SHOW_DATE_TYPE"), 0);
+    const int dateType = ReadRegInt(u"Tweak_EMAIL_SHOW_DATE_TYPE", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     for (int listRow = 0; listRow < m_list->GetItemCount(); ++listRow) {
         const int indexRow = int(m_list->GetItemData(listRow));
         if (std::find(indexRows.begin(), indexRows.end(), indexRow) == indexRows.end() || indexRow >= m_index.GetCount())

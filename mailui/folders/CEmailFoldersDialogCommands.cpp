@@ -44,16 +44,6 @@ constexpr int kMoveFolderImages[] = {1, 2, 3};
 constexpr WPARAM kAddressBookCommand = 32992;
 constexpr int kWhiteListSettings = 8;
 
-int MainDecimalValue(const QString& name, int fallback)
-{
-    QString stored;
-    if (!ReadRegString(Wide(name), stored, CALVORO_MAIN_KEY, HKEY_CURRENT_USER))
-        return fallback;
-    bool number = false;
-    const int value = stored.trimmed().toInt(&number);
-    return number ? value : fallback;
-}
-
 UINT EnabledIf(bool on)
 {
     return on ? MF_STRING : MF_STRING | MF_GRAYED;
@@ -291,7 +281,7 @@ void CEmailFoldersDialog::OnAddSenderToAddressBook()
 
 void CEmailFoldersDialog::OnNewMessage()
 {
-    if (MainDecimalValue(QStringLiteral("_Setup_Email_More_settings_DONT_USE_OUTLOOK_TO_SEND"), 1) == 0) {
+    if (ReadRegInt(u"_Setup_Email_More_settings_DONT_USE_OUTLOOK_TO_SEND", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) == 0) {
         QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + LangLine(478)));
         return;
     }

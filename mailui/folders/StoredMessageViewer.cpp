@@ -9,13 +9,7 @@
 
 bool ReadsInOwnReader()
 {
-    QString stored;
-    if (!ReadRegString(u"_Setup_Email_More_settings_DONT_USE_OUTLOOK_TO_READ", stored, CALVORO_MAIN_KEY,
-                       HKEY_CURRENT_USER))
-        return true;
-    bool number = false;
-    const int value = stored.trimmed().toInt(&number);
-    return !number || value != 0;
+    return ReadRegInt(u"_Setup_Email_More_settings_DONT_USE_OUTLOOK_TO_READ", 1, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) != 0;
 }
 
 bool OpenInDefaultMailProgram(const std::string& raw)
