@@ -126,6 +126,8 @@ CEmailFoldersDialog::CEmailFoldersDialog(QWidget* parent)
 
 CEmailFoldersDialog::~CEmailFoldersDialog()
 {
+    if (m_balloon)
+        m_balloon->close();
     SetShownMailFolder(QString(), 0);
 }
 
@@ -415,7 +417,9 @@ void CEmailFoldersDialog::SetTrackingCheckState()
     balloon.content = LangLine(1666);
     balloon.timeoutMs = 20000;
     const QPoint anchor = m_trackingCheck->mapToGlobal(QPoint(16, m_trackingCheck->height() / 2));
-    CBalloonWindow::Launch(balloon, anchor);
+    if (m_balloon)
+        m_balloon->close();
+    m_balloon = CBalloonWindow::Launch(balloon, anchor);
 }
 
 void CEmailFoldersDialog::OnTrackingCheck()

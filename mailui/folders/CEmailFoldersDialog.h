@@ -5,6 +5,7 @@
 // often recipients read the sent messages. Every change to the store goes through the
 // folder index and the store's operations, so the list, the index and the files stay in
 // step. The store posts WM_FOLDER_REFRESH to the window when it adds to the shown folder.
+#include "foundation/CBalloonWindow.h"
 #include "foundation/CResizableDialog.h"
 #include "mail/store/CEmailFolderCache.h"
 #include "mailui/CUserDefMailFolders.h"
@@ -108,11 +109,15 @@ public:
     QString StatusText(int pane) const;
     QFrame* TrackingPanel() const { return m_trackingPanel; }
     QCheckBox* TrackingCheck() const { return m_trackingCheck; }
+    // The warning that the tracking is not set up, while it shows.
+    CBalloonWindow* TrackingBalloon() const { return m_balloon; }
     // The tree item of a folder identifier, or of a root ("" gives none).
     QTreeWidgetItem* FolderItem(const QString& identifier) const;
     QTreeWidgetItem* UserFoldersRoot() const { return m_userRoot; }
     // The index rows of the selected list rows, in list order.
     std::vector<int> SelectedIndexRows() const;
+    // Their message file names (without extension).
+    QStringList SelectedFileNames() const;
     // The list's column that shows a field (-1 when not shown).
     enum class Column { State, Account, FromOrTo, FromOriginal, Email, Subject, Size, Attachments, Date, Rating,
                         Received, TimesRead, LastRead, Count };
@@ -185,6 +190,7 @@ private:
     QFrame* m_trackingPanel = nullptr;
     QCheckBox* m_trackingCheck = nullptr;
     QPushButton* m_refreshReports = nullptr;
+    QPointer<CBalloonWindow> m_balloon;
     QTreeWidgetItem* m_localRoot = nullptr;
     QTreeWidgetItem* m_userRoot = nullptr;
     CUserDefMailFolders m_folders;

@@ -73,6 +73,14 @@ bool CEmailFoldersDialog::LoadMessage(int indexRow, MAILDETAILS& record, std::st
     return true;
 }
 
+QStringList CEmailFoldersDialog::SelectedFileNames() const
+{
+    QStringList names;
+    for (int row : SelectedIndexRows())
+        names << m_index.GetAt(row).GetFileName();
+    return names;
+}
+
 void CEmailFoldersDialog::SaveIndexAndRefresh(const std::vector<int>& rows)
 {
     m_index.Save();
@@ -165,20 +173,18 @@ void CEmailFoldersDialog::OnForward()
 
 void CEmailFoldersDialog::OnMoveTo(const QString& folder)
 {
-    const std::vector<int> rows = SelectedIndexRows();
-    if (rows.empty() || IsDrafts() || folder == m_shownFolder)
+    const QStringList names = SelectedFileNames();
+    if (names.isEmpty() || IsDrafts() || folder == m_shownFolder)
         return;
-    QStringList names;
-    for (int row : rows)
-        names << m_index.GetAt(row).GetFileName();
     MoveMessagesToFolder(m_shownFolder, names, folder, Handle());
     RefreshFolder();
 }
 
 void CEmailFoldersDialog::OnDelete()
 {
-    const std::vector<int> rows = SelectedIndexRows();
-    if (rows.empty())
+    // By name: the folder may be reloaded while the question is open.
+    const QStringList names = SelectedFileNames();
+    if (names.isEmpty())
         return;
     CMessageBoxExtra box(this);
     box.SetText(QStringLiteral("\r\n") + LangLine(351));
@@ -194,36 +200,36 @@ void CEmailFoldersDialog::OnDelete()
     }
     if (box.DoModal() != IDOK)
         return;
-    QStringList names;
-    for (int row : rows)
-        names << m_index.GetAt(row).GetFileName();
     DeleteMessagesFromFolder(m_shownFolder, names, !trash && box.GetCheck(), Handle());
     RefreshFolder();
 }
 
 void CEmailFoldersDialog::OnBounce()
 {
-    const std::vector<int> rows = SelectedIndexRows();
-    if (rows.empty() || IsDrafts() || !TheServices().bounce)
+    const QStringList names = SelectedFileNames();
+    if (names.isEmpty() || IsDrafts() || !TheServices().bounce)
         return;
     if (TheServices().confirmBounce && !TheServices().confirmBounce(this))
         return;
     setEnabled(false);
-    for (int row : rows) {
+    for (const QString& name : names) {
+        // Each bounce lets window events run, so the row is found again by name.
+        const int row = m_index.FindByFileName(name);
         std::string raw;
         MAILDETAILS record;
-        if (!LoadMessage(row, record, raw))
+        if (row < 0 || !LoadMessage(row, record, raw))
             continue;
         record.bBounced = m_index.GetAt(row).m_bBounced;
         const int result = TheServices().bounce(record, this);
+        const int now = m_index.FindByFileName(name);
+        if (now < 0 || (result != 1 && result != 2))
+            break;
         CMailStoreLock lock;
         if (result == 1)
-            m_index.MarkBounced(row);
-        else if (result == 2)
-            m_index.MarkBounceFailed(row);
+            m_index.MarkBounced(now);
         else
-            break;
-        SaveIndexAndRefresh({row});
+            m_index.MarkBounceFailed(now);
+        SaveIndexAndRefresh({now});
     }
     setEnabled(true);
 }

@@ -1,7 +1,10 @@
 #include "mailui/folders/tests/FoldersTestStore.h"
 
 #include "foundation/CLang.h"
+#include "mail/store/CEmailFile.h"
+#include "mail/store/CEmailFolderCache.h"
 #include "mail/store/FolderOperations.h"
+#include "mail/store/MailFolders.h"
 #include "testsupport/DialogTestSupport.h"
 
 void FoldersTestStore::SetUpTestSuite()
@@ -27,4 +30,19 @@ QString StoreMessage(const QString& folder, const std::string& raw, bool read, c
 {
     return SaveMessageToFolder(raw, trackingKey, 0, FALSE, read ? TRUE : FALSE, FALSE, FALSE, FALSE, FALSE,
                                u"me@home.example"_qs, u"Home"_qs, folder, 0);
+}
+
+void WriteMessages(const QString& folder, int count, const std::function<std::string(int n)>& raw)
+{
+    ASSERT_TRUE(EnsureMailFolder(folder));
+    const QString path = GetMailFolderPath(folder);
+    for (int n = 0; n < count; ++n) {
+        CEmailFile message;
+        message.m_sText = raw(n);
+        ASSERT_TRUE(WriteFileWhole(path + QStringLiteral("/m%1.cv_mail").arg(n, 5, 10, QLatin1Char('0')),
+                                   message.ToBytes(), false));
+    }
+    CEmailFolderCache cache;
+    ASSERT_TRUE(cache.SetFolder(folder));
+    ASSERT_TRUE(cache.Rebuild());
 }

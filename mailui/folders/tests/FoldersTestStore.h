@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 
 class FoldersTestStore : public EmptyMailStore {
@@ -18,3 +19,6 @@ std::string RawMessage(const QString& from, const QString& subject, const std::s
                        const QString& date = QStringLiteral("Mon, 1 Jan 2024 10:00:00 +0000"));
 // Stores the message read (or unread) in the folder and gives its path.
 QString StoreMessage(const QString& folder, const std::string& raw, bool read = true, const QString& trackingKey = {});
+// Writes count messages straight into the folder (raw text of message n) and indexes them
+// by a rebuild: quick for large folders.
+void WriteMessages(const QString& folder, int count, const std::function<std::string(int n)>& raw);

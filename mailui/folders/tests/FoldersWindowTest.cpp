@@ -1,14 +1,13 @@
 #include "foundation/BCManagedMenu.h"
+#include "foundation/CBalloonWindow.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/controls/CListCtrlExtra.h"
 #include "mail/store/FolderOperations.h"
 #include "mailui/CListCtrlViewRich.h"
 #include "mailui/folders/CEmailFoldersDialog.h"
 #include "mailui/folders/tests/FoldersTestStore.h"
-#include "platform/DialogService.h"
 #include "testsupport/DialogTestSupport.h"
 #include "testsupport/EventLoopWait.h"
-#include "testsupport/ScriptedDialogPresenter.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -25,18 +24,25 @@
 namespace {
 using Column = CEmailFoldersDialog::Column;
 
+class MenuProbe : public BCManagedMenu {
+public:
+    MenuProbe()
+        : BCManagedMenu(QString(), QString(), 3, 20)
+    {
+    }
+    using BCManagedMenu::BuildMenu;
+};
+
 class FoldersWindow : public FoldersTestStore {
 protected:
     void SetUp() override
     {
         FoldersTestStore::SetUp();
-        DialogService::SetPresenter(&presenter);
         WriteRegString(u"LastMailFolderSel", QString(), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     }
     void TearDown() override
     {
         window.reset();
-        DialogService::SetPresenter(nullptr);
     }
 
     CEmailFoldersDialog& Open()
@@ -82,7 +88,6 @@ protected:
         return window->Index().GetAt(int(window->List()->GetItemData(RowOf(subject))));
     }
 
-    ScriptedDialogPresenter presenter;
     std::unique_ptr<CEmailFoldersDialog> window;
 };
 
@@ -108,6 +113,9 @@ TEST_F(FoldersWindow, SentFolderWithTrackingShowsItsColumnsAndPanel)
     EXPECT_TRUE(window->TrackingPanel()->isVisible());
     // Without the online service's client the tracking counts as not set up.
     EXPECT_EQ(window->TrackingCheck()->checkState(), Qt::PartiallyChecked);
+    ASSERT_NE(window->TrackingBalloon(), nullptr);
+    EXPECT_EQ(window->TrackingBalloon()->Title(), u"CVOnline service"_qs);
+    EXPECT_TRUE(window->TrackingBalloon()->Content().startsWith(u"Your CVOnline account is not set up yet."_qs));
     const int received = window->ListColumn(Column::Received);
     ASSERT_GE(received, 0);
     EXPECT_EQ(window->ListColumn(Column::TimesRead), received + 1);
@@ -170,8 +178,9 @@ TEST_F(FoldersWindow, DraftsOfferContinueEditAndOnlyTheirMenuItems)
     EXPECT_TRUE(window->ToolButton(1052)->isEnabled());
     EXPECT_EQ(window->ToolButton(1052)->text(), u"Continue edit"_qs);
 
-    BCManagedMenu menu(u"MenuColapseFoldersMain"_qs, QString::fromUtf16(CALVORO_MAIN_KEY), 3, 20, window.get());
+    MenuProbe menu;
     window->FillMessageListMenu(menu);
+    menu.BuildMenu();
     QStringList texts;
     for (QAction* action : menu.actions())
         if (!action->isSeparator())
@@ -224,8 +233,10 @@ TEST_F(FoldersWindow, LargeFoldersKeepTheirShownOrderAndSmallOnesDoNot)
     for (const int count : {301, 300}) {
         SCOPED_TRACE(count);
         const QString folder = QStringLiteral("USER_Big%1").arg(count);
-        for (int i = 0; i < count; ++i)
-            StoreMessage(folder, RawMessage(QStringLiteral("s%1@x.example").arg(i), QStringLiteral("subject %1").arg(count - i, 4, 10, QLatin1Char('0'))));
+        WriteMessages(folder, count, [count](int n) {
+            return RawMessage(QStringLiteral("s%1@x.example").arg(n),
+                              QStringLiteral("subject %1").arg(count - n, 4, 10, QLatin1Char('0')));
+        });
         Open();
         Show(folder);
         ASSERT_EQ(window->List()->GetItemCount(), count);
