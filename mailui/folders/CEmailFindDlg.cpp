@@ -87,15 +87,15 @@ void CEmailFindDlg::BuildControls()
     m_searchIn->installEventFilter(this);
     criteria->addWidget(m_searchIn, line++, 1);
     const struct {
-        int line;
+        QString caption;
         const char* id;
         const char* history;
-    } texts[] = {{1789, "1343", "FindDlg_History_1_"},
-                 {108, "1218", "FindDlg_History_2_"},
-                 {990, "1344", "FindDlg_History_3_"},
-                 {109, "8043", "FindDlg_History_4_"}};
+    } texts[] = {{LangLine(1789), "1343", "FindDlg_History_1_"},
+                 {LangLine(108), "1218", "FindDlg_History_2_"},
+                 {LangLine(990), "1344", "FindDlg_History_3_"},
+                 {LangLine(109), "8043", "FindDlg_History_4_"}};
     for (size_t i = 0; i < m_texts.size(); ++i) {
-        criteria->addWidget(new QLabel(LangLine(texts[i].line), this), line, 0);
+        criteria->addWidget(new QLabel(texts[i].caption, this), line, 0);
         m_texts[i] = new QComboBox(this);
         m_texts[i]->setEditable(true);
         m_texts[i]->setObjectName(QString::fromLatin1(texts[i].id));
@@ -117,8 +117,8 @@ void CEmailFindDlg::BuildControls()
     m_advanced = new QWidget(this);
     auto* advanced = new QGridLayout(m_advanced);
     advanced->setContentsMargins(12, 0, 0, 0);
-    const auto datePicker = [this](QCheckBox*& check, QDateTimeEdit*& picker, int captionLine, const char* id) {
-        check = new QCheckBox(LangLine(captionLine), m_advanced);
+    const auto datePicker = [this](QCheckBox*& check, QDateTimeEdit*& picker, const QString& caption, const char* id) {
+        check = new QCheckBox(caption, m_advanced);
         check->setObjectName(QString::fromLatin1(id) + QStringLiteral("_check"));
         picker = new QDateTimeEdit(QDateTime::currentDateTime(), m_advanced);
         picker->setObjectName(QString::fromLatin1(id));
@@ -126,8 +126,8 @@ void CEmailFindDlg::BuildControls()
         picker->setEnabled(false);
         connect(check, &QCheckBox::toggled, picker, &QWidget::setEnabled);
     };
-    datePicker(m_afterCheck, m_after, 1791, "1157");
-    datePicker(m_beforeCheck, m_before, 1790, "1496");
+    datePicker(m_afterCheck, m_after, LangLine(1791), "1157");
+    datePicker(m_beforeCheck, m_before, LangLine(1790), "1496");
     advanced->addWidget(m_afterCheck, 0, 0);
     advanced->addWidget(m_after, 0, 1);
     advanced->addWidget(m_beforeCheck, 1, 0);
@@ -164,18 +164,18 @@ void CEmailFindDlg::BuildControls()
     layout->addWidget(m_advanced);
 
     auto* buttons = new QHBoxLayout;
-    const auto button = [&](int captionLine, const char* id) {
-        auto* made = new QPushButton(LangLine(captionLine), this);
+    const auto button = [&](const QString& caption, const char* id) {
+        auto* made = new QPushButton(caption, this);
         made->setObjectName(QString::fromLatin1(id));
         made->setAutoDefault(false);
         buttons->addWidget(made);
         return made;
     };
-    m_findNow = button(1786, "1486");
-    m_newSearch = button(1787, "1492");
-    m_stopButton = button(168, "1487");
+    m_findNow = button(LangLine(1786), "1486");
+    m_newSearch = button(LangLine(1787), "1492");
+    m_stopButton = button(LangLine(168), "1487");
     buttons->addStretch(1);
-    m_close = button(52, "2");
+    m_close = button(LangLine(52), "2");
     m_stopButton->setEnabled(false);
     m_findNow->setDefault(true);
     connect(m_findNow, &QPushButton::clicked, this, &CEmailFindDlg::OnFindNow);

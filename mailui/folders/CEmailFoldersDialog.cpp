@@ -147,11 +147,12 @@ void CEmailFoldersDialog::BuildControls()
     m_toolBar = new QWidget(this);
     auto* tools = new QHBoxLayout(m_toolBar);
     tools->setContentsMargins(0, 0, 0, 0);
-    const auto addTool = [&](int id, int captionLine, int tipLine, void (CEmailFoldersDialog::*handler)()) {
+    const auto addTool = [&](int id, const QString& caption, const QString& tip,
+                             void (CEmailFoldersDialog::*handler)()) {
         auto* button = new QToolButton(m_toolBar);
         button->setObjectName(QString::number(id));
-        button->setText(LangLine(captionLine));
-        button->setToolTip(LangLine(tipLine));
+        button->setText(caption);
+        button->setToolTip(tip);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setAutoRaise(true);
         if (handler != nullptr)
@@ -159,9 +160,9 @@ void CEmailFoldersDialog::BuildControls()
         tools->addWidget(button);
         return button;
     };
-    addTool(1199, 1352, 144, &CEmailFoldersDialog::OnNewMessage);
-    addTool(1052, 1349, 142, &CEmailFoldersDialog::OnRead);
-    QToolButton* reply = addTool(1056, 1350, 355, nullptr);
+    addTool(1199, LangLine(1352), LangLine(144), &CEmailFoldersDialog::OnNewMessage);
+    addTool(1052, LangLine(1349), LangLine(142), &CEmailFoldersDialog::OnRead);
+    QToolButton* reply = addTool(1056, LangLine(1350), LangLine(355), nullptr);
     connect(reply, &QToolButton::clicked, this, [this] { OnReply(false); });
     auto* replyMenu = new QMenu(reply);
     replyMenu->setObjectName(QStringLiteral("1460"));
@@ -169,14 +170,14 @@ void CEmailFoldersDialog::BuildControls()
     replyMenu->addAction(LangLine(1357), this, [this] { OnReply(true); });
     reply->setMenu(replyMenu);
     reply->setPopupMode(QToolButton::MenuButtonPopup);
-    addTool(1058, 1351, 1335, &CEmailFoldersDialog::OnForward);
-    addTool(1054, 1353, 201, &CEmailFoldersDialog::OnDelete);
-    addTool(1459, 687, 687, &CEmailFoldersDialog::OnBounce);
-    addTool(1053, 1354, 349, &CEmailFoldersDialog::OnNewFilter);
-    addTool(1055, 1374, 1373, &CEmailFoldersDialog::ShowMoveMenu);
-    addTool(1485, 1785, 1785, &CEmailFoldersDialog::OnFind);
+    addTool(1058, LangLine(1351), LangLine(1335), &CEmailFoldersDialog::OnForward);
+    addTool(1054, LangLine(1353), LangLine(201), &CEmailFoldersDialog::OnDelete);
+    addTool(1459, LangLine(687), LangLine(687), &CEmailFoldersDialog::OnBounce);
+    addTool(1053, LangLine(1354), LangLine(349), &CEmailFoldersDialog::OnNewFilter);
+    addTool(1055, LangLine(1374), LangLine(1373), &CEmailFoldersDialog::ShowMoveMenu);
+    addTool(1485, LangLine(1785), LangLine(1785), &CEmailFoldersDialog::OnFind);
     tools->addStretch(1);
-    QToolButton* close = addTool(2, 52, 52, nullptr);
+    QToolButton* close = addTool(2, LangLine(52), LangLine(52), nullptr);
     connect(close, &QToolButton::clicked, this, &CEmailFoldersDialog::reject);
     layout->addWidget(m_toolBar);
 
@@ -300,12 +301,15 @@ void CEmailFoldersDialog::BuildTree(const QString& lastSelection)
     m_localRoot = new QTreeWidgetItem(m_tree, {LangLine(1361)});
     m_localRoot->setIcon(0, icons[0]);
     const struct {
-        int line;
+        QString text;
         int image;
         const char* folder;
-    } builtIn[] = {{1360, 6, kDraftsFolder}, {1362, 1, kSentFolder}, {1363, 2, kTrashFolder}, {1364, 3, kSpamFolder}};
+    } builtIn[] = {{LangLine(1360), 6, kDraftsFolder},
+                   {LangLine(1362), 1, kSentFolder},
+                   {LangLine(1363), 2, kTrashFolder},
+                   {LangLine(1364), 3, kSpamFolder}};
     for (const auto& entry : builtIn) {
-        auto* item = new QTreeWidgetItem(m_localRoot, {LangLine(entry.line)});
+        auto* item = new QTreeWidgetItem(m_localRoot, {entry.text});
         item->setIcon(0, icons[size_t(entry.image)]);
         item->setData(0, kFolderRole, QString::fromLatin1(entry.folder));
         item->setData(0, kRootMarkerRole, true);
