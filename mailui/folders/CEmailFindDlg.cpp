@@ -237,6 +237,7 @@ void CEmailFindDlg::OnInitDialog()
         SetFolderChoice(m_presetText, m_userFolder);
     }
     m_texts[0]->setFocus();
+    QTimer::singleShot(0, this, &CEmailFindDlg::AutoSizeResults);
 }
 
 void CEmailFindDlg::SetAdvancedCollapsed(bool collapsed)

@@ -37,7 +37,7 @@
 #include <memory>
 
 namespace {
-constexpr int kTreeWidth = 200;
+constexpr int kTreeWidth = 240;
 constexpr int kRootMarkerRole = Qt::UserRole;
 constexpr int kFolderRole = Qt::UserRole + 1;
 constexpr char kRootSuffix[] = "___CvROOT";
@@ -273,6 +273,7 @@ void CEmailFoldersDialog::BuildControls()
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
         const int offset = m_splitter->sizes().value(0) - kTreeWidth;
         WriteRegString(u"SPLITER_dlgfolders", QString::number(offset), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+        m_statusPanes[0]->setFixedWidth(m_splitter->sizes().value(0) + 5);
         AutoSizeIfWanted();
     });
 }
@@ -286,6 +287,8 @@ void CEmailFoldersDialog::OnInitDialog()
     const int offset = ReadRegInt(u"SPLITER_dlgfolders", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     const int treeWidth = std::clamp(kTreeWidth + offset, SPLITTER_MIN, SPLITTER_MAX);
     m_splitter->setSizes({treeWidth, std::max(300, width() - treeWidth)});
+    // The first pane of the status bar stands under the tree.
+    m_statusPanes[0]->setFixedWidth(treeWidth + 5);
     SetTrackingCheckState();
     BuildTree(last);
     if (m_tree->currentItem() == nullptr)
@@ -561,6 +564,7 @@ void CEmailFoldersDialog::RefreshFolder()
     m_index.SetFolder(m_shownFolder);
     m_index.Load(FALSE);
     FillList();
+    AutoSizeIfWanted();
     UpdateStatusBar();
     UpdateButtons();
 }

@@ -142,6 +142,7 @@ TEST_F(FolderSearch, BodySearchFillsTheCacheOnceAndListsFoldersByName)
         folders << dialog->ResultList()->GetItemText(row, CEmailFindDlg::COL_FOLDER);
     folders.sort();
     EXPECT_EQ(folders, QStringList({u"Kitchen"_qs, u"trash"_qs}));
+    QCoreApplication::processEvents();
     DialogTest::SaveScreenshot(dialog.get(), u"folders_search_results"_qs);
     EXPECT_TRUE(IndexInStep(u"USER_Kitchen"_qs));
 
