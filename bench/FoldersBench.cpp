@@ -103,11 +103,14 @@ int main(int argc, char** argv)
             return 1;
         }
         if (run == 0) {
-            for (int column = 0; column < window.List()->GetColumnCount(); ++column)
-                slowestSort = std::max(slowestSort, Ms([&] {
-                                           window.List()->SortByColumn(column);
-                                           Paint(window);
-                                       }));
+            for (int column = 0; column < window.List()->GetColumnCount(); ++column) {
+                const double sort = Ms([&] {
+                    window.List()->SortByColumn(column);
+                    Paint(window);
+                });
+                std::fprintf(stderr, "sort by column %d: %.0f ms\n", column, sort);
+                slowestSort = std::max(slowestSort, sort);
+            }
             window.List()->scrollToTop();
             Paint(window);
             scroll = Ms([&] {
@@ -118,6 +121,11 @@ int main(int argc, char** argv)
         window.reject();
     }
 
+    {
+        CEmailFolderCache index;
+        index.SetFolder(kFolder);
+        std::fprintf(stderr, "index load: %.0f ms\n", Ms([&] { index.Load(FALSE); }));
+    }
     std::vector<double> searches;
     int found = 0;
     for (int run = 0; run < 3; ++run) {

@@ -342,22 +342,24 @@ void CEmailFindDlg::OnFindNow()
     const FolderSearchCriteria criteria = Criteria();
     QStringList folders;
     GetFolderIdsForChoice(folders, m_userFolder ? TRUE : FALSE, m_searchIn->text(), m_folders);
+    // Each index is loaded once: for the total of rows, then searched.
+    std::vector<std::pair<QString, std::unique_ptr<CEmailFolderCache>>> indexes;
     int total = 0;
     for (const QString& folder : folders) {
-        CEmailFolderCache index;
-        if (index.SetFolder(folder) && index.Load(FALSE))
-            total += index.GetCount();
+        auto index = std::make_unique<CEmailFolderCache>();
+        if (!index->SetFolder(folder) || !index->Load(FALSE))
+            continue;
+        total += index->GetCount();
+        indexes.emplace_back(folder, std::move(index));
     }
     int examined = 0;
     int percent = 0;
     QElapsedTimer pumped;
-    for (const QString& folder : folders) {
+    for (auto& [folder, loaded] : indexes) {
         if (m_stop)
             break;
         m_status->setText(folder);
-        CEmailFolderCache index;
-        if (!index.SetFolder(folder) || !index.Load(FALSE))
-            continue;
+        CEmailFolderCache& index = *loaded;
         CEmailFindCache findCache;
         findCache.Load(folder);
         bool grew = false;

@@ -96,7 +96,17 @@ int CompareIndexRows(LPARAM item1, LPARAM item2, LPARAM sortRecord)
     const int count = source->index->GetCount();
     if (item1 < 0 || item2 < 0 || item1 >= count || item2 >= count)
         return 0;
-    const int result = CompareFolderRows(source->index->GetAt(int(item1)), source->index->GetAt(int(item2)), source->field);
+    if (source->keys.size() != size_t(count)) {
+        source->keys.clear();
+        source->keys.reserve(size_t(count));
+        for (int row = 0; row < count; ++row)
+            source->keys.push_back(MakeFolderSortKey(source->index->GetAt(row), source->field));
+    }
+    const FolderSortKey& key1 = source->keys[size_t(item1)];
+    const FolderSortKey& key2 = source->keys[size_t(item2)];
+    int result = CompareFolderSortKeys(key1, key2);
+    if (result == 0 && key1.partial)
+        result = CompareFolderRows(source->index->GetAt(int(item1)), source->index->GetAt(int(item2)), source->field);
     const int sign = result < 0 ? -1 : (result > 0 ? 1 : 0);
     return record->ascending ? sign : -sign;
 }
@@ -451,7 +461,7 @@ void CEmailFoldersDialog::InsertColumns(bool ownMessages, bool tracking)
     const auto add = [&](Column column, const QString& title, int format, PFNLVCOMPARE compare, FolderSortField field) {
         LPARAM parameter = 0;
         if (compare == CompareIndexRows) {
-            m_sortSources[size_t(next)] = {&m_index, field};
+            m_sortSources[size_t(next)] = {&m_index, field, {}};
             parameter = reinterpret_cast<LPARAM>(&m_sortSources[size_t(next)]);
         }
         m_list->InsertColumn(next, title, format, 60, -1, compare, parameter);
@@ -514,6 +524,7 @@ std::vector<QString> CEmailFoldersDialog::RowTexts(const CCachedEmail& row, int 
 
 void CEmailFoldersDialog::FillList()
 {
+    ForgetSortKeys();
     m_list->setUpdatesEnabled(false);
     m_list->DeleteAllItemsFast();
     while (m_list->GetColumnCount() > 0)
@@ -543,6 +554,7 @@ void CEmailFoldersDialog::FillList()
 
 void CEmailFoldersDialog::RefreshRows(const std::vector<int>& indexRows)
 {
+    ForgetSortKeys();
     const int dateType = ReadRegInt(u"Tweak_EMAIL_SHOW_DATE_TYPE", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     for (int listRow = 0; listRow < m_list->GetItemCount(); ++listRow) {
         const int indexRow = int(m_list->GetItemData(listRow));
@@ -555,6 +567,12 @@ void CEmailFoldersDialog::RefreshRows(const std::vector<int>& indexRows)
         m_list->Model()->SetItemImage(listRow, FolderRowImage(row));
     }
     m_list->viewport()->update();
+}
+
+void CEmailFoldersDialog::ForgetSortKeys()
+{
+    for (SortSource& source : m_sortSources)
+        source.keys.clear();
 }
 
 void CEmailFoldersDialog::RefreshFolder()
@@ -670,6 +688,7 @@ void CEmailFoldersDialog::KeepListOrder()
         m_index.AddRow(row);
     for (int row = 0; row < count; ++row)
         m_list->SetItemData(row, row);
+    ForgetSortKeys();
     m_index.Save();
 }
 

@@ -91,10 +91,12 @@ public:
     static void SetServices(Services services);
     static Services& TheServices();
 
-    // What a sorting column compares: rows of the index by one field.
+    // What a sorting column compares: rows of the index by one field, through keys made
+    // once per index row when a sort first needs them.
     struct SortSource {
         const CEmailFolderCache* index = nullptr;
         FolderSortField field = FolderSortField::State;
+        mutable std::vector<FolderSortKey> keys;
     };
 
     explicit CEmailFoldersDialog(QWidget* parent = nullptr);
@@ -167,6 +169,8 @@ private:
     void InsertColumns(bool ownMessages, bool tracking);
     std::vector<QString> RowTexts(const CCachedEmail& row, int dateType) const;
     void RefreshRows(const std::vector<int>& indexRows);
+    // After the rows of the index changed.
+    void ForgetSortKeys();
     void StartCounting();
     void OnFilesCounted(const QString& folder, int count, qint64 size);
     void KeepListOrder();

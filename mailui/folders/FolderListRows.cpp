@@ -3,6 +3,8 @@
 #include "foundation/LangLine.h"
 #include "mail/store/FormatMessageDate.h"
 
+#include <bit>
+
 namespace {
 template <typename T>
 int Order(const T& a, const T& b)
@@ -94,4 +96,65 @@ int CompareFolderRows(const CCachedEmail& a, const CCachedEmail& b, FolderSortFi
     }
     }
     return 0;
+}
+
+namespace {
+// The double's bits turned so that unsigned order is numeric order.
+uint64_t OrderedBits(double value)
+{
+    const auto bits = std::bit_cast<uint64_t>(value);
+    return (bits & 0x8000000000000000ULL) ? ~bits : bits | 0x8000000000000000ULL;
+}
+
+FolderSortKey TextKey(const QString& text)
+{
+    FolderSortKey key;
+    const qsizetype units = std::min<qsizetype>(text.size(), 12);
+    for (qsizetype i = 0; i < units; ++i)
+        key.words[size_t(i / 4)] |= uint64_t(text[i].unicode()) << (48 - 16 * (i % 4));
+    // A shorter text ends in zero units, which a longer one may also hold: the full
+    // comparison decides then too.
+    key.partial = true;
+    return key;
+}
+
+FolderSortKey NumberKey(double value)
+{
+    FolderSortKey key;
+    key.words[0] = OrderedBits(value);
+    return key;
+}
+} // namespace
+
+FolderSortKey MakeFolderSortKey(const CCachedEmail& row, FolderSortField field)
+{
+    switch (field) {
+    case FolderSortField::State:
+        return NumberKey(FolderRowStateScore(row));
+    case FolderSortField::From:
+        return TextKey(row.m_sFrom);
+    case FolderSortField::To:
+        return TextKey(row.m_sTo);
+    case FolderSortField::Subject:
+        return TextKey(row.m_sSubject);
+    case FolderSortField::Size:
+        return NumberKey(row.m_nTextLength);
+    case FolderSortField::Attachments:
+        return NumberKey(row.m_nAttachments);
+    case FolderSortField::Date: {
+        // Rows without a valid date come first, as CompareFolderRows orders them.
+        FolderSortKey key;
+        const bool valid = row.m_dtDate.GetStatus() == COleDateTime::valid;
+        key.words[0] = valid ? 1 : 0;
+        key.words[1] = valid ? OrderedBits(double(row.m_dtDate)) : 0;
+        return key;
+    }
+    case FolderSortField::FirstRead:
+        return NumberKey(TrackingSortTime(row, false));
+    case FolderSortField::LastRead:
+        return NumberKey(TrackingSortTime(row, true));
+    case FolderSortField::ReadCount:
+        return NumberKey(row.m_ReadTracking.IsTracked() ? row.m_ReadTracking.m_nReadCount : -1);
+    }
+    return {};
 }

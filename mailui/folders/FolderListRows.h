@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <array>
+#include <cstdint>
+
 // Pictures of the message list: 0 read, 1 read forwarded, 2 read replied, 3 unread, 4 unread
 // forwarded, 5 unread replied, 6 bounced, 7 bounce failed.
 int FolderRowImage(const CCachedEmail& row);
@@ -24,3 +27,22 @@ double TrackingSortTime(const CCachedEmail& row, bool lastRead);
 // The columns that compare index rows (each answers <0, 0 or >0 for ascending order).
 enum class FolderSortField { State, From, To, Subject, Size, Attachments, Date, FirstRead, LastRead, ReadCount };
 int CompareFolderRows(const CCachedEmail& a, const CCachedEmail& b, FolderSortField field);
+
+// A key that orders rows by one field as CompareFolderRows does, compared word by word: a
+// number whole, a text by its first twelve characters. Keys that compare equal leave the
+// order to CompareFolderRows, so a sort touches the rows' texts only for long common
+// beginnings.
+struct FolderSortKey {
+    std::array<uint64_t, 3> words{};
+    // Whether equal keys still need CompareFolderRows (texts longer than the key holds).
+    bool partial = false;
+};
+FolderSortKey MakeFolderSortKey(const CCachedEmail& row, FolderSortField field);
+inline int CompareFolderSortKeys(const FolderSortKey& a, const FolderSortKey& b)
+{
+    for (size_t i = 0; i < a.words.size(); ++i) {
+        if (a.words[i] != b.words[i])
+            return a.words[i] < b.words[i] ? -1 : 1;
+    }
+    return 0;
+}

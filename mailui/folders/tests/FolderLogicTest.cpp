@@ -98,6 +98,46 @@ TEST(FolderRows, TrackingColumnsSortUntrackedAndUnreadRowsAtTheirSentinels)
     EXPECT_GT(CompareFolderRows(a, b, FolderSortField::Size), 0);
 }
 
+TEST(FolderRows, SortKeysOrderRowsAsTheComparersDo)
+{
+    std::vector<CCachedEmail> rows;
+    const QString texts[] = {u""_qs, u"a"_qs, u"a\u0000"_qs, u"Person 12 <p12@x>"_qs, u"Person 12 <p13@x>"_qs,
+                             u"Person 120"_qs, u"Zebra"_qs, u"\u00e9t\u00e9"_qs, u"\U0001F600 smile"_qs};
+    int n = 0;
+    for (const QString& text : texts) {
+        CCachedEmail row = Tracked(n % 3 == 0 ? READ_TRACKING_INFO::kNotTracked : n % 3,
+                                   COleDateTime(1980 + n * 4, 1, 1, 0, 0, 0), COleDateTime(2000 - n, 1, 1, 0, 0, 0));
+        row.m_sFrom = row.m_sTo = row.m_sSubject = text;
+        row.m_nTextLength = (n * 7919) % 13 - 3;
+        row.m_nAttachments = n % 4 == 0 ? CCachedEmail::kAttachmentsUnknown : n % 4;
+        row.m_dtDate = COleDateTime(2024, 1 + n % 12, 1, 0, 0, 0);
+        if (n == 4)
+            row.m_dtDate.SetStatus(COleDateTime::invalid);
+        row.SetFlags(n * 5);
+        rows.push_back(row);
+        ++n;
+    }
+    const auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    for (const FolderSortField field :
+         {FolderSortField::State, FolderSortField::From, FolderSortField::To, FolderSortField::Subject,
+          FolderSortField::Size, FolderSortField::Attachments, FolderSortField::Date, FolderSortField::FirstRead,
+          FolderSortField::LastRead, FolderSortField::ReadCount}) {
+        for (const CCachedEmail& a : rows) {
+            for (const CCachedEmail& b : rows) {
+                const FolderSortKey keyA = MakeFolderSortKey(a, field), keyB = MakeFolderSortKey(b, field);
+                const int byKey = CompareFolderSortKeys(keyA, keyB);
+                const int byRow = sign(CompareFolderRows(a, b, field));
+                if (byKey != 0) {
+                    EXPECT_EQ(byKey, byRow) << int(field) << ' ' << a.m_sSubject.toStdString() << " / "
+                                            << b.m_sSubject.toStdString();
+                } else if (!keyA.partial) {
+                    EXPECT_EQ(byRow, 0) << int(field);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(FoldersTestStore, TrackingCellsShowNotTrackedNothingOrTheCount)
 {
     EXPECT_EQ(TrackingTimeText(CCachedEmail(), false, 0), u"-- not tracked --"_qs);
