@@ -108,7 +108,6 @@ int main(int argc, char** argv)
                     window.List()->SortByColumn(column);
                     Paint(window);
                 });
-                std::fprintf(stderr, "sort by column %d: %.0f ms\n", column, sort);
                 slowestSort = std::max(slowestSort, sort);
             }
             window.List()->scrollToTop();
@@ -121,11 +120,6 @@ int main(int argc, char** argv)
         window.reject();
     }
 
-    {
-        CEmailFolderCache index;
-        index.SetFolder(kFolder);
-        std::fprintf(stderr, "index load: %.0f ms\n", Ms([&] { index.Load(FALSE); }));
-    }
     std::vector<double> searches;
     int found = 0;
     for (int run = 0; run < 3; ++run) {

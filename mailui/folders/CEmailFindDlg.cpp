@@ -41,6 +41,7 @@ constexpr char kLayoutValue[] = "_LIST_CTRL_EMAIL_FIND_";
 constexpr char kAutoSizeValue[] = "_Auto_size_find_msg";
 constexpr int kDefaultWidths[] = {50, 90, 145, 60, 25, 130};
 constexpr qint64 kPumpEveryMs = 15;
+constexpr int kRowsPerClockRead = 32;
 
 int CompareResults(LPARAM item1, LPARAM item2, LPARAM sortRecord)
 {
@@ -373,8 +374,10 @@ void CEmailFindDlg::OnFindNow()
                 m_progress->setValue(percent);
             }
             emit RowExamined(examined, total);
-            // Window events run between rows, often enough for Stop and painting.
-            if (!pumped.isValid() || pumped.elapsed() >= kPumpEveryMs) {
+            // Window events run between rows, often enough for Stop and painting; the clock
+            // is read every few rows only.
+            if (examined % kRowsPerClockRead == 1 &&
+                (!pumped.isValid() || pumped.elapsed() >= kPumpEveryMs)) {
                 QApplication::processEvents();
                 pumped.start();
             }

@@ -109,7 +109,7 @@ uint64_t OrderedBits(double value)
 FolderSortKey TextKey(const QString& text)
 {
     FolderSortKey key;
-    const qsizetype units = std::min<qsizetype>(text.size(), 12);
+    const qsizetype units = std::min<qsizetype>(text.size(), qsizetype(key.words.size() * 4));
     for (qsizetype i = 0; i < units; ++i)
         key.words[size_t(i / 4)] |= uint64_t(text[i].unicode()) << (48 - 16 * (i % 4));
     // A shorter text ends in zero units, which a longer one may also hold: the full

@@ -29,11 +29,11 @@ enum class FolderSortField { State, From, To, Subject, Size, Attachments, Date, 
 int CompareFolderRows(const CCachedEmail& a, const CCachedEmail& b, FolderSortField field);
 
 // A key that orders rows by one field as CompareFolderRows does, compared word by word: a
-// number whole, a text by its first twelve characters. Keys that compare equal leave the
+// number whole, a text by its first 32 characters. Keys that compare equal leave the
 // order to CompareFolderRows, so a sort touches the rows' texts only for long common
 // beginnings.
 struct FolderSortKey {
-    std::array<uint64_t, 3> words{};
+    std::array<uint64_t, 8> words{};
     // Whether equal keys still need CompareFolderRows (texts longer than the key holds).
     bool partial = false;
 };
