@@ -4,6 +4,7 @@
 #include "foundation/controls/CListCtrlExtra.h"
 #include "mail/store/FolderOperations.h"
 #include "mailui/CListCtrlViewRich.h"
+#include "mailui/folders/CEmailFindDlg.h"
 #include "mailui/folders/CEmailFoldersDialog.h"
 #include "mailui/folders/tests/FoldersTestStore.h"
 #include "testsupport/DialogTestSupport.h"
@@ -377,4 +378,20 @@ TEST_F(FoldersWindow, UserFoldersAreMadeRenamedAndRemovedFromTheTree)
     EXPECT_EQ(FilesIn(u"CV_trash"_qs).size(), 2);
     EXPECT_EQ(window->FolderItem(u"USER_Holiday"_qs), nullptr);
     EXPECT_EQ(window->ShownFolder(), u"USER_New folder[2]"_qs);
+}
+
+TEST_F(FoldersWindow, FindOpensOnTheSelectedFolderWithItsOwnUserFlag)
+{
+    StoreMessage(u"USER_Drafts"_qs, RawMessage(u"Ann <ann@x.example>"_qs, u"mine"_qs));
+    Open();
+    for (const auto& [folder, user] : {std::pair{u"USER_Drafts"_qs, true}, std::pair{u"CV_drafts"_qs, false}}) {
+        Show(folder);
+        DialogTest::WhileModal([&] { window->OnFind(); return 0; }, [&, user = user](QWidget* dialog) {
+            auto* find = qobject_cast<CEmailFindDlg*>(dialog);
+            ASSERT_NE(find, nullptr);
+            EXPECT_EQ(find->FolderText(), u"Drafts"_qs);
+            EXPECT_EQ(find->UserFolderFlag(), user);
+            find->reject();
+        });
+    }
 }
