@@ -3,6 +3,7 @@
 #include "foundation/BCManagedMenu.h"
 #include "foundation/CBalloonWindow.h"
 #include "foundation/CBusyCursor.h"
+#include "foundation/CrashHandler.h"
 #include "foundation/HostMessages.h"
 #include "foundation/IconHandle.h"
 #include "foundation/LangLine.h"
@@ -616,7 +617,10 @@ void CEmailFoldersDialog::StartCounting()
     const QString folder = m_shownFolder;
     const int generation = m_countGeneration;
     auto result = std::make_shared<Count>();
-    QThread* thread = QThread::create([folder, result] { CountMessageFiles(result->files, result->size, folder); });
+    QThread* thread = QThread::create([folder, result] {
+        InstallTerminateHandler();
+        CountMessageFiles(result->files, result->size, folder);
+    });
     connect(thread, &QThread::finished, this, [this, folder, generation, result] {
         if (generation == m_countGeneration)
             OnFilesCounted(folder, result->files, result->size);
