@@ -5,6 +5,9 @@
 // even without the focus. A row's state is read from its record through the row key.
 #include "foundation/controls/CListCtrlExtra.h"
 
+#include <QPixmap>
+
+class CEmailFolderCache;
 class EMAILDATA;
 
 class CListCtrlViewRich : public CListCtrlExtra {
@@ -19,6 +22,17 @@ public:
 
     // The lists whose records the rows' keys name (none: no row is unread or spam-marked).
     void SetMessageSource(EMAILDATA* source) { m_messages = source; }
+    // Rows whose item data is their row in this folder index (the folders window).
+    void SetFolderSource(const CEmailFolderCache* folder) { m_folder = folder; }
+    // The column of the read counts, where a tracked message not read yet gets the
+    // warning picture (-1 for none).
+    void SetReadCountColumn(int column, const QPixmap& warning)
+    {
+        m_readCountColumn = column;
+        m_warning = warning;
+    }
+    // The picture drawn in a cell after the first column; null for none.
+    QPixmap CellImage(int row, int column) const;
     // A column whose text starts 12 pixels further right (-1 for none).
     void SetOffsetColumn(int column) { m_offsetColumn = column; }
     int OffsetColumn() const { return m_offsetColumn; }
@@ -35,6 +49,9 @@ public:
 
 private:
     EMAILDATA* m_messages = nullptr;
+    const CEmailFolderCache* m_folder = nullptr;
+    int m_readCountColumn = -1;
+    QPixmap m_warning;
     int m_offsetColumn = -1;
     bool m_showSelectionAlways = true;
     QFont m_heavyFont;

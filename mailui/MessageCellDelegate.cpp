@@ -41,6 +41,12 @@ void MessageCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         return;
     }
     const CListCtrlViewRich::RowState state = m_list->StateOfRow(index.row());
+    const QPixmap image = m_list->CellImage(index.row(), index.column());
+    if (!image.isNull()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->drawPixmap(option.rect.left() + 2, option.rect.top() + (option.rect.height() - image.height()) / 2, image);
+        return;
+    }
     if (!state.unread && !state.spam && !(selected && m_list->ShowSelectionAlways())) {
         QStyledItemDelegate::paint(painter, option, index);
         return;

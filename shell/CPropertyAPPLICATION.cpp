@@ -34,6 +34,8 @@
 #include "mailui/composer/ReplyComposer.h"
 #include "mailui/sending/ActiveSend.h"
 #include "mailui/serverops/AutoResponder.h"
+#include "mailui/folders/CEmailFindDlg.h"
+#include "mailui/folders/CEmailFoldersDialog.h"
 #include "mailui/serverops/InstallServerOperations.h"
 #include "mail/accounts/EMAILDATA.h"
 #include "mail/accounts/IMessageListStore.h"
@@ -88,6 +90,8 @@ constexpr int kTipOfTheDayCommand = 33017;
 constexpr int kBackupCommand = 33033;
 constexpr int kLiveUpdateCommand = 33034;
 constexpr int kNewMessageCommand = 57600;
+constexpr int kFindMessagesCommand = 33035;
+constexpr int kFoldersCommand = 33036;
 constexpr int kCloseInfoSeconds = 30;
 constexpr int kLangEmailPage = 23;
 // A plug-in's settings item in the Configuration menu: this plus the plug-in's index.
@@ -184,6 +188,8 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
         dialog.DoModal();
     };
     AddServerOperations(commands, *m_emailPage, TheEmailData());
+    commands.folders = [this] { OpenFoldersWindow(); };
+    InstallFoldersWindowServices(commands);
     m_emailPage->SetCommands(std::move(commands));
     InstallComposerServices();
     CSendEmailDlg::Services composerServices;
@@ -283,6 +289,37 @@ void CPropertyAPPLICATION::OnInitDialog()
         showMinimized();
 }
 
+void CPropertyAPPLICATION::InstallFoldersWindowServices(const EmailPageCommands& page)
+{
+    CEmailFoldersDialog::Services services;
+    services.compose = [this, compose = page.compose](QWidget*) {
+        if (compose)
+            compose(m_emailPage->SelectedAccount());
+    };
+    services.newFilter = [](const QString& from, const QString& subject, const QString& header, const QString& body,
+                            QWidget* parent) { CSetupEmailFiltry::AddFilterFromMessage(from, subject, header, body, parent); };
+    services.showMatchingFilters = [](const MAILDETAILS& record, QWidget* parent) {
+        CWhySpamDlg dialog(record, parent);
+        dialog.DoModal();
+    };
+    services.openSettings = [](int category, QWidget* parent) { OpenSettingsWindow(category, parent); };
+    services.addSenderToWhiteList = page.addSenderToWhiteList;
+    services.addSenderToAddressBook = page.addSenderToAddressBook;
+    CEmailFoldersDialog::SetServices(std::move(services));
+}
+
+void CPropertyAPPLICATION::OpenFoldersWindow()
+{
+    CEmailFoldersDialog folders(this);
+    folders.DoModal();
+}
+
+void CPropertyAPPLICATION::OpenFindWindow()
+{
+    CEmailFindDlg find(QString(), false, nullptr);
+    find.DoModal();
+}
+
 void CPropertyAPPLICATION::BuildMainMenu()
 {
     m_menuBar->clear();
@@ -290,6 +327,13 @@ void CPropertyAPPLICATION::BuildMainMenu()
     QAction* compose = file->addAction(QStringLiteral("$1352 New message"), m_emailPage, &CEmailPP::OnComposeMessage);
     compose->setShortcut(Qt::Key_F2);
     compose->setData(kNewMessageCommand);
+    QAction* find = file->addAction(QStringLiteral("$1785 Find messages"), this, &CPropertyAPPLICATION::OpenFindWindow);
+    find->setShortcut(Qt::Key_F3);
+    find->setData(kFindMessagesCommand);
+    QAction* folders =
+        file->addAction(QStringLiteral("$1356 View message folders"), this, &CPropertyAPPLICATION::OpenFoldersWindow);
+    folders->setShortcut(Qt::Key_F4);
+    folders->setData(kFoldersCommand);
     file->addSeparator();
     QAction* liveUpdate = file->addAction(QStringLiteral("$1441 Live-update of Calvoro"),
                                           [] { LaunchProgramFromInstallDir(QStringLiteral("Upgrade")); });

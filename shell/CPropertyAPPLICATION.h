@@ -21,6 +21,7 @@
 
 class AgentMailAnnouncer;
 class CEmailPP;
+struct EmailPageCommands;
 class CMainWindowTray;
 class CTrayArea;
 class IMailCheckWorker;
@@ -63,6 +64,11 @@ public:
     void OnAutoLockTimer();
     // Help menu's "Tip of the Day" (33017): the tip window, modal.
     void ShowTipOfTheDay();
+    // File menu's "View message folders" (33036, F4) and the e-mail page's Folders button:
+    // the local folders window, modal.
+    void OpenFoldersWindow();
+    // File menu's "Find messages" (33035, F3): the search of every local folder, modal.
+    void OpenFindWindow();
     // WM_SHOW_STARTUP_DIALOGS, acted on once per run: the first-run wizard while
     // "Show_cfg_wizard" is set (cleared first, so it runs once), then the tip of the day
     // unless switched off.
@@ -96,6 +102,8 @@ protected:
 
 private:
     void BuildMainMenu();
+    // What the folders window takes from the e-mail page's commands and the windows above.
+    void InstallFoldersWindowServices(const EmailPageCommands& page);
     void AddPluginMenuItems(QMenu* configuration);
     void OnSupportButton();
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);

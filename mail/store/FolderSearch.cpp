@@ -8,11 +8,6 @@
 #include <optional>
 
 namespace {
-bool Holds(const QString& field, const QString& wanted, Qt::CaseSensitivity cs)
-{
-    return wanted.isEmpty() || field.contains(wanted, cs);
-}
-
 // The row's body text from the cache, decoding and caching it on first use.
 std::optional<QString> BodyText(CCachedEmail& row, CEmailFindCache& findCache,
                                 std::optional<CEmailHelperClient>& helper, bool& cacheGrew)
@@ -39,14 +34,16 @@ QList<int> SearchFolder(CEmailFolderCache& cache, CEmailFindCache& findCache, co
     const Qt::CaseSensitivity cs = criteria.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     std::optional<CEmailHelperClient> helper;
     const TextFinder bodyFinder(criteria.text, cs);
+    const TextFinder toFinder(criteria.to, cs);
+    const TextFinder fromFinder(criteria.from, cs);
+    const TextFinder subjectFinder(criteria.subject, cs);
     QList<int> found;
     cacheGrew = false;
     for (int i = 0; i < cache.GetCount(); ++i) {
         if (proceed && !proceed(i))
             break;
         CCachedEmail& row = cache.GetAt(i);
-        if (!Holds(row.m_sTo, criteria.to, cs) || !Holds(row.m_sFrom, criteria.from, cs) ||
-            !Holds(row.m_sSubject, criteria.subject, cs))
+        if (!toFinder.FoundIn(row.m_sTo) || !fromFinder.FoundIn(row.m_sFrom) || !subjectFinder.FoundIn(row.m_sSubject))
             continue;
         if (criteria.withAttachments && row.m_nAttachments == 0)
             continue;
