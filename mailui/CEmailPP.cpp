@@ -308,8 +308,10 @@ LRESULT CEmailPP::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         OnUpdateMailButtons();
         return 0;
     case WM_MAILCHECK_PROGRESS:
-        m_pie->SetPos(std::clamp(int(wParam), 0, 100));
+        OnMailCheckProgress(wParam, lParam);
         return 0;
+    case WM_OPEN_ADJACENT_MESSAGE:
+        return OnOpenAdjacentMessage(wParam, lParam);
     case WM_ADD_SENDER_TO_ADDRESS_BOOK:
         OnAddSenderToAddressBook();
         return 0;
@@ -732,15 +734,78 @@ void CEmailPP::OnUpdateMailButtons()
 {
     CListCtrlViewRich* list = CurrentList();
     const int selected = list ? list->GetSelectedCount() : 0;
-    bool busy = false;
-    if (m_selectedAccount >= 0) {
-        EmailAccountSettings settings;
-        busy = TheAccountList().GetAccount(m_selectedAccount, settings) && settings.bBusy;
-    }
     for (int id : {1052, 1056, 1058})
         m_buttons[id]->setEnabled(selected == 1);
     for (int id : {1054, 1459})
-        m_buttons[id]->setEnabled(selected >= 1 && !busy);
+        m_buttons[id]->setEnabled(selected >= 1);
+    // While the account's server is in use nothing may be deleted there; a message can
+    // still be read when the check brings bodies along.
+    EmailAccountSettings settings;
+    if (m_selectedAccount >= 0 && TheAccountList().GetAccount(m_selectedAccount, settings) && settings.bBusy) {
+        m_buttons[1054]->setEnabled(false);
+        m_buttons[1052]->setEnabled(settings.bDloadBody && selected > 0);
+    }
+}
+
+void CEmailPP::OnMailCheckProgress(WPARAM wParam, LPARAM lParam)
+{
+    switch (int(wParam)) {
+    case -3:
+        m_pie->SetPos(0);
+        break;
+    case -2:
+        m_pie->SetRange(0, int(lParam));
+        m_pie->SetPos(0);
+        break;
+    case -1:
+        m_pie->SetRange(0, 100);
+        m_pie->SetPos(100);
+        break;
+    case 0:
+        m_pie->OffsetPos(int(lParam));
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT CEmailPP::OnOpenAdjacentMessage(WPARAM direction, LPARAM deleted)
+{
+    constexpr WPARAM kAbove = 0x100;
+    CListCtrlViewRich* list = CurrentList();
+    if (list == nullptr)
+        return 0;
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return 0;
+    int first = selected.front().row();
+    for (const QModelIndex& row : selected)
+        first = std::min(first, row.row());
+    const int adjacent = direction == kAbove ? first - 1 : first + 1;
+    if (adjacent < 0 || adjacent >= list->GetItemCount())
+        return 0;
+    const QModelIndex target = list->Model()->index(adjacent, 0);
+    list->selectionModel()->setCurrentIndex(
+        target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->scrollTo(target);
+    StoreSelectionFlags();
+    // A record without a unique identifier is remembered by its index, which moves up by
+    // one once the reader's message before it is gone.
+    const LPARAM openKey = list->GetItemData(first);
+    const LPARAM nextKey = list->GetItemData(adjacent);
+    if (deleted && MessageRowAccount(openKey) == MessageRowAccount(nextKey) &&
+        MessageRowIndex(nextKey) > MessageRowIndex(openKey)) {
+        const int account = MessageRowAccount(nextKey);
+        const int index = MessageRowIndex(nextKey);
+        std::lock_guard<CCriticalSection> lock(m_messages.Lock());
+        const auto& records = m_messages.lists[size_t(account)];
+        if (size_t(index) < records.size() && records[size_t(index)].sUid.isEmpty()) {
+            m_selectedMessages.remove(SelectionIdentity(account, records[size_t(index)], index));
+            m_selectedMessages.insert(SelectionIdentity(account, records[size_t(index)], index - 1));
+        }
+    }
+    QMetaObject::invokeMethod(this, &CEmailPP::OnReadMessage, Qt::QueuedConnection);
+    return ADJACENT_OPENED;
 }
 
 void CEmailPP::OnCheckNow()
