@@ -34,7 +34,7 @@ MAILDETAILS Offer(int n)
     const std::string id = n % 2 == 0 ? std::to_string(n * 97) + "@log.example" : std::to_string(n) + "@new.example";
     MAILDETAILS record;
     record.sRawHeader = "From: Known <known@example.org>\r\nSubject: offer\r\nMessage-ID: <" + id + ">";
-    record.sFrom = QStringLiteral("Known <known@example.org>");
+    record.sFrom = QStringLiteral("known@example.org");
     record.sFromRaw = record.sFrom;
     record.sSubject = QStringLiteral("offer");
     return record;
@@ -50,8 +50,11 @@ int main(int argc, char** argv)
     EmailAccountSettings account;
     account.sEmail = QStringLiteral("me@example.org");
     account.sShortName = QStringLiteral("Me");
+    account.sPOP3server = QStringLiteral("localhost");
+    account.sLogin = QStringLiteral("me");
     account.bEnableAutoResponder = TRUE;
-    if (!GetAppLang().Load(QStringLiteral(LANGUAGE_FILE)) || !account.SaveAccountSettings(0) ||
+    if (!GetAppLang().Load(QStringLiteral(LANGUAGE_FILE)) || !CreateRegKey(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY) ||
+        !account.SaveAccountSettings(0) ||
         TheAccountList().Reload() != 1) {
         std::fprintf(stderr, "could not prepare the program's settings\n");
         return 1;
@@ -79,7 +82,8 @@ int main(int argc, char** argv)
     QFile answered(TempFile("auto_responder.log"));
     const qint64 lines = answered.open(QIODevice::ReadOnly) ? answered.readAll().count('\n') : 0;
     if (lines != kLogged + kOffers / 2 || !AutoResponder::Instance().WaitUntilIdle(0)) {
-        std::fprintf(stderr, "the log holds %lld lines, not %d\n", static_cast<long long>(lines), kLogged + kOffers / 2);
+        std::fprintf(stderr, "the log holds %lld lines (%d expected), or a reply was queued\n",
+                     static_cast<long long>(lines), kLogged + kOffers / 2);
         return 1;
     }
     std::printf("bench autoreply_offer_100k_log: %.3f ms (target <= 2)\n", ms / kOffers);

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -106,7 +107,8 @@ int main(int argc, char** argv)
         return 1;
     }
     Deliver(dovecot, 0, kMessages);
-    CEmailPP page(TheEmailData());
+    auto shown = std::make_unique<CEmailPP>(TheEmailData());
+    CEmailPP& page = *shown;
     page.resize(900, 500);
     page.show();
     page.OnSetActive();
@@ -140,7 +142,7 @@ int main(int argc, char** argv)
     std::printf("delete of %d of %d messages keeping copies: runs %.2f .. %.2f s\n", kDeleted, kMessages, runs.front(),
                 runs.back());
     std::printf("bench server_delete_500_of_10k: %.2f s (target <= 10)\n", runs[runs.size() / 2]);
-    page.hide();
+    shown.reset();
     dovecot.Stop();
     std::filesystem::remove_all(folder);
     TestHome::Leave();

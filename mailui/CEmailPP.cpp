@@ -18,6 +18,7 @@
 #include "mail/store/FolderOperations.h"
 #include "mail/store/FormatMessageDate.h"
 #include "mail/store/MailFolders.h"
+#include "mail/store/MessageFlags.h"
 #include "mail/store/MessageLog.h"
 #include "mailui/CUserDefMailFolders.h"
 #include "mailui/FolderChoice.h"
@@ -65,15 +66,9 @@ constexpr UINT kCheckIcon = 8002;
 constexpr UINT kCancelIcon = 8064;
 constexpr int kButtonIconSize = 16;
 
-constexpr int kMessageLogLimit = 50000;
 // New rows go to their places one by one while they are fewer than the rows already
 // listed divided by this; more are appended and the list sorted once.
 constexpr size_t kSortedInsertShare = 16;
-const QString kReadLog = QStringLiteral("__read_messages.log");
-const QString kForwardedLog = QStringLiteral("__forwarded_messages.log");
-const QString kRepliedLog = QStringLiteral("__replied_messages.log");
-const QString kBouncedLog = QStringLiteral("__bounced_messages.log");
-const QString kBounceFailedLog = QStringLiteral("__bounced_err_messages.log");
 
 // The built-in folders of the copy and move menus (sent, trash, spam), their names and
 // pictures.
@@ -131,6 +126,17 @@ int GetMessageStateImage(const MAILDETAILS& record)
     if (record.bRead)
         return record.bForwarded ? 1 : (record.bReplied ? 2 : 0);
     return record.bForwarded ? 4 : (record.bReplied ? 5 : 3);
+}
+
+int GetCachedMessageStateImage(const MessageFlags& flags)
+{
+    MAILDETAILS scratch;
+    scratch.bRead = flags.m_bRead;
+    scratch.bForwarded = flags.m_bForwarded;
+    scratch.bReplied = flags.m_bReplied;
+    scratch.bBounced = flags.m_bBounced;
+    scratch.bBounceFailed = flags.m_bBounceFailed;
+    return GetMessageStateImage(scratch);
 }
 
 QString BuildReplyMailto(const QString& address, const QString& subject)
@@ -1331,14 +1337,14 @@ void CEmailPP::MarkSelectedMessages(int kind)
             };
             if (kind == MARK_READ && !record.bRead) {
                 record.bRead = 1;
-                changes.push_back({logKey, MessageLogAdd, kReadLog});
+                changes.push_back({logKey, MessageLogAdd, kReadMessagesLog});
             } else if (kind == MARK_UNREAD) {
-                clear(record.bRead, kReadLog);
+                clear(record.bRead, kReadMessagesLog);
             } else if (kind == MARK_CLEAR_STATUS) {
-                clear(record.bBounced, kBouncedLog);
-                clear(record.bBounceFailed, kBounceFailedLog);
-                clear(record.bForwarded, kForwardedLog);
-                clear(record.bReplied, kRepliedLog);
+                clear(record.bBounced, kBouncedMessagesLog);
+                clear(record.bBounceFailed, kBounceFailedMessagesLog);
+                clear(record.bForwarded, kForwardedMessagesLog);
+                clear(record.bReplied, kRepliedMessagesLog);
             }
             rows.push_back(selected.row());
         }
@@ -1346,7 +1352,7 @@ void CEmailPP::MarkSelectedMessages(int kind)
     // The logs are files: written after the lock is released, so the worker never waits
     // on the disk.
     for (const LogChange& change : changes)
-        UpdateMessageLog(change.key, change.operation, change.log, kMessageLogLimit);
+        UpdateMessageLog(change.key, change.operation, change.log, kMessageLogLength);
     if (stale) {
         RefreshMessageList(TRUE);
         return;

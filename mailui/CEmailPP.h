@@ -25,6 +25,7 @@
 class BCManagedMenu;
 class CPieProgress;
 class CResizableSheetNonModal;
+struct MessageFlags;
 class EMAILDATA;
 class IMailCheckWorker;
 class MAILDETAILS;
@@ -251,6 +252,8 @@ private:
 // The state image of a message: bounced 6, bounce failed 7; read: forwarded 1, replied 2,
 // else 0; unread: forwarded 4, replied 5, else 3.
 int GetMessageStateImage(const MAILDETAILS& record);
+// The same picture for the summary row of a stored message.
+int GetCachedMessageStateImage(const MessageFlags& flags);
 // "mailto:" with the bare address and the subject percent-encoded, so a received subject
 // cannot add fields of its own to the request.
 QString BuildReplyMailto(const QString& address, const QString& subject);

@@ -53,7 +53,8 @@ bool AnsweredMessagesLog::TestAndAdd(const QString& path, const std::string& key
     if (m_keys.count(key))
         return true;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (AppendToFile(path, QByteArray::fromStdString(key)))
+    // Cheap to lose, as the other action logs: a power cut costs at most one repeated answer.
+    if (AppendToFile(path, QByteArray::fromStdString(key), false))
         m_keys.insert(key);
     Remember(path);
     return false;

@@ -36,9 +36,6 @@ constexpr int kLangLookingUp = 700;
 
 // Bounces go straight to the exchanger, as one mail server hands mail to another.
 constexpr int kExchangerPort = 25;
-constexpr int kMessageLogLimit = 50000;
-const QString kBouncedLog = QStringLiteral("__bounced_messages.log");
-const QString kBounceFailedLog = QStringLiteral("__bounced_err_messages.log");
 const QString kErrorsValue = QStringLiteral("BOUNCE_ERR");
 
 bool AskToBounceAgain(const MAILDETAILS& record)
@@ -92,10 +89,10 @@ int StoreOutcome(CEmailPP& page, EMAILDATA& messages, LPARAM key, const MAILDETA
     // the disk.
     const QString logKey = MessageLogKeyOf(bounced);
     if (result == BounceSent) {
-        UpdateMessageLog(logKey, MessageLogAdd, kBouncedLog, kMessageLogLimit);
-        UpdateMessageLog(logKey, MessageLogRemove, kBounceFailedLog, kMessageLogLimit);
+        UpdateMessageLog(logKey, MessageLogAdd, kBouncedMessagesLog, kMessageLogLength);
+        UpdateMessageLog(logKey, MessageLogRemove, kBounceFailedMessagesLog, kMessageLogLength);
     } else {
-        UpdateMessageLog(logKey, MessageLogAdd, kBounceFailedLog, kMessageLogLimit);
+        UpdateMessageLog(logKey, MessageLogAdd, kBounceFailedMessagesLog, kMessageLogLength);
     }
     return index < 0 ? -1 : page.RowOfMessage(account, index);
 }

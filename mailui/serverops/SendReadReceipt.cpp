@@ -29,9 +29,6 @@ constexpr int kLangQuestion = 1741;
 constexpr int kLangReadPrefix = 1742;
 constexpr int kLangNotice = 1743;
 
-constexpr int kMessageLogLimit = 50000;
-const QString kReceiptLog = QStringLiteral("__notify_disp_messages.log");
-
 // The local time now, as "%c %Z" gives it.
 QString NowWithZone()
 {
@@ -59,10 +56,10 @@ void SendReadReceipt(const MAILDETAILS& record, QWidget* parent, const EmailAcco
     if (account.sSMTPserver.isEmpty() || record.sNotifyAddress.isEmpty())
         return;
     const QString logKey = MessageLogKeyOf(record);
-    if (UpdateMessageLog(logKey, MessageLogTest, kReceiptLog, kMessageLogLimit))
+    if (UpdateMessageLog(logKey, MessageLogTest, kReadReceiptMessagesLog, kMessageLogLength))
         return;
     // Logged before the question, so it is asked only once whatever the answer.
-    UpdateMessageLog(logKey, MessageLogAdd, kReceiptLog, kMessageLogLimit);
+    UpdateMessageLog(logKey, MessageLogAdd, kReadReceiptMessagesLog, kMessageLogLength);
     MessageBoxRequest question;
     question.text = LangLine(kLangQuestion);
     question.type = MB_YESNO | MB_ICONQUESTION;

@@ -7,6 +7,7 @@
 #include "foundation/controls/CResizableSheetNonModal.h"
 #include "mail/accounts/EMAILDATA.h"
 #include "mail/accounts/EmailAccountList.h"
+#include "mail/store/MessageFlags.h"
 #include "mail/store/MessageLog.h"
 #include "mail/worker/GetAccountPassword.h"
 #include "mail/worker/GetNetworkTimeoutMs.h"
@@ -352,6 +353,25 @@ TEST(PageActions, ButtonsFollowTheSelectionAndTheBusyAccount)
                 << "button " << ids[n] << " selected " << c.selected << " busy " << c.busy << " bodies " << c.bodies;
     }
     TheAccountList().SetBusy(0, FALSE);
+}
+
+TEST(PageActions, StoredMessagesShowTheStatePicturesOfListedOnes)
+{
+    const std::pair<int32_t, int> cases[] = {
+        {MessageFlags::FlagRead, 0},
+        {MessageFlags::FlagRead | MessageFlags::FlagForwarded | MessageFlags::FlagReplied, 1},
+        {MessageFlags::FlagRead | MessageFlags::FlagReplied, 2},
+        {0, 3},
+        {MessageFlags::FlagSpam | MessageFlags::FlagForwarded, 4},
+        {MessageFlags::FlagReplied, 5},
+        {MessageFlags::FlagBounced | MessageFlags::FlagBounceFailed, 6},
+        {MessageFlags::FlagRead | MessageFlags::FlagBounceFailed, 7},
+    };
+    for (const auto& [word, image] : cases) {
+        MessageFlags flags;
+        flags.SetFlags(word);
+        EXPECT_EQ(GetCachedMessageStateImage(flags), image) << word;
+    }
 }
 
 TEST(PageActions, CheckProgressMovesThePie)

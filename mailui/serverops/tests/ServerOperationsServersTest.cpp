@@ -12,6 +12,7 @@
 #include "mailui/CListCtrlViewRich.h"
 #include "mailui/MessageRowKey.h"
 #include "mail/store/MessageLog.h"
+#include "mailui/sending/CWaitForEmail.h"
 #include "mailui/serverops/AutoResponder.h"
 #include "mailui/serverops/BounceMessage.h"
 #include "mailui/serverops/PageServerOperations.h"
@@ -363,6 +364,28 @@ MAILDETAILS Listed(int account, int index)
     return TheEmailData().lists[size_t(account)][size_t(index)];
 }
 
+// Saves the first wait window that shows while it lives, as the user sees it.
+class WaitWindowScreenshot {
+public:
+    explicit WaitWindowScreenshot(const QString& name)
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, name] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (qobject_cast<CWaitForEmail*>(window) && window->isVisible()) {
+                    DialogTest::SaveScreenshot(window, name);
+                    m_saved = true;
+                    m_poll.stop();
+                }
+        });
+        m_poll.start(1);
+    }
+    bool Saved() const { return m_saved; }
+
+private:
+    QTimer m_poll;
+    bool m_saved = false;
+};
+
 bool Logged(const MAILDETAILS& record, const char* log)
 {
     return UpdateMessageLog(record, MessageLogTest, QString::fromLatin1(log), 50000) != FALSE;
@@ -410,6 +433,7 @@ TEST_F(Bounce, ReportReachesTheExchangerAndMarksFollowTheOutcome)
     ShownPage shown;
     shown.presenter.AnswerNextBox(IDYES); // the question before bouncing
     shown.presenter.AnswerNextBox(IDOK);  // no exchanger for the second sender
+    const WaitWindowScreenshot screenshot(QStringLiteral("email_bounce_progress"));
     BounceSelectedMessages(shown.page, TheEmailData(), {MakeMessageRowKey(0, 0), MakeMessageRowKey(0, 1)});
     const QStringList shownBoxes = shown.presenter.Shown();
     ASSERT_EQ(shownBoxes.size(), 2) << shownBoxes.join('\n').toStdString();
@@ -436,6 +460,7 @@ TEST_F(Bounce, ReportReachesTheExchangerAndMarksFollowTheOutcome)
     EXPECT_EQ(GetMessageStateImage(bounced), 6);
     EXPECT_EQ(GetMessageStateImage(failed), 7);
     EXPECT_TRUE(shown.page.isEnabled());
+    EXPECT_TRUE(screenshot.Saved());
 
     // Bouncing the bounced message again asks first; No sends nothing and changes nothing.
     shown.presenter.AnswerNextBox(IDYES);
@@ -466,7 +491,9 @@ TEST(ReadReceipt, AskedOnceAndSentToTheAskingAddress)
     presenter.AnswerNextBox(IDNO);
     SendReadReceipt(asking("r1"), nullptr, account);
     presenter.AnswerNextBox(IDYES);
+    const WaitWindowScreenshot screenshot(QStringLiteral("read_receipt_progress"));
     SendReadReceipt(asking("r2"), nullptr, account);
+    EXPECT_TRUE(screenshot.Saved());
     SendReadReceipt(asking("r1"), nullptr, account);
     SendReadReceipt(asking("r2"), nullptr, account);
     MAILDETAILS unasked = ReceivedFrom(QStringLiteral("sender@localhost"), QStringLiteral("r3"));
