@@ -245,6 +245,14 @@ TEST(AutoResponse, LogsKeepMessagesAndWholeSenders)
     EXPECT_TRUE(IsAlreadyAnswered(anonymous, QStringLiteral("t_answered.log")));
     EXPECT_TRUE(ReadAll(TempFile(QStringLiteral("t_answered.log"))).endsWith("cy@x.org|offer|Mon, 1 Jan 2024\r\n"));
     EXPECT_EQ(presenter.Shown().size(), 1);
+    // Another writer's lines count at once; a line cut short by a crash names nothing.
+    {
+        QFile log(TempFile(QStringLiteral("t_answered.log")));
+        ASSERT_TRUE(log.open(QIODevice::Append));
+        log.write("message-id: <elsewhere@x.org>\r\nmessage-id: <cut@x.org>");
+    }
+    EXPECT_TRUE(IsAlreadyAnswered(Received("Message-ID: <elsewhere@x.org>", "dee@x.org"), QStringLiteral("t_answered.log")));
+    EXPECT_FALSE(IsAlreadyAnswered(Received("Message-ID: <cut@x.org>", "eve@x.org"), QStringLiteral("t_answered.log")));
 
     // Senders: newest first, whole addresses only.
     EXPECT_FALSE(IsSenderAlreadyAnswered(Received("", "JoAnn@x.org"), QStringLiteral("t_senders.log")));
