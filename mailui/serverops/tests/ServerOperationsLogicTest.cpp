@@ -9,6 +9,7 @@
 #include "mail/accounts/EmailAccountList.h"
 #include "mail/store/MessageFlags.h"
 #include "mail/store/MessageLog.h"
+#include "mail/tests/StoreTestInstall.h"
 #include "mail/worker/GetAccountPassword.h"
 #include "mail/worker/GetNetworkTimeoutMs.h"
 #include "mailui/serverops/AutoResponder.h"
@@ -42,7 +43,12 @@ namespace {
 
 class Environment : public testing::Environment {
 public:
-    void SetUp() override { EmailPageFixture::Prepare(); }
+    void SetUp() override
+    {
+        EmailPageFixture::Prepare();
+        // The mail helper module reads the senders' addresses, as in the program.
+        StoreTestInstall::Prepare();
+    }
 };
 const auto* const g_environment = testing::AddGlobalTestEnvironment(new Environment);
 
@@ -149,7 +155,7 @@ TEST(QuotedPlainText, QuotesRepliesAndHeadsForwards)
     WriteRegString(u"Tweak_no_of_chars_in_repply", QString(), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     const QString reply = BuildQuotedPlainText(body, header, 2, QStringLiteral("Annabel <annabel@example.org>"),
                                                QString(), QString(), QString());
-    EXPECT_EQ(reply, QStringLiteral("\r\n\r\n\r\nAnn>   line one\r\nAnn>  line two\r\nAnn>  "));
+    EXPECT_EQ(reply, QStringLiteral("\r\n\r\n\r\nann>   line one\r\nann>  line two\r\nann>  "));
     // A name one character longer than the cut is kept whole.
     EXPECT_TRUE(BuildQuotedPlainText(body, header, 2, QStringLiteral("anna@example.org"), QString(), QString(), QString())
                     .contains(QStringLiteral("\r\nanna>  line two")));
