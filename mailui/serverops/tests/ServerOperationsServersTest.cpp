@@ -5,6 +5,7 @@
 #include "mail/accounts/EmailAccountList.h"
 #include "mail/filters/FillMailDetails.h"
 #include "mail/store/CEmailFile.h"
+#include "mail/store/CEmailFolderCache.h"
 #include "mail/store/CEmailHelperClient.h"
 #include "mail/store/MailFolders.h"
 #include "mail/tests/StoreTestInstall.h"
@@ -203,6 +204,14 @@ TEST(ServerOperations, DeletingThreeMessagesOfTwoAccountsKeepsByteIdenticalCopie
             expected.insert(text);
     expected.insert(bobBefore.begin()->second);
     EXPECT_EQ(TrashTexts(), expected);
+    // The copies are listed in the trash folder's index too.
+    CEmailFolderCache trash;
+    ASSERT_TRUE(trash.SetFolder(QString::fromLatin1(kTrashFolder)));
+    trash.Load(FALSE);
+    int listed = 0;
+    qint64 size = 0;
+    trash.GetTotals(listed, size);
+    EXPECT_EQ(listed, int(expected.size()));
     EXPECT_EQ(shown.presenter.Unscripted(), 0) << shown.presenter.Shown().join('\n').toStdString();
     EXPECT_FALSE(TheAccountList().Copy()[0].bBusy);
     EXPECT_TRUE(shown.page.Button(1054)->isEnabled() || shown.page.CurrentList()->GetSelectedCount() == 0);
