@@ -18,6 +18,7 @@
 #include "mail/store/FolderOperations.h"
 #include "mail/store/FormatMessageDate.h"
 #include "mail/store/MailFolders.h"
+#include "mail/store/MessageFlags.h"
 #include "mail/store/MessageLog.h"
 #include "mailui/CUserDefMailFolders.h"
 #include "mailui/FolderChoice.h"
@@ -65,15 +66,9 @@ constexpr UINT kCheckIcon = 8002;
 constexpr UINT kCancelIcon = 8064;
 constexpr int kButtonIconSize = 16;
 
-constexpr int kMessageLogLimit = 50000;
 // New rows go to their places one by one while they are fewer than the rows already
 // listed divided by this; more are appended and the list sorted once.
 constexpr size_t kSortedInsertShare = 16;
-const QString kReadLog = QStringLiteral("__read_messages.log");
-const QString kForwardedLog = QStringLiteral("__forwarded_messages.log");
-const QString kRepliedLog = QStringLiteral("__replied_messages.log");
-const QString kBouncedLog = QStringLiteral("__bounced_messages.log");
-const QString kBounceFailedLog = QStringLiteral("__bounced_err_messages.log");
 
 // The built-in folders of the copy and move menus (sent, trash, spam), their names and
 // pictures.
@@ -131,6 +126,17 @@ int GetMessageStateImage(const MAILDETAILS& record)
     if (record.bRead)
         return record.bForwarded ? 1 : (record.bReplied ? 2 : 0);
     return record.bForwarded ? 4 : (record.bReplied ? 5 : 3);
+}
+
+int GetCachedMessageStateImage(const MessageFlags& flags)
+{
+    MAILDETAILS scratch;
+    scratch.bRead = flags.m_bRead;
+    scratch.bForwarded = flags.m_bForwarded;
+    scratch.bReplied = flags.m_bReplied;
+    scratch.bBounced = flags.m_bBounced;
+    scratch.bBounceFailed = flags.m_bBounceFailed;
+    return GetMessageStateImage(scratch);
 }
 
 QString BuildReplyMailto(const QString& address, const QString& subject)
@@ -308,8 +314,10 @@ LRESULT CEmailPP::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         OnUpdateMailButtons();
         return 0;
     case WM_MAILCHECK_PROGRESS:
-        m_pie->SetPos(std::clamp(int(wParam), 0, 100));
+        OnMailCheckProgress(wParam, lParam);
         return 0;
+    case WM_OPEN_ADJACENT_MESSAGE:
+        return OnOpenAdjacentMessage(wParam, lParam);
     case WM_ADD_SENDER_TO_ADDRESS_BOOK:
         OnAddSenderToAddressBook();
         return 0;
@@ -732,15 +740,78 @@ void CEmailPP::OnUpdateMailButtons()
 {
     CListCtrlViewRich* list = CurrentList();
     const int selected = list ? list->GetSelectedCount() : 0;
-    bool busy = false;
-    if (m_selectedAccount >= 0) {
-        EmailAccountSettings settings;
-        busy = TheAccountList().GetAccount(m_selectedAccount, settings) && settings.bBusy;
-    }
     for (int id : {1052, 1056, 1058})
         m_buttons[id]->setEnabled(selected == 1);
     for (int id : {1054, 1459})
-        m_buttons[id]->setEnabled(selected >= 1 && !busy);
+        m_buttons[id]->setEnabled(selected >= 1);
+    // While the account's server is in use nothing may be deleted there; a message can
+    // still be read when the check brings bodies along.
+    EmailAccountSettings settings;
+    if (m_selectedAccount >= 0 && TheAccountList().GetAccount(m_selectedAccount, settings) && settings.bBusy) {
+        m_buttons[1054]->setEnabled(false);
+        m_buttons[1052]->setEnabled(settings.bDloadBody && selected > 0);
+    }
+}
+
+void CEmailPP::OnMailCheckProgress(WPARAM wParam, LPARAM lParam)
+{
+    switch (int(wParam)) {
+    case -3:
+        m_pie->SetPos(0);
+        break;
+    case -2:
+        m_pie->SetRange(0, int(lParam));
+        m_pie->SetPos(0);
+        break;
+    case -1:
+        m_pie->SetRange(0, 100);
+        m_pie->SetPos(100);
+        break;
+    case 0:
+        m_pie->OffsetPos(int(lParam));
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT CEmailPP::OnOpenAdjacentMessage(WPARAM direction, LPARAM deleted)
+{
+    constexpr WPARAM kAbove = 0x100;
+    CListCtrlViewRich* list = CurrentList();
+    if (list == nullptr)
+        return 0;
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return 0;
+    int first = selected.front().row();
+    for (const QModelIndex& row : selected)
+        first = std::min(first, row.row());
+    const int adjacent = direction == kAbove ? first - 1 : first + 1;
+    if (adjacent < 0 || adjacent >= list->GetItemCount())
+        return 0;
+    const QModelIndex target = list->Model()->index(adjacent, 0);
+    list->selectionModel()->setCurrentIndex(
+        target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->scrollTo(target);
+    StoreSelectionFlags();
+    // A record without a unique identifier is remembered by its index, which moves up by
+    // one once the reader's message before it is gone.
+    const LPARAM openKey = list->GetItemData(first);
+    const LPARAM nextKey = list->GetItemData(adjacent);
+    if (deleted && MessageRowAccount(openKey) == MessageRowAccount(nextKey) &&
+        MessageRowIndex(nextKey) > MessageRowIndex(openKey)) {
+        const int account = MessageRowAccount(nextKey);
+        const int index = MessageRowIndex(nextKey);
+        std::lock_guard<CCriticalSection> lock(m_messages.Lock());
+        const auto& records = m_messages.lists[size_t(account)];
+        if (size_t(index) < records.size() && records[size_t(index)].sUid.isEmpty()) {
+            m_selectedMessages.remove(SelectionIdentity(account, records[size_t(index)], index));
+            m_selectedMessages.insert(SelectionIdentity(account, records[size_t(index)], index - 1));
+        }
+    }
+    QMetaObject::invokeMethod(this, &CEmailPP::OnReadMessage, Qt::QueuedConnection);
+    return ADJACENT_OPENED;
 }
 
 void CEmailPP::OnCheckNow()
@@ -1266,14 +1337,14 @@ void CEmailPP::MarkSelectedMessages(int kind)
             };
             if (kind == MARK_READ && !record.bRead) {
                 record.bRead = 1;
-                changes.push_back({logKey, MessageLogAdd, kReadLog});
+                changes.push_back({logKey, MessageLogAdd, kReadMessagesLog});
             } else if (kind == MARK_UNREAD) {
-                clear(record.bRead, kReadLog);
+                clear(record.bRead, kReadMessagesLog);
             } else if (kind == MARK_CLEAR_STATUS) {
-                clear(record.bBounced, kBouncedLog);
-                clear(record.bBounceFailed, kBounceFailedLog);
-                clear(record.bForwarded, kForwardedLog);
-                clear(record.bReplied, kRepliedLog);
+                clear(record.bBounced, kBouncedMessagesLog);
+                clear(record.bBounceFailed, kBounceFailedMessagesLog);
+                clear(record.bForwarded, kForwardedMessagesLog);
+                clear(record.bReplied, kRepliedMessagesLog);
             }
             rows.push_back(selected.row());
         }
@@ -1281,7 +1352,7 @@ void CEmailPP::MarkSelectedMessages(int kind)
     // The logs are files: written after the lock is released, so the worker never waits
     // on the disk.
     for (const LogChange& change : changes)
-        UpdateMessageLog(change.key, change.operation, change.log, kMessageLogLimit);
+        UpdateMessageLog(change.key, change.operation, change.log, kMessageLogLength);
     if (stale) {
         RefreshMessageList(TRUE);
         return;

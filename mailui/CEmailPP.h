@@ -25,6 +25,7 @@
 class BCManagedMenu;
 class CPieProgress;
 class CResizableSheetNonModal;
+struct MessageFlags;
 class EMAILDATA;
 class IMailCheckWorker;
 class MAILDETAILS;
@@ -78,6 +79,11 @@ public:
     static constexpr UINT WM_MESSAGE_LIST_EVENT = 0x402;
     static constexpr UINT WM_SELECT_LAST_ACCOUNT = 0x403;
     static constexpr UINT WM_UPDATE_MAIL_BUTTONS = 0x404;
+    // From the reader: wParam LVNI_ABOVE (0x100) or LVNI_BELOW (0x200), lParam non-zero
+    // when the reader deletes its message on the server. Answers ADJACENT_OPENED when the
+    // adjacent message will be opened (the reader then closes), else 0.
+    static constexpr UINT WM_OPEN_ADJACENT_MESSAGE = 0x414;
+    static constexpr LRESULT ADJACENT_OPENED = 16;
     static constexpr UINT WM_ADD_SENDER_TO_ADDRESS_BOOK = 0x415;
     static constexpr UINT WM_ADD_SENDER_TO_WHITE_LIST = 0x416;
     // Commands of the hidden buttons behind the drop-down arrows.
@@ -124,6 +130,10 @@ public:
     void UpdateAccountCaptions();
     void UpdateCheckButton();
     void OnUpdateMailButtons();
+    // The check's progress on the pie: -3 empty, -2 a new total (lParam), -1 full,
+    // 0 lParam more done; other values change nothing.
+    void OnMailCheckProgress(WPARAM wParam, LPARAM lParam);
+    LRESULT OnOpenAdjacentMessage(WPARAM direction, LPARAM deleted);
     void OnCheckNow();
     void StopMailCheck();
     void OnSelectLastAccount();
@@ -167,6 +177,8 @@ public:
     // A copy of the first selected row's record; false when there is none.
     bool CopyOfFirstSelected(MAILDETAILS& copy);
 
+    // The row showing the message, -1 when none does.
+    int RowOfMessage(int account, int index) const;
     int SelectedAccount() const { return m_selectedAccount; }
     CListCtrlViewRich* CurrentList() const;
     CResizableSheetNonModal* Sheet() const { return m_sheet; }
@@ -196,8 +208,6 @@ private:
                                      bool inlineAttachments, int dateType) const;
     void OnAccountPageStatus(int code);
     void ToggleAutoSizeOfList();
-    // The row showing the message, -1 when none does.
-    int RowOfMessage(int account, int index) const;
     static QString SelectionIdentity(int account, const MAILDETAILS& record, int index);
     void SelectRememberedRows();
     void StoreActiveTab();
@@ -242,6 +252,8 @@ private:
 // The state image of a message: bounced 6, bounce failed 7; read: forwarded 1, replied 2,
 // else 0; unread: forwarded 4, replied 5, else 3.
 int GetMessageStateImage(const MAILDETAILS& record);
+// The same picture for the summary row of a stored message.
+int GetCachedMessageStateImage(const MessageFlags& flags);
 // "mailto:" with the bare address and the subject percent-encoded, so a received subject
 // cannot add fields of its own to the request.
 QString BuildReplyMailto(const QString& address, const QString& subject);

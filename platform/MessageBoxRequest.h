@@ -22,4 +22,7 @@ struct MessageBoxRequest {
     bool dontShowInverted = false;
     // Above 1: the box closes by itself after this many seconds as if OK (Yes) was pressed.
     int autoCloseSeconds = 0;
+    // A link below the text: its text and the address it opens.
+    QString linkText;
+    QString linkTarget;
 };

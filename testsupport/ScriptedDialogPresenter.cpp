@@ -74,6 +74,8 @@ int ScriptedDialogPresenter::ShowMessageBox(const MessageBoxRequest& request)
                          request.dontShowInverted ? QStringLiteral("!") : QString());
     if (request.autoCloseSeconds > 0)
         line += QStringLiteral("|autoclose=%1").arg(request.autoCloseSeconds);
+    if (!request.linkText.isEmpty())
+        line += QStringLiteral("|link=%1 %2").arg(request.linkText, request.linkTarget);
     Record(line);
     if (std::exchange(m_holdNext, false)) {
         QEventLoop loop;

@@ -30,7 +30,7 @@ public:
     bool IsHoldingBox() const;
 
     // "box|caption|text|type" (then "|dontshow=<key>\<value>" with a bound check box, "!"
-    // after it when inverted, and "|autoclose=<seconds>" with a countdown),
+    // after it when inverted, and "|autoclose=<seconds>" with a countdown, "|link=<text> <target>" with a link),
     // "password|caption|prompt", "progress-open|caption|text",
     // "progress|id|text|percent", "progress-close|id", "close-all", in the order they came.
     QStringList Shown() const;

@@ -78,7 +78,7 @@ bool SmtpTestServer::WriteConfiguration()
          << "spool_directory = " << m_folder << "/spool\n"
          << "log_file_path = " << m_folder << "/log/%slog\n"
          << "pid_file_path = " << m_folder << "/exim.pid\n"
-         << "local_interfaces = <; 127.0.0.1\n"
+         << "local_interfaces = <; " << m_address << "\n"
          << "daemon_smtp_ports = " << m_port << " : " << m_tlsPort << "\n"
          << "tls_on_connect_ports = " << m_tlsPort << "\n"
          << "tls_advertise_hosts = *\n"
@@ -139,7 +139,7 @@ bool SmtpTestServer::Start(const TestCertificates& certificates)
                 [[maybe_unused]] int changed = chown((m_folder + sub).c_str(), owner->pw_uid, group->gr_gid);
     }
     for (int attempt = 0; attempt < 3; ++attempt) {
-        m_port = FreeLoopbackPort();
+        m_port = m_fixedPort != 0 ? m_fixedPort : FreeLoopbackPort();
         do
             m_tlsPort = FreeLoopbackPort();
         while (m_tlsPort == m_port);
@@ -147,7 +147,7 @@ bool SmtpTestServer::Start(const TestCertificates& certificates)
             return false;
         if (!m_process.Start({"exim4", "-C", m_folder + "/exim.conf", "-bdf", "-odi"}, m_folder + "/console.log"))
             return false;
-        if (WaitForLoopbackListener(m_port, 10000) && WaitForLoopbackListener(m_tlsPort, 10000))
+        if (WaitForListener(m_address.c_str(), m_port, 10000) && WaitForListener(m_address.c_str(), m_tlsPort, 10000))
             return true;
         m_process.Stop();
     }

@@ -24,6 +24,13 @@ public:
     void SetRequireAuth(bool requireAuth) { m_requireAuth = requireAuth; }
     // Before Start: RCPT TO for this address is refused with 550.
     void SetRefusedRecipient(const std::string& address) { m_refusedRecipient = address; }
+    // Before Start: listen on this loopback address and port (25 for mail handed over as
+    // from one server to another, which needs root) instead of a free port of 127.0.0.1.
+    void SetListenAddress(const std::string& address, uint16_t port)
+    {
+        m_address = address;
+        m_fixedPort = port;
+    }
 
     // false with the reason in LogText() when it did not come up.
     bool Start(const TestCertificates& certificates);
@@ -46,6 +53,8 @@ private:
     std::string m_password = "secret";
     bool m_requireAuth = false;
     std::string m_refusedRecipient;
+    std::string m_address = "127.0.0.1";
+    uint16_t m_fixedPort = 0;
     std::string m_folder;
     uint16_t m_port = 0;
     uint16_t m_tlsPort = 0;

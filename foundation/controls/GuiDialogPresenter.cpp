@@ -85,6 +85,8 @@ int GuiDialogPresenter::ShowMessageBox(const MessageBoxRequest& request)
         box.SetCenteredText();
     if (request.autoCloseSeconds > 1)
         box.SetAutoClose(request.autoCloseSeconds, TRUE);
+    if (!request.linkText.isEmpty())
+        box.SetLink(request.linkText, request.linkTarget);
     const int pressed = box.IsSuppressed() ? IDOK : RunModal(box);
     if (buttons == MB_YESNO)
         return pressed == IDOK ? IDYES : IDNO;

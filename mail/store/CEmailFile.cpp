@@ -123,10 +123,10 @@ QByteArray CEmailFile::ToBytes()
     return bytes;
 }
 
-BOOL CEmailFile::WriteFile(const QString& path, qint64* newLength)
+BOOL CEmailFile::WriteFile(const QString& path, qint64* newLength, bool durable)
 {
     const QByteArray bytes = ToBytes();
-    if (!WriteFileWhole(path, bytes))
+    if (!WriteFileWhole(path, bytes, durable))
         return FALSE;
     if (newLength)
         *newLength = bytes.size();

@@ -30,8 +30,9 @@ public:
     // The object as file bytes (version 6).
     QByteArray ToBytes();
     // Writes a temporary sibling and renames it over the path, so the old file stays whole
-    // until the new one is complete. newLength gets the file's length.
-    BOOL WriteFile(const QString& path, qint64* newLength = nullptr);
+    // until the new one is complete. newLength gets the file's length; without durable the
+    // file is not flushed to the disk (the caller flushes a whole batch).
+    BOOL WriteFile(const QString& path, qint64* newLength = nullptr, bool durable = true);
     // The in-place rewrite of a stored message: read, change, write back in version 6. A
     // file that cannot be read whole is left alone (FALSE), so a change never loses text.
     static BOOL Rewrite(const QString& path, const std::function<void(CEmailFile&)>& change,

@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "modules/mailhelper/IEmailHelper.h"
 #include "platform/ComRuntime.h"
+#include "platform/VariantStringList.h"
 #include "modules/clients/ComModuleClients.h"
 
 #include <algorithm>
@@ -230,4 +231,17 @@ QString CEmailHelperClient::BlockExternalReferences(const QString& html, const Q
     return ThroughUtf8(html, [this, &notice](BSTR* data) {
         return m_helper->BlockReferencesToInetServersInHTMLBody(data, ToBstr(notice));
     });
+}
+
+QStringList CEmailHelperClient::GetMxRecords(const QString& domain)
+{
+    QStringList hosts;
+    if (!m_helper)
+        return hosts;
+    VARIANT result;
+    VariantInit(&result);
+    // The module frees the name it is given.
+    if (SUCCEEDED(m_helper->GetMXRecordsFromDnsForServer(ToBstr(domain), &result, FALSE)))
+        VariantToStringArray(hosts, &result, TRUE);
+    return hosts;
 }

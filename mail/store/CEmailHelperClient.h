@@ -8,6 +8,7 @@
 #include "platform/HResult.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -61,6 +62,9 @@ public:
     // The HTML with its references to servers on the Internet replaced by the notice's
     // picture; unchanged without the module.
     QString BlockExternalReferences(const QString& html, const QString& notice);
+    // The mail exchangers of the domain, lowest preference first; empty when none were
+    // found or without the module.
+    QStringList GetMxRecords(const QString& domain);
 
 private:
     // The parts as the module lists them, written into folder when one is given.

@@ -21,6 +21,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -119,7 +122,7 @@ void SetShownMailFolder(const QString& folder, HWND window)
 QString SaveMessageToFolder(const std::string& rawText, const QString& trackingKey, int32_t rating, BOOL spam,
                             BOOL read, BOOL forwarded, BOOL replied, BOOL bounced, BOOL bounceFailed,
                             const QString& accountEmail, const QString& accountShortName, const QString& folder,
-                            HWND)
+                            HWND, FolderSaveBatch* batch)
 {
     CMailStoreLock lock;
     const QString folderPath = GetMailFolderPath(folder);
@@ -127,10 +130,11 @@ QString SaveMessageToFolder(const std::string& rawText, const QString& trackingK
     bool written = false;
     errno = 0;
     // The index is loaded before the new file exists, so that an index rebuilt on the way
-    // does not list it already.
+    // does not list it already; a batch does so before its first file only.
     CEmailFolderCache cache;
     if (!folderPath.isEmpty() && EnsureMailFolder(folder) && cache.SetFolder(folder)) {
-        cache.Load(FALSE);
+        if (!batch || batch->saved.empty())
+            cache.Load(FALSE);
         CEmailFile message;
         message.m_sText = rawText;
         CEmailRawMessage raw;
@@ -157,7 +161,10 @@ QString SaveMessageToFolder(const std::string& rawText, const QString& trackingK
             message.m_ReadTracking.m_nReadCount = 0;
             message.m_ReadTracking.m_sTrackingKey = trackingKey;
         }
-        written = cache.JournalFileChange(RemovePathExtension(StripPath(path))) && message.WriteFile(path);
+        // A batch's files are listed by FinishSavingToFolder, or by the next check of the
+        // index against the folder when the process ends before that.
+        written = (batch || cache.JournalFileChange(RemovePathExtension(StripPath(path)))) &&
+                  message.WriteFile(path, nullptr, batch == nullptr);
     }
     if (!written) {
         const int error = errno;
@@ -169,9 +176,57 @@ QString SaveMessageToFolder(const std::string& rawText, const QString& trackingK
             LangLine(45), MB_ICONERROR);
         return {};
     }
+    if (batch) {
+        batch->saved.emplace_back(path, rating);
+        return path;
+    }
     AddFileRow(cache, path, folder, rating);
     RefreshIfShown(folder);
     return path;
+}
+
+BOOL FinishSavingToFolder(FolderSaveBatch& batch, const QString& folder)
+{
+    if (batch.saved.empty())
+        return TRUE;
+    // Every file's write-out is started first, so the flushes that follow mostly find
+    // their data on the way already; then the folder itself, which names them.
+    std::vector<int> files;
+    for (const auto& entry : batch.saved) {
+        const int fd = open(QFile::encodeName(entry.first).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0)
+            sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        files.push_back(fd);
+    }
+    bool flushed = true;
+    for (const int fd : files) {
+        flushed = fd >= 0 && fdatasync(fd) == 0 && flushed;
+        if (fd >= 0)
+            close(fd);
+    }
+    const int directory =
+        open(QFile::encodeName(GetMailFolderPath(folder)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    flushed = directory >= 0 && fsync(directory) == 0 && flushed;
+    if (directory >= 0)
+        close(directory);
+    {
+        CMailStoreLock lock;
+        CEmailFolderCache cache;
+        if (cache.SetFolder(folder)) {
+            cache.Load(FALSE);
+            bool added = false;
+            for (const auto& [path, rating] : batch.saved) {
+                const QString fileName = QFileInfo(path).fileName();
+                if (cache.FindByFileName(RemovePathExtension(fileName)) < 0)
+                    added = cache.AddMessageFile(path, fileName, folder, rating) || added;
+            }
+            if (added)
+                cache.Save();
+        }
+    }
+    RefreshIfShown(folder);
+    batch.saved.clear();
+    return flushed ? TRUE : FALSE;
 }
 
 BOOL SaveMailDetailsToFolder(QString& path, MAILDETAILS& details, const QString& accountEmail,

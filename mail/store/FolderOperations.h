@@ -16,13 +16,25 @@
 
 class MAILDETAILS;
 
+// Messages stored into one folder as one piece of work (SaveMessageToFolder with a batch):
+// each message file is written at once but neither flushed to the disk nor listed in the
+// folder's index; FinishSavingToFolder does both once for all of them.
+struct FolderSaveBatch {
+    // File paths with their ratings.
+    std::vector<std::pair<QString, int32_t>> saved;
+};
+
 // Stores a new message and gives its file path, or an empty text after telling the user
 // that it could not be stored. A non-empty tracking key makes the message tracked (read
 // count 0).
 QString SaveMessageToFolder(const std::string& rawText, const QString& trackingKey, int32_t rating, BOOL spam,
                             BOOL read, BOOL forwarded, BOOL replied, BOOL bounced, BOOL bounceFailed,
                             const QString& accountEmail, const QString& accountShortName, const QString& folder,
-                            HWND parent);
+                            HWND parent, FolderSaveBatch* batch = nullptr);
+// Flushes the batch's files to the disk and then lists them in the folder's index. FALSE
+// when they may not all be on the disk (the files stay, and the index lists them the
+// next time it is checked against the folder).
+BOOL FinishSavingToFolder(FolderSaveBatch& batch, const QString& folder);
 
 // SaveMessageToFolder with the server record's raw text, rating and six flags and no
 // tracking key; the stored path in path (empty on failure).

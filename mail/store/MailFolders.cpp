@@ -194,17 +194,17 @@ BOOL WriteFileWhole(const QString& path, const QByteArray& bytes, bool durable)
     return FALSE;
 }
 
-BOOL AppendToFile(const QString& path, const QByteArray& bytes)
+BOOL AppendToFile(const QString& path, const QByteArray& bytes, bool durable)
 {
     const QByteArray name = QFile::encodeName(path);
     const bool existed = access(name.constData(), F_OK) == 0;
     const int fd = open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0)
         return FALSE;
-    const bool whole = WriteAll(fd, bytes) && fsync(fd) == 0;
+    const bool whole = WriteAll(fd, bytes) && (!durable || fsync(fd) == 0);
     if (close(fd) != 0 || !whole)
         return FALSE;
-    if (!existed)
+    if (durable && !existed)
         SyncDirectory(path);
     return TRUE;
 }

@@ -61,9 +61,9 @@ BOOL ReadStoreFile(const QString& path, QByteArray& bytes);
 // cut; files that are cheap to lose (the action logs, written once per message) skip that
 // wait.
 BOOL WriteFileWhole(const QString& path, const QByteArray& bytes, bool durable = true);
-// Appends the bytes to the file (created when missing) and flushes them to the disk before
-// returning; FALSE when they could not all be written.
-BOOL AppendToFile(const QString& path, const QByteArray& bytes);
+// Appends the bytes to the file (created when missing); durable also flushes them to the
+// disk before returning. FALSE when they could not all be written.
+BOOL AppendToFile(const QString& path, const QByteArray& bytes, bool durable = true);
 // Removes the temporary siblings that killed processes left in the folder; a file whose
 // writer still runs stays. The number removed.
 int RemoveLeftoverTemporaryFiles(const QString& folderPath);

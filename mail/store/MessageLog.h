@@ -9,6 +9,15 @@
 
 class MAILDETAILS;
 
+// The logs of the marks the e-mail page sets, and the length every writer keeps them within.
+inline const QString kReadMessagesLog = QStringLiteral("__read_messages.log");
+inline const QString kForwardedMessagesLog = QStringLiteral("__forwarded_messages.log");
+inline const QString kRepliedMessagesLog = QStringLiteral("__replied_messages.log");
+inline const QString kBouncedMessagesLog = QStringLiteral("__bounced_messages.log");
+inline const QString kBounceFailedMessagesLog = QStringLiteral("__bounced_err_messages.log");
+inline const QString kReadReceiptMessagesLog = QStringLiteral("__notify_disp_messages.log");
+constexpr int kMessageLogLength = 50000;
+
 enum MessageLogOperation {
     MessageLogTest = 0,
     MessageLogAdd = 1,

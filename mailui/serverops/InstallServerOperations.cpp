@@ -5,6 +5,7 @@
 #include "mailui/composer/ReplyComposer.h"
 #include "mailui/composer/CSendEmailDlg.h"
 #include "mailui/sending/ServerOperationHooks.h"
+#include "mailui/serverops/BounceMessage.h"
 #include "mailui/serverops/BuildQuotedPlainText.h"
 #include "mailui/serverops/CEmailAddToBook.h"
 #include "mailui/serverops/BuildReplySubject.h"
@@ -19,6 +20,7 @@ void AddServerOperations(EmailPageCommands& commands, CEmailPP& page, EMAILDATA&
     commands.ensureBodyDownloaded = [&page, &messages](int account, int index) {
         return EnsureBodyDownloaded(page, messages, account, index) != FALSE;
     };
+    commands.bounce = [&page, &messages](const std::vector<LPARAM>& keys) { BounceSelectedMessages(page, messages, keys); };
 }
 
 void InstallComposerServices()

@@ -173,6 +173,9 @@ BOOL DeleteOnServerForAccount(int account, int& processed, int selectedCount, st
     // DELE takes effect only at a QUIT the server accepts: the records join the deleted
     // list then, and a dialogue that broke off deletes nothing.
     std::vector<MAILDETAILS> markedDeleted;
+    // The copies are flushed to the disk together, before the QUIT that makes the
+    // deletions count.
+    FolderSaveBatch copies;
     for (SelectedMessage& selected : selection) {
         if (MessageRowAccount(selected.key) != account)
             continue;
@@ -182,7 +185,7 @@ BOOL DeleteOnServerForAccount(int account, int& processed, int selectedCount, st
         }
         progress.SetTexts(QStringLiteral("%1/%2 - \"%3\"").arg(processed + 1).arg(selectedCount).arg(selected.record.sSubject),
                           settings.sShortName, LangLine(kLangDeleteRunning));
-        if (!DeleteOneOnServer(connection, selected.record, progress, keepCopy, settings))
+        if (!DeleteOneOnServer(connection, selected.record, progress, keepCopy ? &copies : nullptr, settings))
             break;
         ++processed;
         progress.SetProgress(15 + 85 * processed / selectedCount);
@@ -195,6 +198,14 @@ BOOL DeleteOnServerForAccount(int account, int& processed, int selectedCount, st
     progress.SetTexts(QStringLiteral("%1 %2").arg(LangLine(kLangDisconnecting), settings.sPOP3server),
                       settings.sShortName, LangLine(kLangDeleteRunning));
     connection.ResetCancel();
+    if (!FinishSavingToFolder(copies, QString::fromLatin1(kTrashFolder))) {
+        // Copies that may not be on the disk: the session ends without QUIT, so the server
+        // keeps every message.
+        connection.Disconnect(FALSE, TRUE);
+        ErrorBox(progress, LangLine(kLangDeleteFailed));
+        release();
+        return FALSE;
+    }
     if (connection.Disconnect(TRUE, FALSE))
         std::move(markedDeleted.begin(), markedDeleted.end(), std::back_inserter(deleted));
     release();
@@ -221,7 +232,7 @@ BOOL ConnectForPageOperation(PageOperationProgress& progress, CPop3Connection& c
 }
 
 BOOL DeleteOneOnServer(CPop3Connection& connection, MAILDETAILS& record, PageOperationProgress& progress,
-                       BOOL keepCopy, const EmailAccountSettings& account)
+                       FolderSaveBatch* copies, const EmailAccountSettings& account)
 {
     const auto failed = [&] {
         if (!progress.IsCancelled())
@@ -237,7 +248,7 @@ BOOL DeleteOneOnServer(CPop3Connection& connection, MAILDETAILS& record, PageOpe
         ErrorBox(progress, LangLine(kLangNoSuchMessage));
         return FALSE;
     }
-    if (keepCopy) {
+    if (copies) {
         std::string rawText;
         if (record.Body.HasText()) {
             rawText = record.GetRawMessage();
@@ -250,7 +261,7 @@ BOOL DeleteOneOnServer(CPop3Connection& connection, MAILDETAILS& record, PageOpe
         // The copy must be stored before the message may go.
         if (SaveMessageToFolder(rawText, QString(), record.nRating, record.bSpam, record.bRead, record.bForwarded,
                                 record.bReplied, record.bBounced, record.bBounceFailed, account.sEmail,
-                                account.sShortName, QString::fromLatin1(kTrashFolder), 0)
+                                account.sShortName, QString::fromLatin1(kTrashFolder), 0, copies)
                 .isEmpty())
             return FALSE;
     }

@@ -13,6 +13,7 @@
 class CEmailPP;
 class CPop3Connection;
 class EMAILDATA;
+struct FolderSaveBatch;
 class MAILDETAILS;
 class PageOperationProgress;
 class QWidget;
@@ -32,11 +33,12 @@ BOOL DeleteSelectedOnServer(CEmailPP& page, EMAILDATA& messages, const std::vect
 // failed or the user cancelled.
 BOOL ConnectForPageOperation(PageOperationProgress& progress, CPop3Connection& connection,
                              const EmailAccountSettings& account, BOOL showSteps);
-// Marks the record's message deleted on the connection's server; with keepCopy the whole
+// Marks the record's message deleted on the connection's server; with copies the whole
 // message is stored in "CV_trash" first (fetched when the record has no body) and nothing
-// is deleted unless that copy was stored.
+// is deleted unless that copy was written. The caller finishes the copies before the QUIT
+// that makes the deletions count.
 BOOL DeleteOneOnServer(CPop3Connection& connection, MAILDETAILS& record, PageOperationProgress& progress,
-                       BOOL keepCopy, const EmailAccountSettings& account);
+                       FolderSaveBatch* copies, const EmailAccountSettings& account);
 
 // Removes from each account's list every record equal to one of the deleted ones (their
 // run-time mark holds the account).

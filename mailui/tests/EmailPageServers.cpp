@@ -43,3 +43,8 @@ SmtpTestServer& EmailPageServers::Smtp()
 {
     return *g_smtp;
 }
+
+const TestCertificates& EmailPageServers::Certificates()
+{
+    return g_certificates;
+}

@@ -1,19 +1,41 @@
-// Reply subjects, quoted plain text, the network time-out and the responder's decisions,
+// Reply subjects, quoted plain text, the network time-out, the responder's decisions, the
+// outside reader's file and the page's buttons, marks and check progress,
 // without servers.
 #include "foundation/DataFolders.h"
 #include "foundation/RegistryAccess.h"
+#include "foundation/controls/CPieProgress.h"
+#include "foundation/controls/CResizableSheetNonModal.h"
+#include "mail/accounts/EMAILDATA.h"
 #include "mail/accounts/EmailAccountList.h"
+#include "mail/store/MessageFlags.h"
+#include "mail/store/MessageLog.h"
+#include "mail/tests/StoreTestInstall.h"
 #include "mail/worker/GetAccountPassword.h"
 #include "mail/worker/GetNetworkTimeoutMs.h"
 #include "mailui/serverops/AutoResponder.h"
 #include "mailui/serverops/BuildQuotedPlainText.h"
 #include "mailui/serverops/BuildReplySubject.h"
+#include "mailui/serverops/PageServerOperations.h"
+#include "mailui/CEmailPP.h"
+#include "mailui/CListCtrlViewRich.h"
+#include "foundation/HostMessages.h"
 #include "mailui/tests/EmailPageFixture.h"
 #include "platform/DialogService.h"
+#include "platform/Messaging.h"
+#include "testsupport/EventLoopWait.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 
+#include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QUrl>
+
+#include <array>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +43,12 @@ namespace {
 
 class Environment : public testing::Environment {
 public:
-    void SetUp() override { EmailPageFixture::Prepare(); }
+    void SetUp() override
+    {
+        EmailPageFixture::Prepare();
+        // The mail helper module reads the senders' addresses, as in the program.
+        StoreTestInstall::Prepare();
+    }
 };
 const auto* const g_environment = testing::AddGlobalTestEnvironment(new Environment);
 
@@ -47,7 +74,49 @@ MAILDETAILS Received(const std::string& header, const QString& from)
     return record;
 }
 
+void Pump()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+// The page on the tab of its only account, "Alpha", with the given messages.
+struct AccountPage {
+    explicit AccountPage(const std::vector<MAILDETAILS>& records)
+    {
+        EmailPageFixture::SetAccounts({QStringLiteral("Alpha")});
+        EmailPageFixture::AddMessages(0, records);
+        page.resize(900, 500);
+        page.show();
+        page.OnSetActive();
+        Pump();
+        page.Sheet()->SetActivePage(1);
+        Pump();
+    }
+    void Select(int count)
+    {
+        CListCtrlViewRich* list = page.CurrentList();
+        list->clearSelection();
+        for (int row = 0; row < count; ++row)
+            list->selectionModel()->select(list->Model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    CEmailPP page{TheEmailData()};
+};
+
 } // namespace
+
+// The desktop's "open this file": records what the program asked to open.
+class RecordingDesktop : public QObject {
+    Q_OBJECT
+public:
+    RecordingDesktop() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~RecordingDesktop() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
 
 TEST(ReplySubject, CountsRepliesAndForwards)
 {
@@ -86,7 +155,7 @@ TEST(QuotedPlainText, QuotesRepliesAndHeadsForwards)
     WriteRegString(u"Tweak_no_of_chars_in_repply", QString(), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     const QString reply = BuildQuotedPlainText(body, header, 2, QStringLiteral("Annabel <annabel@example.org>"),
                                                QString(), QString(), QString());
-    EXPECT_EQ(reply, QStringLiteral("\r\n\r\n\r\nAnn>   line one\r\nAnn>  line two\r\nAnn>  "));
+    EXPECT_EQ(reply, QStringLiteral("\r\n\r\n\r\nann>   line one\r\nann>  line two\r\nann>  "));
     // A name one character longer than the cut is kept whole.
     EXPECT_TRUE(BuildQuotedPlainText(body, header, 2, QStringLiteral("anna@example.org"), QString(), QString(), QString())
                     .contains(QStringLiteral("\r\nanna>  line two")));
@@ -182,6 +251,14 @@ TEST(AutoResponse, LogsKeepMessagesAndWholeSenders)
     EXPECT_TRUE(IsAlreadyAnswered(anonymous, QStringLiteral("t_answered.log")));
     EXPECT_TRUE(ReadAll(TempFile(QStringLiteral("t_answered.log"))).endsWith("cy@x.org|offer|Mon, 1 Jan 2024\r\n"));
     EXPECT_EQ(presenter.Shown().size(), 1);
+    // Another writer's lines count at once; a line cut short by a crash names nothing.
+    {
+        QFile log(TempFile(QStringLiteral("t_answered.log")));
+        ASSERT_TRUE(log.open(QIODevice::Append));
+        log.write("message-id: <elsewhere@x.org>\r\nmessage-id: <cut@x.org>");
+    }
+    EXPECT_TRUE(IsAlreadyAnswered(Received("Message-ID: <elsewhere@x.org>", "dee@x.org"), QStringLiteral("t_answered.log")));
+    EXPECT_FALSE(IsAlreadyAnswered(Received("Message-ID: <cut@x.org>", "eve@x.org"), QStringLiteral("t_answered.log")));
 
     // Senders: newest first, whole addresses only.
     EXPECT_FALSE(IsSenderAlreadyAnswered(Received("", "JoAnn@x.org"), QStringLiteral("t_senders.log")));
@@ -191,3 +268,171 @@ TEST(AutoResponse, LogsKeepMessagesAndWholeSenders)
     EXPECT_EQ(ReadAll(TempFile(QStringLiteral("t_senders.log"))), QByteArray("ann@x.org\r\njoann@x.org\r\n"));
     DialogService::SetPresenter(nullptr);
 }
+
+TEST(AutoResponse, IgnoreListNamesWholeAddresses)
+{
+    EmailPageFixture::SetAccounts({QStringLiteral("Alpha")});
+    WriteRegInt(u"_AUTO_RESPONDER_ENABLED", 1, EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER);
+    WriteRegInt(u"AUTO_RESPONDER_send_mul_resp_to_one_sender", 1, EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER);
+    WriteRegString(u"AUTO_RESPONDER_IGONORE_LIST", QStringLiteral("Ann <ann@x.org>; list@y.org"), EMAIL_ACCOUNTS_KEY,
+                   HKEY_CURRENT_USER);
+    ScriptedDialogPresenter presenter;
+    DialogService::SetPresenter(&presenter);
+    struct Case {
+        const char* sender;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"ann@x.org", false}, {"ANN@X.ORG", false}, {"list@y.org", false},
+        {"joann@x.org", true}, {"ann@x.org.evil", true}, {"user0@example.org", false}, // the account's own
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString from = QString::fromLatin1(c.sender);
+        MAILDETAILS record = Received(QStringLiteral("From: %1\r\nMessage-ID: <ignore%2@x.org>").arg(from).arg(n++).toStdString(), from);
+        const qsizetype before = presenter.Shown().size();
+        // The question before sending is answered No, so nothing leaves.
+        if (c.offered)
+            presenter.AnswerNextBox(IDNO);
+        AutoResponder::Instance().QueueAutoResponse(record, 0);
+        // The responder asks through the dialog service, which this thread serves.
+        ASSERT_TRUE(RunEventsUntil([] { return AutoResponder::Instance().WaitUntilIdle(0); }, 10000));
+        EXPECT_EQ(presenter.Shown().size() > before, c.offered) << c.sender;
+    }
+    EXPECT_EQ(presenter.Unscripted(), 0);
+    DialogService::SetPresenter(nullptr);
+}
+
+TEST(ExternalReader, WritesAFreshPrivateFileEvenOverAPlantedLink)
+{
+    RecordingDesktop desktop;
+    const QString folder = QString::fromUtf16(GetTempFilesFolder());
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("_CV_TEMP_MAIL_MESSAGE.EML"));
+    const QString victim = QDir(folder).filePath(QStringLiteral("victim.txt"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(victim, path));
+    OpenInExternalReader("Subject: hi\r\nFrom: a@x.org", "body \xE9");
+    EXPECT_EQ(ReadAll(victim), QByteArray("keep me"));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(ReadAll(path), QByteArray("Subject: hi\r\nFrom: a@x.org\r\n\r\nbody \xE9"));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened[0].toLocalFile(), path);
+    // A second message replaces the first.
+    OpenInExternalReader("Subject: two", "");
+    EXPECT_EQ(ReadAll(path), QByteArray("Subject: two\r\n\r\n"));
+}
+
+TEST(PageActions, ButtonsFollowTheSelectionAndTheBusyAccount)
+{
+    using EmailPageFixture::Message;
+    AccountPage shown({Message(QStringLiteral("one"), false), Message(QStringLiteral("two"), false)});
+    ASSERT_EQ(shown.page.SelectedAccount(), 0);
+    struct Case {
+        int selected;
+        bool busy;
+        bool bodies;
+        // Read, Delete, Forward, Bounce, Reply
+        std::array<bool, 5> enabled;
+    };
+    const Case cases[] = {
+        {0, false, true, {false, false, false, false, false}},
+        {1, false, true, {true, true, true, true, true}},
+        {2, false, true, {false, true, false, true, false}},
+        {0, true, true, {false, false, false, false, false}},
+        {1, true, true, {true, false, true, true, true}},
+        {2, true, true, {true, false, false, true, false}},
+        {1, true, false, {false, false, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        EmailAccountSettings account;
+        ASSERT_TRUE(TheAccountList().GetAccount(0, account));
+        account.bDloadBody = c.bodies ? 1 : 0;
+        ASSERT_TRUE(account.SaveAccountSettings(0));
+        TheAccountList().Reload();
+        TheAccountList().SetBusy(0, c.busy ? TRUE : FALSE);
+        shown.Select(c.selected);
+        shown.page.OnUpdateMailButtons();
+        const int ids[] = {1052, 1054, 1058, 1459, 1056};
+        for (size_t n = 0; n < 5; ++n)
+            EXPECT_EQ(shown.page.Button(ids[n])->isEnabled(), c.enabled[n])
+                << "button " << ids[n] << " selected " << c.selected << " busy " << c.busy << " bodies " << c.bodies;
+    }
+    TheAccountList().SetBusy(0, FALSE);
+}
+
+TEST(PageActions, StoredMessagesShowTheStatePicturesOfListedOnes)
+{
+    const std::pair<int32_t, int> cases[] = {
+        {MessageFlags::FlagRead, 0},
+        {MessageFlags::FlagRead | MessageFlags::FlagForwarded | MessageFlags::FlagReplied, 1},
+        {MessageFlags::FlagRead | MessageFlags::FlagReplied, 2},
+        {0, 3},
+        {MessageFlags::FlagSpam | MessageFlags::FlagForwarded, 4},
+        {MessageFlags::FlagReplied, 5},
+        {MessageFlags::FlagBounced | MessageFlags::FlagBounceFailed, 6},
+        {MessageFlags::FlagRead | MessageFlags::FlagBounceFailed, 7},
+    };
+    for (const auto& [word, image] : cases) {
+        MessageFlags flags;
+        flags.SetFlags(word);
+        EXPECT_EQ(GetCachedMessageStateImage(flags), image) << word;
+    }
+}
+
+TEST(PageActions, CheckProgressMovesThePie)
+{
+    AccountPage shown({});
+    CPieProgress* pie = shown.page.Pie();
+    const auto send = [&](int wParam, LPARAM lParam) {
+        SendMessage(shown.page.Handle(), WM_MAILCHECK_PROGRESS, WPARAM(wParam), lParam);
+        return pie->GetPos();
+    };
+    EXPECT_EQ(send(-2, 400), 0);
+    EXPECT_EQ(send(0, 150), 150);
+    EXPECT_EQ(send(0, 150), 300); // beyond 100: the new total holds
+    EXPECT_EQ(send(7, 50), 300);  // not a progress code
+    EXPECT_EQ(send(-1, 0), 100);
+    EXPECT_EQ(send(0, 50), 100); // full stays full
+    EXPECT_EQ(send(-3, 0), 0);
+}
+
+TEST(PageActions, MarkingWhatIsMarkedAlreadyWritesNoLogEntry)
+{
+    using EmailPageFixture::Message;
+    MAILDETAILS message = Message(QStringLiteral("one"), false);
+    message.sMessageId = QStringLiteral("<marked@x.org>");
+    AccountPage shown({message});
+    const QString readLog = QStringLiteral("__read_messages.log");
+    const auto logged = [&] {
+        std::lock_guard<CCriticalSection> lock(TheEmailData().Lock());
+        return UpdateMessageLog(TheEmailData().lists[0][0], MessageLogTest, readLog, 50000) != FALSE;
+    };
+    shown.Select(1);
+    shown.page.MarkSelectedMessages(CEmailPP::MARK_READ);
+    EXPECT_TRUE(logged());
+    // Taken out of the log behind the page's back: a second marking does not write it again.
+    {
+        std::lock_guard<CCriticalSection> lock(TheEmailData().Lock());
+        ASSERT_TRUE(UpdateMessageLog(TheEmailData().lists[0][0], MessageLogRemove, readLog, 50000));
+    }
+    shown.page.MarkSelectedMessages(CEmailPP::MARK_READ);
+    EXPECT_FALSE(logged());
+    shown.page.MarkSelectedMessages(CEmailPP::MARK_UNREAD);
+    {
+        std::lock_guard<CCriticalSection> lock(TheEmailData().Lock());
+        ASSERT_TRUE(UpdateMessageLog(TheEmailData().lists[0][0], MessageLogAdd, readLog, 50000));
+    }
+    shown.page.MarkSelectedMessages(CEmailPP::MARK_UNREAD);
+    EXPECT_TRUE(logged());
+}
+
+#include "ServerOperationsLogicTest.moc"

@@ -5,18 +5,28 @@
 #include "mail/accounts/EmailAccountList.h"
 #include "mail/filters/FillMailDetails.h"
 #include "mail/store/CEmailFile.h"
+#include "mail/store/CEmailFolderCache.h"
 #include "mail/store/CEmailHelperClient.h"
 #include "mail/store/MailFolders.h"
 #include "mail/tests/StoreTestInstall.h"
 #include "mailui/CEmailPP.h"
+#include "mailui/CListCtrlViewRich.h"
 #include "mailui/MessageRowKey.h"
+#include "mail/store/MessageLog.h"
+#include "mailui/sending/CWaitForEmail.h"
 #include "mailui/serverops/AutoResponder.h"
+#include "mailui/serverops/BounceMessage.h"
 #include "mailui/serverops/PageServerOperations.h"
+#include "mailui/serverops/SendReadReceipt.h"
 #include "mailui/tests/EmailPageFixture.h"
 #include "mailui/tests/EmailPageServers.h"
 #include "platform/DialogService.h"
+#include "platform/Messaging.h"
+#include "testsupport/DialogTestSupport.h"
 #include "testsupport/EventLoopWait.h"
+#include "testsupport/NsdServer.h"
 #include "testsupport/ScriptedDialogPresenter.h"
+#include "testsupport/TestHome.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,8 +36,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <mutex>
 #include <set>
+#include <stdlib.h>
 
 namespace {
 
@@ -192,6 +204,14 @@ TEST(ServerOperations, DeletingThreeMessagesOfTwoAccountsKeepsByteIdenticalCopie
             expected.insert(text);
     expected.insert(bobBefore.begin()->second);
     EXPECT_EQ(TrashTexts(), expected);
+    // The copies are listed in the trash folder's index too.
+    CEmailFolderCache trash;
+    ASSERT_TRUE(trash.SetFolder(QString::fromLatin1(kTrashFolder)));
+    trash.Load(FALSE);
+    int listed = 0;
+    qint64 size = 0;
+    trash.GetTotals(listed, size);
+    EXPECT_EQ(listed, int(expected.size()));
     EXPECT_EQ(shown.presenter.Unscripted(), 0) << shown.presenter.Shown().join('\n').toStdString();
     EXPECT_FALSE(TheAccountList().Copy()[0].bBusy);
     EXPECT_TRUE(shown.page.Button(1054)->isEnabled() || shown.page.CurrentList()->GetSelectedCount() == 0);
@@ -264,6 +284,7 @@ TEST(ServerOperations, CancelQuitsAndKeepsWhatWasNotDeleted)
             auto* bar = window->findChild<QProgressBar*>(QStringLiteral("1229"));
             auto* cancel = window->findChild<QPushButton*>(QStringLiteral("3"));
             if (bar && cancel && window->isVisible() && bar->value() >= 25) {
+                DialogTest::SaveScreenshot(window, QStringLiteral("email_delete_progress"));
                 cancel->click();
                 poll.stop();
             }
@@ -321,4 +342,210 @@ TEST(AutoReply, AnswerGoesOutFromTheAccountTheMessageCameTo)
     EXPECT_TRUE(AutoResponder::Instance().WaitUntilIdle(1000));
     EXPECT_EQ(EmailPageServers::Smtp().DeliveredMessages().size(), before + 2);
     DialogService::SetPresenter(nullptr);
+}
+
+namespace {
+
+// The name server of the bounce tests and the mail exchanger its MX answer names: exim on
+// port 25 of its own loopback address, as a sender's domain would have it.
+const char* const kNameServer = "127.0.33.1";
+const char* const kExchanger = "127.0.33.25";
+
+MAILDETAILS ReceivedFrom(const QString& sender, const QString& id)
+{
+    MAILDETAILS record;
+    record.sRawHeader = QStringLiteral("From: Sender <%1>\r\nTo: alice@localhost\r\nSubject: offer %2\r\n"
+                                       "Message-ID: <%2@example.org>\r\nDate: Mon, 1 Jan 2024 10:00:00 +0000")
+                            .arg(sender, id)
+                            .toStdString();
+    record.sFrom = QStringLiteral("Sender <%1>").arg(sender);
+    record.sFromRaw = record.sFrom;
+    record.sSubject = QStringLiteral("offer %1").arg(id);
+    record.sMessageId = QStringLiteral("<%1@example.org>").arg(id);
+    record.sUid = id;
+    record.nSize = 100;
+    return record;
+}
+
+MAILDETAILS Listed(int account, int index)
+{
+    std::lock_guard<CCriticalSection> lock(TheEmailData().Lock());
+    return TheEmailData().lists[size_t(account)][size_t(index)];
+}
+
+// Saves the first wait window that shows while it lives, as the user sees it.
+class WaitWindowScreenshot {
+public:
+    explicit WaitWindowScreenshot(const QString& name)
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, name] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (qobject_cast<CWaitForEmail*>(window) && window->isVisible()) {
+                    DialogTest::SaveScreenshot(window, name);
+                    m_saved = true;
+                    m_poll.stop();
+                }
+        });
+        m_poll.start(1);
+    }
+    bool Saved() const { return m_saved; }
+
+private:
+    QTimer m_poll;
+    bool m_saved = false;
+};
+
+bool Logged(const MAILDETAILS& record, const char* log)
+{
+    return UpdateMessageLog(record, MessageLogTest, QString::fromLatin1(log), 50000) != FALSE;
+}
+
+class Bounce : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_nameServer = new NsdServer;
+        s_nameServer->AddZone("bounce.test", std::string("@ IN MX 10 ") + kExchanger + ".\n");
+        s_nameServer->AddZone("nomx.test", "@ IN A 127.0.33.9\n");
+        ASSERT_TRUE(s_nameServer->Start(kNameServer)) << s_nameServer->LogText();
+        const std::string conf = TestHome::Root() + "/bounce-resolv.conf";
+        std::ofstream(conf) << "nameserver " << kNameServer << "\n";
+        setenv("CALVORO_RESOLV_CONF", conf.c_str(), 1);
+        s_exchanger = new SmtpTestServer;
+        s_exchanger->SetListenAddress(kExchanger, 25);
+        ASSERT_TRUE(s_exchanger->Start(EmailPageServers::Certificates())) << s_exchanger->LogText();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_exchanger;
+        delete s_nameServer;
+        unsetenv("CALVORO_RESOLV_CONF");
+    }
+    static NsdServer* s_nameServer;
+    static SmtpTestServer* s_exchanger;
+};
+NsdServer* Bounce::s_nameServer = nullptr;
+SmtpTestServer* Bounce::s_exchanger = nullptr;
+
+} // namespace
+
+TEST_F(Bounce, ReportReachesTheExchangerAndMarksFollowTheOutcome)
+{
+    SaveAccounts();
+    MAILDETAILS failedBefore = ReceivedFrom(QStringLiteral("sender@bounce.test"), QStringLiteral("b1"));
+    failedBefore.bBounceFailed = 1;
+    ASSERT_TRUE(UpdateMessageLog(failedBefore, MessageLogAdd, QStringLiteral("__bounced_err_messages.log"), 50000));
+    {
+        std::lock_guard<CCriticalSection> lock(TheEmailData().Lock());
+        TheEmailData().lists[0] = {failedBefore, ReceivedFrom(QStringLiteral("nobody@nomx.test"), QStringLiteral("b2"))};
+    }
+    ShownPage shown;
+    shown.presenter.AnswerNextBox(IDYES); // the question before bouncing
+    shown.presenter.AnswerNextBox(IDOK);  // no exchanger for the second sender
+    const WaitWindowScreenshot screenshot(QStringLiteral("email_bounce_progress"));
+    BounceSelectedMessages(shown.page, TheEmailData(), {MakeMessageRowKey(0, 0), MakeMessageRowKey(0, 1)});
+    const QStringList shownBoxes = shown.presenter.Shown();
+    ASSERT_EQ(shownBoxes.size(), 2) << shownBoxes.join('\n').toStdString();
+    EXPECT_TRUE(shownBoxes[0].contains(QStringLiteral("Are you sure to bounce selected messages")));
+    EXPECT_TRUE(shownBoxes[0].endsWith(QStringLiteral("|link=Click here to learn more! https://www.calvoro.com/help/bounce")));
+    EXPECT_TRUE(shownBoxes[1].contains(QStringLiteral("Failed to bounce message.\n\n-----------\n"
+                                                      "Reason: invalid return address.\n( nobody@nomx.test )")));
+    EXPECT_TRUE(shownBoxes[1].endsWith(QStringLiteral("\\BOUNCE_ERR")));
+
+    const std::vector<std::string> delivered = s_exchanger->DeliveredMessages(1, 30000);
+    ASSERT_EQ(delivered.size(), 1u) << s_exchanger->LogText();
+    // Handed over as by a mail server: no envelope sender, to the sender of the message.
+    EXPECT_NE(delivered[0].find("Return-path: <>"), std::string::npos) << delivered[0];
+    EXPECT_NE(delivered[0].find("Envelope-to: sender@bounce.test"), std::string::npos);
+    EXPECT_NE(delivered[0].find("Subject: Undelivered mail: User unknown"), std::string::npos);
+
+    const MAILDETAILS bounced = Listed(0, 0);
+    const MAILDETAILS failed = Listed(0, 1);
+    EXPECT_TRUE(bounced.bBounced && !bounced.bBounceFailed);
+    EXPECT_TRUE(Logged(bounced, "__bounced_messages.log"));
+    EXPECT_FALSE(Logged(bounced, "__bounced_err_messages.log"));
+    EXPECT_TRUE(!failed.bBounced && failed.bBounceFailed);
+    EXPECT_TRUE(Logged(failed, "__bounced_err_messages.log"));
+    EXPECT_EQ(GetMessageStateImage(bounced), 6);
+    EXPECT_EQ(GetMessageStateImage(failed), 7);
+    EXPECT_TRUE(shown.page.isEnabled());
+    EXPECT_TRUE(screenshot.Saved());
+
+    // Bouncing the bounced message again asks first; No sends nothing and changes nothing.
+    shown.presenter.AnswerNextBox(IDYES);
+    shown.presenter.AnswerNextBox(IDNO);
+    BounceSelectedMessages(shown.page, TheEmailData(), {MakeMessageRowKey(0, 0)});
+    ASSERT_EQ(shown.presenter.Shown().size(), 4);
+    EXPECT_TRUE(shown.presenter.Shown()[3].contains(
+        QStringLiteral("From: Sender <sender@bounce.test>\nSubject: offer b1\n\nThis message has already been bounced.")));
+    EXPECT_EQ(s_exchanger->DeliveredMessages().size(), 1u);
+    EXPECT_TRUE(Listed(0, 0).bBounced && !Listed(0, 0).bBounceFailed);
+    EXPECT_EQ(shown.presenter.Unscripted(), 0);
+}
+
+TEST(ReadReceipt, AskedOnceAndSentToTheAskingAddress)
+{
+    SaveAccounts();
+    ScriptedDialogPresenter presenter;
+    DialogService::SetPresenter(&presenter);
+    const EmailAccountSettings account = TheAccountList().Copy()[0];
+    const auto asking = [](const char* id) {
+        MAILDETAILS record = ReceivedFrom(QStringLiteral("sender@localhost"), QString::fromLatin1(id));
+        record.sRawHeader += "\r\nDisposition-Notification-To: <receipts@localhost>";
+        record.sNotifyAddress = QStringLiteral("receipts@localhost");
+        return record;
+    };
+    const size_t before = EmailPageServers::Smtp().DeliveredMessages().size();
+    // Answered No, then Yes; opening either again asks nothing.
+    presenter.AnswerNextBox(IDNO);
+    SendReadReceipt(asking("r1"), nullptr, account);
+    presenter.AnswerNextBox(IDYES);
+    const WaitWindowScreenshot screenshot(QStringLiteral("read_receipt_progress"));
+    SendReadReceipt(asking("r2"), nullptr, account);
+    EXPECT_TRUE(screenshot.Saved());
+    SendReadReceipt(asking("r1"), nullptr, account);
+    SendReadReceipt(asking("r2"), nullptr, account);
+    MAILDETAILS unasked = ReceivedFrom(QStringLiteral("sender@localhost"), QStringLiteral("r3"));
+    SendReadReceipt(unasked, nullptr, account);
+    EXPECT_EQ(CountLines(presenter.Shown(), QStringLiteral("wants to be notified about first read")), 2);
+    EXPECT_EQ(presenter.Unscripted(), 0);
+    const std::vector<std::string> delivered = EmailPageServers::Smtp().DeliveredMessages(before + 1, 30000);
+    ASSERT_EQ(delivered.size(), before + 1);
+    const std::string& receipt = delivered.back();
+    EXPECT_NE(receipt.find("Envelope-to: receipts@localhost"), std::string::npos) << receipt;
+    EXPECT_NE(receipt.find("Subject: Read: offer r2"), std::string::npos);
+    EXPECT_NE(receipt.find("Message you sent at: [alice@localhost]"), std::string::npos);
+    EXPECT_NE(receipt.find("Was read by recipient at: ["), std::string::npos);
+    EXPECT_NE(receipt.find("alice@localhost"), std::string::npos);
+    DialogService::SetPresenter(nullptr);
+}
+
+TEST(ServerOperations, NextAfterADeleteOpensTheFollowingMessage)
+{
+    SaveAccounts();
+    EmailPageServers::Dovecot().ClearMailbox("alice");
+    for (const char* subject : {"n1", "n2", "n3"})
+        EmailPageServers::Dovecot().Deliver("alice", Message(subject, "text"));
+    ListAccount(0, "alice", true);
+    ShownPage shown;
+    QStringList opened;
+    EmailPageCommands commands;
+    commands.read = [&](int account, int index) { opened << Listed(account, index).sSubject; };
+    shown.page.SetCommands(commands);
+    ASSERT_TRUE(RunEventsUntil([&] { return shown.page.CurrentList() && shown.page.CurrentList()->GetItemCount() == 3; },
+                               5000));
+    CListCtrlViewRich* list = shown.page.CurrentList();
+    list->selectRow(0);
+    const LPARAM openKey = list->GetItemData(0);
+    const QString expected = Listed(0, MessageRowIndex(list->GetItemData(1))).sSubject;
+    // The reader steps on, then deletes its own message on the server.
+    EXPECT_EQ(SendMessage(shown.page.Handle(), CEmailPP::WM_OPEN_ADJACENT_MESSAGE, 0x200, 1), CEmailPP::ADJACENT_OPENED);
+    EXPECT_TRUE(DeleteSelectedOnServer(shown.page, TheEmailData(), {openKey}, FALSE));
+    ASSERT_TRUE(RunEventsUntil([&] { return !opened.isEmpty(); }, 5000));
+    EXPECT_EQ(opened, QStringList{expected});
+    EXPECT_EQ(ListSize(0), 2u);
+    EXPECT_EQ(list->GetSelectedCount(), 1);
+    // Nothing above the first row.
+    list->selectRow(0);
+    EXPECT_EQ(SendMessage(shown.page.Handle(), CEmailPP::WM_OPEN_ADJACENT_MESSAGE, 0x100, 0), 0);
 }

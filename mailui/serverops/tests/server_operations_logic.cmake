@@ -1,5 +1,6 @@
 # Reply subjects, quoting, the time-out rule, the password prompt through the dialog
-# service and the responder's logs and automated-mail rule.
+# service, the responder's logs, ignore list and automated-mail rule, the outside reader's
+# file, and the page's buttons, marks and check progress.
 include(${CMAKE_SOURCE_DIR}/mail/tests/StoreTestModules.cmake.inc)
 calvoro_add_test(server_operations_logic_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerOperationsLogicTest.cpp
@@ -7,6 +8,7 @@ calvoro_add_test(server_operations_logic_test
   LIBS serverops calvoro_dialogtests
   LABELS server-ops)
 if(TARGET server_operations_logic_test)
+  set_target_properties(server_operations_logic_test PROPERTIES AUTOMOC ON)
   store_test_modules(server_operations_logic_test)
   target_compile_definitions(server_operations_logic_test PRIVATE LANGUAGE_FILE="${CMAKE_SOURCE_DIR}/languages/English.lan")
 endif()
