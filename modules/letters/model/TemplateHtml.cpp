@@ -381,8 +381,10 @@ HRESULT FindElementById(IHTMLDocument2* document, const QString& tag, const QStr
             return S_OK;
         }
         // In a view every element read is a call of its own, which a long message makes
-        // take minutes; one read of the markup tells whether any element can match.
-        if (ReadMarkup(byId.Get(), markup) && IsKeptInMarkup(id) && !MarkupHasId(markup, id))
+        // take minutes; one read of the markup tells whether any element can match. A
+        // headless document reads its elements in memory.
+        if (!dynamic_cast<HeadlessDocument*>(byId.Get()) && ReadMarkup(byId.Get(), markup) && IsKeptInMarkup(id)
+            && !MarkupHasId(markup, id))
             return S_OK;
     }
     HtmlPtr<IHTMLElementCollection> tagged;

@@ -585,6 +585,8 @@ TEST_F(LetterCreatorDialog, EditorMenuAndEditorMessages)
     EXPECT_FALSE(menu->findChild<QAction*>(u"57634"_qs)->isEnabled());
     EXPECT_FALSE(menu->findChild<QAction*>(u"32839"_qs)->isEnabled());
     EXPECT_EQ(menu->findChild<QAction*>(u"32853"_qs)->text(), u"Picture"_qs);
+    EXPECT_EQ(menu->findChild<QAction*>(u"57643"_qs)->text(), u"Undo\tCtrl+Z"_qs);
+    EXPECT_EQ(menu->findChild<QAction*>(u"1029"_qs)->text(), u"Bold\tCtrl+B"_qs);
     for (const char16_t* command : {u"57643", u"57635", u"1029", u"32838"})
         EXPECT_FALSE(menu->findChild<QAction*>(QString::fromUtf16(command))->icon().isNull());
     menu->popup(QPoint(10, 10));
