@@ -232,6 +232,8 @@ void CSendEmailDlg::OnLetterComposer()
         const QString subjectBefore = DocumentTitle(document.Get());
         QStringList picturesBefore;
         m_pHtmlEditor->GetImageSources(picturesBefore);
+        QString backgroundBefore;
+        m_pHtmlEditor->GetBodyBackground(backgroundBefore);
         WindowHandle owner([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
         owner.SetObject(this);
         const HRESULT result = designer->EditTemplate(document.Get(), QStringToBstr(folder), LONG(owner.Handle()));
@@ -240,6 +242,7 @@ void CSendEmailDlg::OnLetterComposer()
             // The template's pictures were put into this message by its user.
             m_inlinePictures.AllowFolder(folder);
             AllowNewPictures(picturesBefore);
+            AllowNewBackground(backgroundBefore);
             if (subjectAfter != subjectBefore && !subjectAfter.isEmpty())
                 m_subjectEdit->setText(subjectAfter);
         }
@@ -1071,6 +1074,17 @@ void CSendEmailDlg::AllowNewPictures(const QStringList& before)
     for (const QString& source : std::as_const(after))
         if (!before.contains(source) && source.startsWith(u"file:", Qt::CaseInsensitive))
             m_inlinePictures.AllowFile(QUrl(source).toLocalFile());
+}
+
+void CSendEmailDlg::AllowNewBackground(const QString& before)
+{
+    QString after;
+    m_pHtmlEditor->GetBodyBackground(after);
+    if (after.isEmpty() || after == before)
+        return;
+    const QString path = after.startsWith(u"file:", Qt::CaseInsensitive) ? QUrl(after).toLocalFile() : after;
+    if (QDir::isAbsolutePath(path))
+        m_inlinePictures.AllowFile(path);
 }
 
 void CSendEmailDlg::InsertPicture(const QString& path, const QUrl& address)

@@ -197,6 +197,8 @@ private:
     void EnableAddressBookButtons(bool on);
     // Records pictures that a command put into the document, so they may travel inline.
     void AllowNewPictures(const QStringList& before);
+    // The same for a background picture that replaced before.
+    void AllowNewBackground(const QString& before);
     void CloseWindow();
     void ApplyMailtoText();
     // Steps of OnOK.

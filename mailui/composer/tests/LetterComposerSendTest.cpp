@@ -1,5 +1,6 @@
-// The letter composer from the composer's button: a template with a background colour, a
-// picture in its top section and a subject, applied to the message and sent through exim;
+// The letter composer from the composer's button: a template with a background colour and
+// picture (each from outside the composer's folders), a picture in its top section and a
+// subject, applied to the message and sent through exim;
 // Python's email package reads what arrived.
 #include "ComposerTestSupport.h"
 #include "PythonMimeParser.h"
@@ -21,6 +22,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -32,12 +34,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
-QByteArray PngBytes()
+QByteArray PngBytes(Qt::GlobalColor color = Qt::darkGreen)
 {
     QImage image(10, 6, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
+    image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -86,6 +90,7 @@ TEST(LetterComposerSend, TemplateAppliedInTheComposerTravelsWithItsPictureAndSub
     QVariant ignored;
     composer->Editor()->RunScript(u"document.body.innerHTML = '<div>Dear friends,</div>'; ''"_qs, &ignored);
     const QString picture = ComposerTest::MakeFile(u"logo.png"_qs, PngBytes());
+    const QString paper = ComposerTest::MakeFile(u"paper.png"_qs, PngBytes(Qt::yellow));
 
     bool designed = false;
     ComposerTest::OnNextModal([&](QWidget* dialog) {
@@ -100,6 +105,14 @@ TEST(LetterComposerSend, TemplateAppliedInTheComposerTravelsWithItsPictureAndSub
             colors->accept();
         });
         tabs->currentWidget()->findChild<QPushButton*>(u"1009"_qs)->click();
+        // Body: a background picture.
+        ComposerTest::OnNextModal([paper](QWidget* modal) {
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(files, nullptr);
+            files->selectFile(paper);
+            static_cast<QDialog*>(files)->accept();
+        });
+        tabs->currentWidget()->findChild<QPushButton*>(u"1007"_qs)->click();
         // Top: a picture.
         tabs->setCurrentIndex(1);
         ASSERT_TRUE(RunEventsUntil([dialog] { return ShownEditor(dialog) && ShownEditor(dialog)->GetDesignMode(); }, 30000));
@@ -133,18 +146,21 @@ TEST(LetterComposerSend, TemplateAppliedInTheComposerTravelsWithItsPictureAndSub
     EXPECT_EQ(defects, "") << message;
     EXPECT_NE(headers.find("Subject: Template subject"), std::string::npos) << headers;
     const ParsedPart* html = nullptr;
-    const ParsedPart* image = nullptr;
+    std::vector<QByteArray> images;
     for (const ParsedPart& part : parts) {
         if (part.contentType == "text/html")
             html = &part;
         else if (part.contentType == "image/png")
-            image = &part;
+            images.push_back(QByteArray::fromStdString(part.payload));
     }
-    ASSERT_TRUE(html && image) << message;
+    ASSERT_TRUE(html) << message;
     EXPECT_NE(html->payload.find("TemplateTable"), std::string::npos) << html->payload;
     EXPECT_NE(html->payload.find("Dear friends"), std::string::npos);
     EXPECT_NE(html->payload.find("src=\"cid:"), std::string::npos) << html->payload;
-    EXPECT_EQ(QByteArray::fromStdString(image->payload), PngBytes());
+    EXPECT_NE(html->payload.find("background=\"cid:"), std::string::npos) << html->payload;
+    ASSERT_EQ(images.size(), 2u) << message;
+    EXPECT_NE(std::find(images.begin(), images.end(), PngBytes()), images.end());
+    EXPECT_NE(std::find(images.begin(), images.end(), PngBytes(Qt::yellow)), images.end());
     EXPECT_EQ(ComposerTest::Presenter().Unscripted(), 0);
     composer->deleteLater();
 }

@@ -1,5 +1,6 @@
 #include "modules/letters/dialog/CLetterCreatorDlg.h"
 
+#include "foundation/BCMenu.h"
 #include "foundation/CBusyCursor.h"
 #include "foundation/CLang.h"
 #include "foundation/DataFolders.h"
@@ -18,6 +19,8 @@
 #include "modules/letters/pages/CHeaderPropertyPage.h"
 #include "modules/letters/pages/CLMarginPropertyPage.h"
 #include "modules/letters/pages/CRMarginPropertyPage.h"
+#include "modules/letters/pages/LetterMenuIcon.h"
+#include "modules/letters/pages/LetterPageEditor.h"
 #include "platform/DialogService.h"
 #include "platform/WideText.h"
 
@@ -26,7 +29,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
@@ -49,6 +51,16 @@ QString FileFilter()
 {
     return CFoliosetApp::Text(1902, u"Letter composer template files"_qs) + u" (*.cvl);;"_qs
         + CFoliosetApp::Text(528, u"All files"_qs) + u" (*)"_qs;
+}
+
+// The system's code for a file that could not be created with that errno.
+DWORD ErrorCodeOf(int error)
+{
+    if (error == EACCES || error == EPERM || error == EROFS)
+        return kErrorAccessDenied;
+    if (error == ENOENT || error == ENOTDIR)
+        return kErrorPathNotFound;
+    return kErrorCannotMake;
 }
 
 // The system's words for an error code of a file that could not be created.
@@ -189,14 +201,11 @@ void CLetterCreatorDlg::LoadPreview()
 {
     if (m_previewDocument)
         return;
-    const QString path = m_workingFolder + kPreviewFile;
-    if (!QFileInfo::exists(path)) {
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(LetterTemplate::kPreviewHtml.toUtf8());
-        file.commit();
-    }
-    m_preview->Navigate(path);
+    // Without its working files the dialog still works from memory; the user learns why
+    // pictures may then not be kept.
+    const int error = LetterPageEditor::ShowStartPage(m_preview, m_workingFolder, kPreviewFile, LetterTemplate::kPreviewHtml);
+    if (error != 0)
+        ShowCreateError(m_workingFolder + kPreviewFile, ErrorCodeOf(error), error);
 }
 
 void CLetterCreatorDlg::PollPreview()
@@ -245,10 +254,11 @@ void CLetterCreatorDlg::OnCommand(int id)
 
 QMenu* CLetterCreatorDlg::BuildSaveMenu()
 {
-    auto* menu = new QMenu(u"Template"_qs, this);
+    auto* menu = new BCMenu(this);
+    menu->setTitle(u"Template"_qs);
     menu->setObjectName(u"151"_qs);
-    menu->addAction(u"$1899 Save"_qs)->setData(int(ID_SAVE_ITEM));
-    menu->addAction(u"$1900 Save As..."_qs)->setData(int(ID_SAVE_AS));
+    menu->AppendODMenu(u"$1899 Save"_qs, MF_STRING, ID_SAVE_ITEM, LetterMenuIcon(ID_SAVE_ITEM));
+    menu->AppendODMenu(u"$1900 Save As..."_qs, MF_STRING, ID_SAVE_AS, LetterMenuIcon(ID_SAVE_AS));
     CFoliosetApp::Lang().TranslateMenu(menu, TRUE);
     for (QAction* action : menu->actions()) {
         const int id = action->data().toInt();
@@ -259,10 +269,12 @@ QMenu* CLetterCreatorDlg::BuildSaveMenu()
 
 QMenu* CLetterCreatorDlg::BuildRecentMenu()
 {
-    auto* menu = new QMenu(this);
+    auto* menu = new BCMenu(this);
     menu->setObjectName(u"RecentFiles"_qs);
+    const QIcon icon = LetterMenuIcon(kRecentFileIcon);
+    UINT id = 0;
     for (const QString& path : m_recentFiles.Paths()) {
-        QAction* action = menu->addAction(path);
+        QAction* action = menu->AppendODMenu(path, MF_STRING, ++id, icon);
         connect(action, &QAction::triggered, this, [this, path] { LoadFile(path); });
     }
     return menu;
@@ -367,10 +379,7 @@ BOOL CLetterCreatorDlg::WriteCurrentFile()
         QTemporaryFile probe(m_currentFile + u".XXXXXX"_qs);
         if (!probe.open()) {
             const int error = errno;
-            const DWORD code = error == EACCES || error == EPERM || error == EROFS ? kErrorAccessDenied
-                : error == ENOENT || error == ENOTDIR                             ? kErrorPathNotFound
-                                                                                  : kErrorCannotMake;
-            ShowCreateError(m_currentFile, code, error);
+            ShowCreateError(m_currentFile, ErrorCodeOf(error), error);
             return FALSE;
         }
     }

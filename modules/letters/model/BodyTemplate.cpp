@@ -125,8 +125,12 @@ void BodyTemplate::ApplyToDocument(IHTMLDocument2* document)
     HtmlPtr<IHTMLElement> text;
     GetMessageTextElement(document, text);
     if (m_hasOwnBody && text) {
-        ScopedBstr html(m_ownBody);
-        text->put_innerHTML(html.Get());
+        // A long text costs the view a new parse and layout; reading it back costs little.
+        ScopedBstr current;
+        if (FAILED(text->get_innerHTML(current.Out())) || current.Text() != m_ownBody) {
+            ScopedBstr html(m_ownBody);
+            text->put_innerHTML(html.Get());
+        }
     }
     const bool hasPicture = !m_backgroundPicture.isEmpty();
     SetDocBackground(document, m_backgroundPicture);

@@ -4,11 +4,15 @@
 #include "foundation/html/document/IHTMLDOMNode.h"
 #include "foundation/html/document/IHTMLDocument3.h"
 #include "foundation/html/document/IHTMLElementCollection.h"
+#include "foundation/html/document/HeadlessDocument.h"
 #include "modules/letters/model/CssDeclarations.h"
 #include "modules/letters/model/HtmlColor.h"
 #include "modules/letters/model/ScopedBstr.h"
 #include "modules/letters/model/ScopedVariant.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -287,39 +291,30 @@ HRESULT ReadMargin(IHTMLDocument2* document, const QString& name, int& pixels)
     return hr;
 }
 
-} // namespace
-
-HRESULT FindElementById(IHTMLDocument2* document, const QString& tag, const QString& id, HtmlPtr<IHTMLElement>& element)
+// The elements of the tag in document order.
+HRESULT ElementsByTag(IHTMLDocument2* document, const QString& tag, HtmlPtr<IHTMLElementCollection>& tagged)
 {
-    element.Reset();
-    if (!document)
-        return E_INVALIDARG;
-    // The template's own elements carry their ids exactly as written, and the document finds
-    // an exact id without listing every element; only when that gives nothing of the tag
-    // are all elements of the tag compared ignoring case.
-    if (!id.isEmpty()) {
-        auto byId = HtmlPtr<IHTMLDocument3>::Query(document);
-        ScopedBstr wanted(id);
-        HtmlPtr<IHTMLElement> exact;
-        if (byId && SUCCEEDED(byId->getElementById(wanted.Get(), exact.Out())) && exact
-            && TagName(exact.Get()).compare(tag, Qt::CaseInsensitive) == 0) {
-            element = std::move(exact);
-            return S_OK;
-        }
-    }
     HtmlPtr<IHTMLElementCollection> all;
     HRESULT hr = document->get_all(all.Out());
     if (FAILED(hr) || !all)
         return FAILED(hr) ? hr : E_FAIL;
     ScopedVariant name;
     ScopedVariant::MakeText(name, tag);
-    HtmlPtr<IHTMLElementCollection> tagged;
     hr = all->tags(name.Get(), tagged.Out());
     if (FAILED(hr) || !tagged)
         return FAILED(hr) ? hr : E_FAIL;
+    return S_OK;
+}
+
+// The index of the first element in [first, end) (end -1: to the last) whose id equals id
+// ignoring case, with the element; -1 when none does.
+LONG FindIdIn(IHTMLElementCollection* tagged, const QString& id, LONG first, LONG end, HtmlPtr<IHTMLElement>& element)
+{
     LONG length = 0;
     tagged->get_length(&length);
-    for (LONG i = 0; i < length; ++i) {
+    if (end >= 0)
+        length = std::min(length, end);
+    for (LONG i = first; i < length; ++i) {
         ScopedVariant index;
         ScopedVariant::MakeNumber(index, i);
         ScopedVariant none;
@@ -330,9 +325,85 @@ HRESULT FindElementById(IHTMLDocument2* document, const QString& tag, const QStr
         ReadAttribute(candidate.Get(), u"id"_qs, candidateId);
         if (candidateId.compare(id, Qt::CaseInsensitive) == 0) {
             element = std::move(candidate);
-            return S_OK;
+            return i;
         }
     }
+    return -1;
+}
+
+bool ReadMarkup(IHTMLDocument3* document, QString& markup)
+{
+    HtmlPtr<IHTMLElement> root;
+    ScopedBstr text;
+    if (!document || FAILED(document->get_documentElement(root.Out())) || !root || FAILED(root->get_outerHTML(text.Out())))
+        return false;
+    markup = text.Text();
+    return true;
+}
+
+// Whether some element in the markup has the id ignoring case (the serialisers write every
+// attribute as name="value" after a blank).
+bool MarkupHasId(const QString& markup, const QString& id)
+{
+    const QRegularExpression attribute(u"\\sid=\""_qs + QRegularExpression::escape(id) + u'"',
+                                       QRegularExpression::CaseInsensitiveOption);
+    return markup.contains(attribute);
+}
+
+// Whether an attribute value comes out of serialising as it went in: the markup escapes
+// '&', '"' and the no-break space, and some writers also '<' and '>'.
+bool IsKeptInMarkup(const QString& value)
+{
+    for (QChar c : value)
+        if (c == u'&' || c == u'"' || c == u'<' || c == u'>' || c == QChar(0xA0))
+            return false;
+    return true;
+}
+
+} // namespace
+
+HRESULT FindElementById(IHTMLDocument2* document, const QString& tag, const QString& id, HtmlPtr<IHTMLElement>& element)
+{
+    element.Reset();
+    if (!document)
+        return E_INVALIDARG;
+    // The template's own elements carry their ids exactly as written, and the document finds
+    // an exact id without listing every element; only when that gives nothing of the tag
+    // are the elements of the tag compared ignoring case.
+    QString markup;
+    if (!id.isEmpty()) {
+        auto byId = HtmlPtr<IHTMLDocument3>::Query(document);
+        ScopedBstr wanted(id);
+        HtmlPtr<IHTMLElement> exact;
+        if (byId && SUCCEEDED(byId->getElementById(wanted.Get(), exact.Out())) && exact
+            && TagName(exact.Get()).compare(tag, Qt::CaseInsensitive) == 0) {
+            element = std::move(exact);
+            return S_OK;
+        }
+        // In a view every element read is a call of its own, which a long message makes
+        // take minutes; one read of the markup tells whether any element can match. A
+        // headless document reads its elements in memory.
+        if (!dynamic_cast<HeadlessDocument*>(byId.Get()) && ReadMarkup(byId.Get(), markup) && IsKeptInMarkup(id)
+            && !MarkupHasId(markup, id))
+            return S_OK;
+    }
+    HtmlPtr<IHTMLElementCollection> tagged;
+    HRESULT hr = ElementsByTag(document, tag, tagged);
+    if (FAILED(hr))
+        return hr;
+    // Where the markup's own document has the match is where the view has it, unless
+    // the two differ; then every element is compared.
+    if (!markup.isEmpty()) {
+        HtmlPtr<IHTMLDocument2> copy;
+        HtmlPtr<IHTMLElementCollection> copyTagged;
+        LONG at = -1;
+        if (SUCCEEDED(HeadlessDocument::Create(markup, copy.Out())) && SUCCEEDED(ElementsByTag(copy.Get(), tag, copyTagged)))
+            at = FindIdIn(copyTagged.Get(), id, 0, -1, element);
+        element.Reset();
+        if (at >= 0 && FindIdIn(tagged.Get(), id, at, at + 1, element) == at)
+            return S_OK;
+    }
+    FindIdIn(tagged.Get(), id, 0, -1, element);
     return S_OK;
 }
 

@@ -1,9 +1,11 @@
 #include "modules/letters/pages/CHTMLDocHostUIHandler.h"
 
+#include "foundation/BCMenu.h"
 #include "foundation/CLang.h"
 #include "foundation/html/CHtmlEditCtrl2.h"
 #include "modules/letters/pagebase/CFoliosetApp.h"
 #include "modules/letters/pages/LetterEditorEvent.h"
+#include "modules/letters/pages/LetterMenuIcon.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -48,16 +50,15 @@ const Item kFormatItems[] = {
 };
 
 template <size_t N>
-void AddItems(QMenu* menu, const Item (&items)[N])
+void AddItems(BCMenu* menu, const Item (&items)[N])
 {
     for (const Item& item : items) {
         if (item.id == 0) {
-            menu->addSeparator();
+            menu->AppendODMenu(QString(), MF_SEPARATOR, 0);
             continue;
         }
-        QAction* action = menu->addAction(QString::fromUtf16(item.text));
+        QAction* action = menu->AppendODMenu(QString::fromUtf16(item.text), MF_STRING, UINT(item.id), LetterMenuIcon(item.id));
         action->setObjectName(QString::number(item.id));
-        action->setData(item.id);
     }
 }
 } // namespace
@@ -92,11 +93,13 @@ bool CHTMLDocHostUIHandler::eventFilter(QObject* watched, QEvent* event)
 QMenu* CHTMLDocHostUIHandler::PrepareMenu()
 {
     if (!m_menu) {
-        m_menu = new QMenu(u"Context:"_qs);
+        m_menu = new BCMenu;
+        m_menu->setTitle(u"Context:"_qs);
         m_menu->setObjectName(u"365"_qs);
         AddItems(m_menu, kItems);
-        QMenu* format = m_menu->addMenu(u"$1684 Text format"_qs);
+        auto* format = new BCMenu(m_menu);
         AddItems(format, kFormatItems);
+        m_menu->AppendODMenu(u"$1684 Text format"_qs, MF_POPUP, 0, QIcon(), format);
         CFoliosetApp::Lang().TranslateMenu(m_menu, TRUE);
         m_menu->findChild<QAction*>(QString::number(ID_PASTE_PLAIN))->setEnabled(false);
     }

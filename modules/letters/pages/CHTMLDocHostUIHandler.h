@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "foundation/html/CHtmlEditCtrl2.h"
+class BCMenu;
 class QMenu;
 class QPoint;
 class QWebEngineView;
@@ -46,6 +47,6 @@ private:
     QPointer<QWebEngineView> m_view;
     QPointer<QObject> m_owner;
     QPointer<CHtmlEditCtrl2> m_editor;
-    QMenu* m_menu = nullptr;
+    BCMenu* m_menu = nullptr;
     bool m_menuEnabled = true;
 };

@@ -6,6 +6,9 @@
 #include <QEvent>
 #include <QFile>
 #include <QSaveFile>
+#include <QUrl>
+
+#include <cerrno>
 
 LetterPageEditor::LetterPageEditor(CHtmlEditCtrl2* view, QObject* parent)
     : QObject(parent)
@@ -41,14 +44,23 @@ bool LetterPageEditor::event(QEvent* event)
 
 BOOL LetterPageEditor::Start(const QString& folder, const QString& fileName, const QString& startHtml)
 {
+    return ShowStartPage(m_view, folder, fileName, startHtml) == 0 ? TRUE : FALSE;
+}
+
+int LetterPageEditor::ShowStartPage(CWebBrowser2* view, const QString& folder, const QString& fileName, const QString& html)
+{
     const QString path = QDir(folder).filePath(fileName);
     if (!QFile::exists(path)) {
+        errno = 0;
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(startHtml.toUtf8()) < 0 || !file.commit())
-            return FALSE;
+        if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.commit()) {
+            const int error = errno != 0 ? errno : EIO;
+            view->setHtml(html, QUrl::fromLocalFile(QDir(folder).absolutePath() + u'/'));
+            return error;
+        }
     }
-    m_view->Navigate(path);
-    return TRUE;
+    view->Navigate(path);
+    return 0;
 }
 
 void LetterPageEditor::PollReady()

@@ -21,8 +21,12 @@ public:
     ~LetterPageEditor() override;
 
     // Writes startHtml to folder/fileName when missing and navigates there. FALSE when the
-    // file cannot be written (the view then stays empty).
+    // file cannot be written (the view then shows startHtml from memory).
     BOOL Start(const QString& folder, const QString& fileName, const QString& startHtml);
+    // Shows folder/fileName in view, writing html there first when the file is missing.
+    // When it cannot be written the view shows html from memory, with addresses relative
+    // to the folder, and the result is the system's error number; else 0.
+    static int ShowStartPage(CWebBrowser2* view, const QString& folder, const QString& fileName, const QString& html);
     CHtmlEditCtrl2* View() const { return m_view; }
     bool IsReady() const { return m_ready; }
     // Arms the synchronisation timer (a new edit restarts it).

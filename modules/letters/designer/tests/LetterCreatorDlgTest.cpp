@@ -36,6 +36,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+#include <tuple>
+
 #include <unistd.h>
 
 using namespace LetterComposerTest;
@@ -105,6 +110,19 @@ void TypeIntoSection(CMarginPropertyPage* page, const QString& html)
     page->EditorHost()->ArmSync();
     RunEventsUntil([&] { return !page->EditorHost()->IsSyncArmed(); }, 5000);
 }
+
+// The dialog opened on kMessageHtml shown in a real editor of its own folder.
+class OpenedOnMessage {
+public:
+    bool Ready() { return OpenAndWait(m_dialog) && WaitForEditors(m_dialog); }
+    auto Parts() { return std::tie(*m_message, m_document, m_dialog); }
+
+private:
+    QString m_folder = HtmlTest::NewFolder();
+    std::unique_ptr<CHtmlEditCtrl2> m_message = ShowMessage(m_folder, kMessageHtml);
+    HtmlPtr<IHTMLDocument2> m_document = DocumentOf(*m_message);
+    CLetterCreatorDlg m_dialog{m_document.Get(), m_folder};
+};
 
 class LetterCreatorDialog : public testing::Test {
 protected:
@@ -283,6 +301,13 @@ TEST_F(LetterCreatorDialog, VanishedRecentFileIsDropped)
         dialog.LoadFile(paths.last());
     }
     ASSERT_EQ(dialog.RecentFiles().Paths().mid(0, 3), (QStringList{paths[2], paths[1], paths[0]}));
+    QMenu* recent = dialog.BuildRecentMenu();
+    ASSERT_GE(recent->actions().size(), 3);
+    EXPECT_EQ(recent->actions().first()->text(), paths[2]);
+    EXPECT_FALSE(recent->actions().first()->icon().isNull());
+    recent->popup(QPoint(10, 10));
+    Screenshot(recent, u"letter_composer_recent_files"_qs);
+    delete recent;
     ASSERT_TRUE(QFile::remove(paths[1]));
     Presenter().AnswerNextBox(IDOK);
     dialog.LoadFile(paths[1]);
@@ -311,6 +336,59 @@ TEST_F(LetterCreatorDialog, UnwritableFolderShowsTheCreateError)
     EXPECT_TRUE(shown[0].contains(u"Error code: [5]"_qs));
     EXPECT_TRUE(shown[0].contains(u"due to access rights"_qs));
     EXPECT_EQ(dialog.CurrentFile(), locked + u"/t.cvl"_qs);
+    dialog.reject();
+}
+
+TEST_F(LetterCreatorDialog, UnwritableWorkingFolderIsReportedAndTheDialogStillWorks)
+{
+    // The system's own folder where the user is the administrator, who may write anywhere
+    // else.
+    QString locked = HtmlTest::NewFolder();
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    if (::geteuid() == 0)
+        locked = u"/sys"_qs;
+    const QString folder = HtmlTest::NewFolder();
+    auto message = ShowMessage(folder, kMessageHtml);
+    auto document = DocumentOf(*message);
+    Presenter().AnswerNextBox(IDOK);
+    CLetterCreatorDlg dialog(document.Get(), locked);
+    ASSERT_TRUE(OpenAndWait(dialog));
+    const QStringList shown = Boxes();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(u"ERROR CREATING A FILE!"_qs)) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(u"__LcPreviewPane.html"_qs));
+    EXPECT_TRUE(shown[0].contains(u"due to access rights"_qs));
+    // The pages and the preview work from memory.
+    ASSERT_TRUE(WaitForEditors(dialog));
+    EXPECT_TRUE(PreviewHtml(dialog).contains(u"Dear friends"_qs));
+    PickColor(QColor(0x10, 0x20, 0x30));
+    BodyPage(dialog)->OnCommand(CBodyPropertyPage::ID_COLOR);
+    ASSERT_TRUE(RunEventsUntil([&] { return PreviewHtml(dialog).contains(u"#102030"_qs); }, 5000));
+    dialog.ApplyButton()->click();
+    QString bodyColor;
+    GetDocBodyColor(document.Get(), bodyColor, false);
+    EXPECT_EQ(bodyColor, u"#102030"_qs);
+}
+
+TEST_F(LetterCreatorDialog, OpensOnALongMessageWithoutATemplate)
+{
+    // Thousands of cells and no template ids: every look-up of a section misses.
+    QString html = u"<html><body><p>Dear friends,</p><table>"_qs;
+    for (int row = 0; row < 400; ++row) {
+        html += u"<tr>"_qs;
+        for (int cell = 0; cell < 10; ++cell)
+            html += u"<td id=\"c%1\">%1</td>"_qs.arg(row * 10 + cell);
+        html += u"</tr>"_qs;
+    }
+    html += u"</table></body></html>"_qs;
+    const QString folder = HtmlTest::NewFolder();
+    auto message = ShowMessage(folder, html);
+    auto document = DocumentOf(*message);
+    CLetterCreatorDlg dialog(document.Get(), folder);
+    ASSERT_TRUE(OpenAndWait(dialog));
+    ASSERT_TRUE(WaitForEditors(dialog));
+    EXPECT_TRUE(PreviewHtml(dialog).contains(u"c3999"_qs));
+    EXPECT_FALSE(dialog.IsModified());
     dialog.reject();
 }
 
@@ -354,18 +432,15 @@ TEST_F(LetterCreatorDialog, MarginAbove500IsRefused)
 
 TEST_F(LetterCreatorDialog, BodyAloneLeavesNoTableAndTitleZeroKeepsSubject)
 {
-    const QString folder = HtmlTest::NewFolder();
-    auto message = ShowMessage(folder, kMessageHtml);
-    auto document = DocumentOf(*message);
-    CLetterCreatorDlg dialog(document.Get(), folder);
-    ASSERT_TRUE(OpenAndWait(dialog));
-    ASSERT_TRUE(WaitForEditors(dialog));
+    OpenedOnMessage opened;
+    ASSERT_TRUE(opened.Ready());
+    auto [message, document, dialog] = opened.Parts();
     PickColor(QColor(0x10, 0x80, 0x10));
     BodyPage(dialog)->OnCommand(CBodyPropertyPage::ID_COLOR);
     CommonPage(dialog)->findChild<QLineEdit*>(u"1046"_qs)->setText(u"Ignored"_qs);
     dialog.ApplyButton()->click();
     QString html;
-    message->GetDocumentHTML(html, FALSE);
+    message.GetDocumentHTML(html, FALSE);
     EXPECT_FALSE(html.contains(u"TemplateTable"_qs)) << html.toStdString();
     EXPECT_TRUE(html.contains(u"Dear friends"_qs));
     QString title;
@@ -374,6 +449,53 @@ TEST_F(LetterCreatorDialog, BodyAloneLeavesNoTableAndTitleZeroKeepsSubject)
     QString titleFlag;
     GetTemplateAttribute(document.Get(), u"CvTitle"_qs, titleFlag);
     EXPECT_EQ(titleFlag, u"0"_qs);
+}
+
+TEST_F(LetterCreatorDialog, EmptiedTopAndRightLeaveTheirPlaces)
+{
+    OpenedOnMessage opened;
+    ASSERT_TRUE(opened.Ready());
+    auto [message, document, dialog] = opened.Parts();
+    CMarginPropertyPage* top = SectionPage(dialog, 1);
+    CMarginPropertyPage* left = SectionPage(dialog, 3);
+    CMarginPropertyPage* right = SectionPage(dialog, 4);
+    TypeIntoSection(top, u"<div>Firm</div>"_qs);
+    TypeIntoSection(left, u"<div>Side</div>"_qs);
+    TypeIntoSection(right, u"<div>Notes</div>"_qs);
+    const auto has = [&](const QString& tag, const QString& id) {
+        HtmlPtr<IHTMLElement> element;
+        FindElementById(dialog.PreviewDocument(), tag, id, element);
+        return static_cast<bool>(element);
+    };
+    ASSERT_TRUE(has(u"tr"_qs, u"TopRow"_qs));
+    ASSERT_TRUE(has(u"td"_qs, u"RightMargin"_qs));
+
+    TypeIntoSection(top, u"<DIV>&nbsp;</DIV>"_qs);
+    TypeIntoSection(right, u"<div>&nbsp;</div>"_qs);
+    EXPECT_FALSE(has(u"tr"_qs, u"TopRow"_qs));
+    EXPECT_FALSE(has(u"td"_qs, u"RightMargin"_qs));
+    EXPECT_TRUE(has(u"td"_qs, u"LeftMargin"_qs));
+    EXPECT_TRUE(has(u"td"_qs, u"BodyText"_qs));
+
+    // A colour alone brings the top row back, first, over all three columns.
+    dialog.Sheet()->SetActivePage(1);
+    PickColor(QColor(0x20, 0x40, 0x60));
+    top->OnCommand(CMarginPropertyPage::ID_COLOR);
+    RunEventsUntil([&] { return !top->EditorHost()->IsSyncArmed(); }, 5000);
+    HtmlPtr<IHTMLElement> cell;
+    FindElementById(dialog.PreviewDocument(), u"td"_qs, u"TopMargin"_qs, cell);
+    ASSERT_TRUE(cell);
+    QString span;
+    EXPECT_TRUE(GetElementAttribute(cell.Get(), u"colspan"_qs, span));
+    EXPECT_EQ(span, u"3"_qs);
+    EXPECT_TRUE(PreviewHtml(dialog).indexOf(u"TopRow"_qs) < PreviewHtml(dialog).indexOf(u"CenterRow"_qs));
+
+    dialog.ApplyButton()->click();
+    QString html;
+    message.GetDocumentHTML(html, FALSE);
+    EXPECT_FALSE(html.contains(u"RightMargin"_qs)) << html.toStdString();
+    EXPECT_TRUE(html.contains(u"LeftMargin"_qs));
+    EXPECT_TRUE(html.contains(u"Dear friends"_qs));
 }
 
 TEST(CustComboBox, ListsOutlineFacesSortedAndSelectsIgnoringCase)
@@ -399,6 +521,50 @@ TEST(CustComboBox, ListsOutlineFacesSortedAndSelectsIgnoringCase)
     EXPECT_EQ(face, last);
 }
 
+// A font configuration of the test's own: one outline face of the system and one bitmap
+// face written here; the combo reads whichever configuration is current.
+TEST(CustComboBox, LeavesBitmapFacesOut)
+{
+    Prepare();
+    const QString folder = HtmlTest::NewFolder();
+    QFile bitmap(folder + u"/calvorobitmap.bdf"_qs);
+    ASSERT_TRUE(bitmap.open(QIODevice::WriteOnly));
+    bitmap.write("STARTFONT 2.1\nFONT -test-CalvoroBitmap-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+                 "SIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\nSTARTPROPERTIES 3\nFAMILY_NAME \"CalvoroBitmap\"\n"
+                 "FONT_ASCENT 8\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING 65\n"
+                 "SWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n18\n24\n42\n7E\n42\n42\n42\n00\nENDCHAR\nENDFONT\n");
+    bitmap.close();
+    ASSERT_TRUE(QFile::exists(u"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"_qs));
+    QFile config(folder + u"/fonts.conf"_qs);
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(u"<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\"><fontconfig><dir>%1</dir>"
+                 "<dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>%1/cache</cachedir></fontconfig>"_qs.arg(folder).toUtf8());
+    config.close();
+
+    FcConfig* previous = FcConfigReference(nullptr);
+    FcConfig* own = FcConfigCreate();
+    ASSERT_TRUE(FcConfigParseAndLoad(own, reinterpret_cast<const FcChar8*>(config.fileName().toUtf8().constData()), FcTrue));
+    ASSERT_TRUE(FcConfigBuildFonts(own));
+    ASSERT_TRUE(FcConfigSetCurrent(own));
+    // The configuration sees the bitmap face; the combo must not list it.
+    std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), &FcPatternDestroy);
+    std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> family(FcObjectSetBuild(FC_FAMILY, nullptr), &FcObjectSetDestroy);
+    std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> all(FcFontList(own, pattern.get(), family.get()), &FcFontSetDestroy);
+    QStringList known;
+    for (int i = 0; all && i < all->nfont; ++i) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(all->fonts[i], FC_FAMILY, 0, &name) == FcResultMatch)
+            known << QString::fromUtf8(reinterpret_cast<const char*>(name));
+    }
+    const QStringList listed = CCustComboBox::ScalableFaces();
+    FcConfigSetCurrent(previous);
+    FcConfigDestroy(previous);
+    FcConfigDestroy(own);
+    EXPECT_TRUE(known.contains(u"CalvoroBitmap"_qs)) << known.join(u", "_qs).toStdString();
+    EXPECT_FALSE(listed.contains(u"CalvoroBitmap"_qs)) << listed.join(u", "_qs).toStdString();
+    EXPECT_TRUE(listed.contains(u"DejaVu Sans"_qs)) << listed.join(u", "_qs).toStdString();
+}
+
 } // namespace
 
 namespace {
@@ -419,6 +585,10 @@ TEST_F(LetterCreatorDialog, EditorMenuAndEditorMessages)
     EXPECT_FALSE(menu->findChild<QAction*>(u"57634"_qs)->isEnabled());
     EXPECT_FALSE(menu->findChild<QAction*>(u"32839"_qs)->isEnabled());
     EXPECT_EQ(menu->findChild<QAction*>(u"32853"_qs)->text(), u"Picture"_qs);
+    EXPECT_EQ(menu->findChild<QAction*>(u"57643"_qs)->text(), u"Undo\tCtrl+Z"_qs);
+    EXPECT_EQ(menu->findChild<QAction*>(u"1029"_qs)->text(), u"Bold\tCtrl+B"_qs);
+    for (const char16_t* command : {u"57643", u"57635", u"1029", u"32838"})
+        EXPECT_FALSE(menu->findChild<QAction*>(QString::fromUtf16(command))->icon().isNull());
     menu->popup(QPoint(10, 10));
     Screenshot(menu, u"letter_composer_context_menu"_qs);
     menu->hide();
@@ -445,6 +615,7 @@ TEST_F(LetterCreatorDialog, EditorMenuAndEditorMessages)
 
     QMenu* save = dialog.BuildSaveMenu();
     EXPECT_EQ(save->actions().value(1)->text(), u"Save As..."_qs);
+    EXPECT_FALSE(save->actions().value(1)->icon().isNull());
     save->popup(QPoint(10, 10));
     Screenshot(save, u"letter_composer_save_menu"_qs);
     delete save;
