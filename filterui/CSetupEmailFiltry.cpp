@@ -178,12 +178,13 @@ void CSetupEmailFiltry::OnAdd()
 
 void CSetupEmailFiltry::OnEdit()
 {
-    const std::vector<int> selected = SelectedRules();
-    if (selected.empty())
+    if (SelectedRules().empty())
         return;
     // The first selected row as the list shows it.
-    const int index = int(m_list->GetItemData(m_list->selectionModel()->selectedRows().first().row()));
-    if (EditSpamFilter(index, this))
+    int firstRow = m_list->GetItemCount();
+    for (const QModelIndex& row : m_list->selectionModel()->selectedRows())
+        firstRow = std::min(firstRow, row.row());
+    if (EditSpamFilter(int(m_list->GetItemData(firstRow)), this))
         FillList();
 }
 

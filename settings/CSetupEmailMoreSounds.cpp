@@ -207,13 +207,7 @@ QString CSetupEmailMoreSounds::FindSystemMailSound()
 
 void CSetupEmailMoreSounds::OnAuto()
 {
-    const QString found = FindSystemMailSound();
-    if (found.isEmpty())
-        DialogService::MessageBox(QStringLiteral("Failed to autodetect.\nEnter path by yourself."),
-                                  QStringLiteral("WARNING"), MB_OK | MB_ICONWARNING);
-    else
-        m_wavePath->setText(found);
-    m_wavePath->setFocus();
+    AutoFillSchemeSound(m_wavePath, kMailBeepKey, "message-new-email");
 }
 
 void CSetupEmailMoreSounds::OnBrowse()

@@ -1,9 +1,11 @@
 #include "settings/SystemSchemeSound.h"
 
 #include "foundation/RegistryKey.h"
+#include "platform/DialogService.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -46,4 +48,15 @@ QString FindSystemSchemeSound(LPCWSTR schemeKey, const char* themeName)
         }
     }
     return {};
+}
+
+void AutoFillSchemeSound(QLineEdit* field, LPCWSTR schemeKey, const char* themeName)
+{
+    const QString found = FindSystemSchemeSound(schemeKey, themeName);
+    if (found.isEmpty())
+        DialogService::MessageBox(QStringLiteral("Failed to autodetect.\nEnter path by yourself."),
+                                  QStringLiteral("WARNING"), MB_OK | MB_ICONWARNING);
+    else
+        field->setText(found);
+    field->setFocus();
 }

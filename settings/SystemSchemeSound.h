@@ -7,5 +7,10 @@
 
 #include <QString>
 
+class QLineEdit;
+
 // themeName is the theme's name of the event ("message-new-email", "trash-empty").
 QString FindSystemSchemeSound(LPCWSTR schemeKey, const char* themeName);
+// What the pages' "Auto" buttons do: the sound goes into the field, or the user is told
+// that none was found and the field keeps its text; the focus goes to the field.
+void AutoFillSchemeSound(QLineEdit* field, LPCWSTR schemeKey, const char* themeName);

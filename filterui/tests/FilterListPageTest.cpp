@@ -128,7 +128,7 @@ TEST_F(FilterListPageTest, AddingGoesToTheFileWithAFreshUseRecordAndCancelChange
     CSpamFilter added;
     ASSERT_TRUE(CSpamFilterCollection::Global().GetAt(0, added));
     EXPECT_EQ(added.nUseCount, 0);
-    EXPECT_EQ(added.tLastUse, 0) << "a new filter has never been used";
+    EXPECT_EQ(added.tLastUse, CSpamFilter().tLastUse) << "a new filter has never been used";
     ASSERT_EQ(page.List()->GetItemCount(), 1);
     EXPECT_EQ(page.List()->GetItemText(0, 0), QStringLiteral("cheap watches"));
     EXPECT_EQ(page.List()->GetItemText(0, 4), QStringLiteral("0"));
@@ -244,6 +244,8 @@ TEST_F(FilterListPageTest, SwitchIsWrittenAtOnceAndTheColumnMenuFollowsTheSelect
 TEST_F(FilterListPageTest, FilterFromAMessageIsANewVersionOneSixFilterOnTheSender)
 {
     g_editFilter = Rule(QStringLiteral("left over"), 4, 1700000000);
+    // The editor offers the sender while the last new filter looked at the sender.
+    WriteRegString(u"_Add_new_filter_last_MATCH", QStringLiteral("1"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     bool added = false;
     DialogTest::WhileModal(
         [&] {
@@ -262,6 +264,6 @@ TEST_F(FilterListPageTest, FilterFromAMessageIsANewVersionOneSixFilterOnTheSende
     EXPECT_EQ(filter.sText, QStringLiteral("offers@bulk.example"));
     EXPECT_FLOAT_EQ(filter.fVersion, 1.6f);
     EXPECT_EQ(filter.nUseCount, 0);
-    EXPECT_EQ(filter.tLastUse, 0);
+    EXPECT_EQ(filter.tLastUse, CSpamFilter().tLastUse);
     EXPECT_EQ(StoredTexts(), QStringList{QStringLiteral("offers@bulk.example")});
 }

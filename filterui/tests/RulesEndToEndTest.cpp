@@ -13,12 +13,17 @@
 #include "mail/store/MailFolders.h"
 #include "mail/worker/CMailCheckWorker.h"
 #include "mail/worker/IMailCheckHost.h"
+#include "mailui/serverops/AutoResponder.h"
+#include "platform/Clock.h"
+#include "platform/COleDateTime.h"
 #include "platform/ConfigFolder.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
 #include "platform/WindowHandle.h"
 #include "settings/CSetupEmailMorePassword.h"
 #include "settings/rules/CSetupAddEditExtraMobileDevice.h"
+#include "settings/rules/CSetupEmailAutoResponder.h"
+#include "settings/rules/CSetupEmailAutoResponderMore.h"
 #include "settings/rules/CSetupEmailFiltryDodatek.h"
 #include "settings/rules/CSetupEmailFiltryWhiteList.h"
 #include "settings/rules/CSetupFiltryForwarding.h"
@@ -55,7 +60,10 @@ public:
     {
         FilterDialogs::Prepare();
         TrustTestCertificates(g_certificates);
-        StartTestDovecot(g_certificates, g_dovecot);
+        g_dovecot = new DovecotServer;
+        g_dovecot->AddUser("alice", "pop-secret");
+        g_dovecot->AddUser("bob", "pop-secret");
+        ASSERT_TRUE(g_dovecot->Start(g_certificates)) << g_dovecot->LogText();
         StartTestSmtp(g_certificates, true, g_smtp);
     }
     void TearDown() override
@@ -75,11 +83,15 @@ std::string Message(const std::string& from, const std::string& subject, int n, 
     return text.str();
 }
 
-class NoHost : public IMailCheckHost {
+// The main window as the worker sees it: it hands new messages to the responder.
+class RespondingHost : public IMailCheckHost {
 public:
     bool IsEmailPageVisible() override { return false; }
     void ShowNewMailIcon(const QString&, bool) override {}
-    void QueueAutoResponse(const MAILDETAILS&, int) override {}
+    void QueueAutoResponse(const MAILDETAILS& record, int account) override
+    {
+        AutoResponder::Instance().QueueAutoResponse(record, account);
+    }
 };
 
 // The worker running for the whole case, with the main window it reports its checks to.
@@ -106,7 +118,7 @@ public:
     }
 
 private:
-    NoHost m_host;
+    RespondingHost m_host;
     int m_checks = 0;
     WindowHandle m_main{[this](UINT message, WPARAM w, LPARAM) {
         if (message == WM_MAILCHECK_PROGRESS && int(w) == -1)
@@ -116,26 +128,48 @@ private:
     CMailCheckWorker m_worker;
 };
 
-void SaveAliceAccount()
+EmailAccountSettings Account(const char* user, int interval)
 {
-    for (int i = 1; i < 4; ++i)
-        EmailAccountSettings().DeleteAccountSettings(i);
     EmailAccountSettings account;
-    account.sEmail = QStringLiteral("alice@example.org");
-    account.sShortName = QStringLiteral("Alice");
+    account.sEmail = QStringLiteral("%1@example.org").arg(QLatin1String(user));
+    account.sShortName = QString::fromLatin1(user);
     account.sPOP3server = QStringLiteral("localhost");
     account.iPort = g_dovecot->Pop3Port();
-    account.sLogin = QStringLiteral("alice");
+    account.sLogin = QString::fromLatin1(user);
     account.POP3_passwd = QStringLiteral("pop-secret");
     account.sSMTPserver = QStringLiteral("localhost");
     account.iSMTPPort = g_smtp->Port();
-    account.iCoIleSekund = 3600;
+    account.SMTPAuthentication_enable = 1;
+    account.SMTPAuthentication_useCustom = 1;
+    account.SMTPAuthentication_user = QStringLiteral("sender");
+    account.SMTP_passwd = QStringLiteral("smtp-secret");
+    account.iCoIleSekund = interval;
     account.sTypeOfCustomSoundNotification = 1;
-    ASSERT_TRUE(account.SaveAccountSettings(0));
-    ASSERT_EQ(TheAccountList().Reload(), 1);
+    return account;
+}
+
+void SaveAccounts(std::vector<EmailAccountSettings> accounts)
+{
+    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY));
+    for (int i = int(accounts.size()); i < 4; ++i)
+        EmailAccountSettings().DeleteAccountSettings(i);
+    for (size_t i = 0; i < accounts.size(); ++i)
+        ASSERT_TRUE(accounts[i].SaveAccountSettings(int(i)));
+    ASSERT_EQ(TheAccountList().Reload(), int(accounts.size()));
+    // Due at once, whatever an earlier case's checks left.
+    for (size_t i = 0; i < accounts.size(); ++i)
+        TheAccountList().SetLastCheck(int(i), 0.0);
     EMAILDATA& data = TheEmailData();
     std::lock_guard lock(data.Lock());
-    data.lists[0].clear();
+    for (size_t i = 0; i < accounts.size(); ++i)
+        data.lists[i].clear();
+}
+
+double LastCheck(int account)
+{
+    EmailAccountSettings settings;
+    TheAccountList().GetAccount(account, settings);
+    return settings.dtLastCheck;
 }
 
 QStringList ListedSubjects()
@@ -149,8 +183,17 @@ QStringList ListedSubjects()
     return subjects;
 }
 
+// Clicks a button that opens a modal window, inside DialogTest::WhileModal's run.
+void Open(QWidget* page, int id)
+{
+    Control<QAbstractButton>(page, QString::number(id))->click();
+}
+
 void ClickId(QWidget* page, int id)
 {
+    // Apply follows the page's state through posted messages.
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
     Control<QAbstractButton>(page, QString::number(id))->click();
     for (int round = 0; round < 3; ++round)
         QApplication::processEvents();
@@ -166,7 +209,8 @@ protected:
     void SetUp() override
     {
         FilterDialogsTest::SetUp();
-        SaveAliceAccount();
+        SaveAccounts({Account("alice", 3600)});
+        WriteRegString(u"_AUTO_RESPONDER_ENABLED", QStringLiteral("0"), EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER);
         CSpamFilterCollection::Global().Clear();
         CSpamFilterCollection::Global().Save(TRUE);
         g_dovecot->ClearMailbox("alice");
@@ -206,7 +250,7 @@ TEST_F(RulesEndToEnd, ARuleAddedOnThePageMakesTheRunningCheckDeleteButSparesTheW
     page.show();
     DialogTest::WhileModal(
         [&] {
-            ClickId(&page, CSetupEmailFiltry::ID_ADD);
+            Open(&page, CSetupEmailFiltry::ID_ADD);
             return 0;
         },
         [](QWidget* editor) {
@@ -248,7 +292,7 @@ TEST_F(RulesEndToEnd, AForwardToAnExtraDeviceArrivesCutRelayedAndAuthenticatedWi
         field(CSetupReminderMobileDevice::ID_FROM)->setText(QStringLiteral("sender@localhost"));
         DialogTest::WhileModal(
             [&] {
-                ClickId(&device, CSetupReminderMobileDevice::ID_AUTHENTICATION);
+                Open(&device, CSetupReminderMobileDevice::ID_AUTHENTICATION);
                 return 0;
             },
             [](QWidget* sheet) {
@@ -268,7 +312,7 @@ TEST_F(RulesEndToEnd, AForwardToAnExtraDeviceArrivesCutRelayedAndAuthenticatedWi
         extra.show();
         DialogTest::WhileModal(
             [&] {
-                ClickId(&extra, CSetupMobileDeviceExtra::ID_ADD);
+                Open(&extra, CSetupMobileDeviceExtra::ID_ADD);
                 return 0;
             },
             [](QWidget* dialog) {
@@ -317,8 +361,8 @@ TEST_F(RulesEndToEnd, AForwardToAnExtraDeviceArrivesCutRelayedAndAuthenticatedWi
         << "never sent as the original sender: " << qPrintable(header);
     EXPECT_TRUE(header.contains(QStringLiteral("Return-path: <sender@localhost>"))) << qPrintable(header);
     EXPECT_TRUE(header.contains(QStringLiteral("with esmtpa"))) << "logged in";
-    EXPECT_TRUE(message.contains(QStringLiteral("Numbers are up.\r\nDetails follow in the long attached"))
-                || message.contains(QStringLiteral("Numbers are up.\nDetails follow in the long attached")))
+    // Repeated blanks and line ends went, and so did the tagged signature.
+    EXPECT_TRUE(message.contains(QRegularExpression(QStringLiteral("Numbers are up\\.\\s+Details follow in the long"))))
         << qPrintable(message);
     EXPECT_FALSE(message.contains(QStringLiteral("secret department")));
     EXPECT_FALSE(message.contains(QStringLiteral("whole team"))) << "cut to the device's 60 characters";
@@ -336,4 +380,74 @@ TEST_F(RulesEndToEnd, AForwardToAnExtraDeviceArrivesCutRelayedAndAuthenticatedWi
                 << qPrintable(file.fileName());
         }
     }
+}
+
+TEST_F(RulesEndToEnd, AnAutomaticReplyLeavesOnlyFromTheSelectedAccountAndNeverToAnIgnoredSender)
+{
+    SaveAccounts({Account("alice", 60), Account("bob", 60)});
+    g_dovecot->ClearMailbox("bob");
+    {
+        CSetupEmailAutoResponder page;
+        page.show();
+        ClickId(&page, CSetupEmailAutoResponder::ID_ENABLE);
+        auto* accounts = Control<QListWidget>(&page, QString::number(CSetupEmailAutoResponder::ID_ACCOUNTS));
+        ASSERT_EQ(accounts->count(), 2);
+        accounts->item(0)->setSelected(true);
+        accounts->item(1)->setSelected(false);
+        Control<QPlainTextEdit>(&page, QString::number(CSetupEmailAutoResponder::ID_MESSAGE))
+            ->setPlainText(QStringLiteral("I am away until Monday."));
+        ClickId(&page, CSetupEmailAutoResponder::ID_APPLY);
+        CSetupEmailAutoResponderMore more;
+        more.show();
+        Control<QPlainTextEdit>(&more, QString::number(CSetupEmailAutoResponderMore::ID_IGNORE_LIST))
+            ->setPlainText(QStringLiteral("news@example.org; Ignored@Example.org"));
+        for (int id : {CSetupEmailAutoResponderMore::ID_ASK_FIRST, CSetupEmailAutoResponderMore::ID_REPORT_SUCCESS}) {
+            if (Control<QCheckBox>(&more, QString::number(id))->isChecked())
+                ClickId(&more, id);
+        }
+        if (!Control<QCheckBox>(&more, QString::number(CSetupEmailAutoResponderMore::ID_SLOWER_CHECKS))->isChecked())
+            ClickId(&more, CSetupEmailAutoResponderMore::ID_SLOWER_CHECKS);
+        Apply(&more);
+    }
+    g_dovecot->Deliver("alice", Message("Carol <carol@example.org>", "A question", 10, "Are you in?"));
+    g_dovecot->Deliver("alice", Message("Someone <ignored@example.org>", "Hello", 11, "Hi."));
+    g_dovecot->Deliver("bob", Message("Dave <dave@example.org>", "For Bob", 12, "Bob?"));
+    const size_t before = g_smtp->DeliveredMessages().size();
+
+    // The question before the reply and the notice after it: the scripted boxes stand for the
+    // user's stored answers, which the page wrote.
+    boxes.AnswerNextBox(IDYES);
+    boxes.AnswerNextBox(IDOK);
+    const int64_t start = Clock::NowMs();
+    Clock::SetNow(start);
+    {
+        WorkerRun worker(boxes);
+        ASSERT_TRUE(RunEventsUntil([] { return LastCheck(0) > 0 && LastCheck(1) > 0; }, 60000));
+        // The responder's boxes come through the window thread, which must keep running.
+        ASSERT_TRUE(RunEventsUntil([] { return AutoResponder::Instance().WaitUntilIdle(0); }, 60000))
+            << qPrintable(boxes.Shown().join('\n'));
+        const std::vector<std::string> delivered = g_smtp->DeliveredMessages(before + 1);
+        ASSERT_EQ(delivered.size(), before + 1) << qPrintable(boxes.Shown().join('\n'));
+        const QString reply = QString::fromStdString(delivered.back());
+        EXPECT_TRUE(reply.contains(QStringLiteral("carol@example.org"))) << qPrintable(reply);
+        EXPECT_TRUE(reply.contains(QStringLiteral("alice@example.org"))) << qPrintable(reply);
+        EXPECT_TRUE(reply.contains(QStringLiteral("I am away until Monday."))) << qPrintable(reply);
+        EXPECT_EQ(g_smtp->DeliveredMessages(0, 1500).size(), before + 1) << "no reply to the ignored or from bob";
+
+        // Alice is answered and so checked at ten times her interval; Bob at his own.
+        const double aliceChecked = LastCheck(0);
+        const double bobChecked = LastCheck(1);
+        Clock::SetNow(start + 120 * 1000);
+        ASSERT_TRUE(RunEventsUntil([&] { return LastCheck(1) > bobChecked; }, 60000));
+        EXPECT_EQ(LastCheck(0), aliceChecked);
+        Clock::SetNow(start + 590 * 1000);
+        ASSERT_TRUE(RunEventsUntil([&] { return LastCheck(1) > bobChecked + 400.0 / 86400; }, 60000));
+        EXPECT_EQ(LastCheck(0), aliceChecked) << "not yet due at 590 seconds";
+        Clock::SetNow(start + 610 * 1000);
+        ASSERT_TRUE(RunEventsUntil([&] { return LastCheck(0) > aliceChecked; }, 60000));
+    }
+    Clock::UseSystemTime();
+    EXPECT_EQ(boxes.Unscripted(), 0) << qPrintable(boxes.Shown().join('\n'));
+    for (const QString& box : boxes.Shown())
+        EXPECT_TRUE(box.contains(QStringLiteral("DONT_SHOW_auto_response_"))) << qPrintable(box);
 }

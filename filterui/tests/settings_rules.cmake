@@ -14,7 +14,7 @@ endif()
 # The same settings read back by the running mail check against dovecot and exim.
 calvoro_add_test(settings_rules_e2e_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RulesEndToEndTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterDialogsFixture.cpp
-  LIBS filterui calvoro_dialogtests calvoro_mailservers
+  LIBS filterui serverops calvoro_dialogtests calvoro_mailservers
   LABELS settings-rules real-peer)
 if(TARGET settings_rules_e2e_test)
   store_test_modules(settings_rules_e2e_test)

@@ -45,16 +45,16 @@ QString ForwardingRelayOptions::Text(const QString& from, const QString& subject
                                      const QString& body) const
 {
     QStringList lines;
-    const auto addLine = [&](int label, const QString& value) {
-        lines << (keepShort ? value : QStringLiteral("%1 %2").arg(LangLine(label), value));
+    const auto addLine = [&](const QString& label, const QString& value) {
+        lines << (keepShort ? value : QStringLiteral("%1 %2").arg(label, value));
     };
     if (includeDate && !date.isEmpty())
-        addLine(kLangDate, date);
+        addLine(LangLine(kLangDate), date);
     // In relay mode the subject travels as the subject and the sender as Reply-To.
     if (!relay && includeFrom)
-        addLine(kLangFrom, from);
+        addLine(LangLine(kLangFrom), from);
     if (!relay && includeSubject)
-        addLine(kLangSubject, subjectText);
+        addLine(LangLine(kLangSubject), subjectText);
     QString text = body;
     if (parseBody)
         text = RemoveTagged(text, openingTag, closingTag);

@@ -4,6 +4,7 @@
 #include "foundation/CBusyCursor.h"
 #include "foundation/DataFolders.h"
 #include "foundation/LangLine.h"
+#include "foundation/RegistryAccess.h"
 #include "foundation/RegistryKey.h"
 #include "mail/accounts/ApplicationServices.h"
 #include "mail/accounts/EMAILDATA.h"
@@ -92,7 +93,7 @@ void CSetupEmailAutoResponder::OnInitDialog()
     CRegistryKey key;
     key.Open(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY, KEY_QUERY_VALUE);
     m_enable->setChecked(key.GetInt(u"_AUTO_RESPONDER_ENABLED", 0) != 0);
-    m_message->setPlainText(key.GetString(u"AutoResponserMessage"));
+    m_message->setPlainText(GetRegString(u"AutoResponserMessage", EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER));
     UpdateEnabling();
     TakeSnapshot();
     UpdateApplyButton(ID_APPLY);

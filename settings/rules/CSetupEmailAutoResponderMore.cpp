@@ -84,7 +84,7 @@ void CSetupEmailAutoResponderMore::OnInitDialog()
         findChild<QCheckBox*>(QString::number(option.id))->setChecked((key.GetInt(option.value, 0) != 0) != option.inverted);
     }
     // Read whole: a list cut here would be written back cut at the next Apply.
-    m_ignoreList->setPlainText(accounts.GetString(u"AUTO_RESPONDER_IGONORE_LIST"));
+    m_ignoreList->setPlainText(GetRegString(u"AUTO_RESPONDER_IGONORE_LIST", EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER));
     TakeSnapshot();
     UpdateApplyButton(ID_APPLY);
 }

@@ -7,7 +7,6 @@
 #include "foundation/RegistryKey.h"
 #include "foundation/ShellFunctions.h"
 #include "foundation/SystemFunctions.h"
-#include "platform/DialogService.h"
 #include "platform/WideText.h"
 #include "settings/SystemSchemeSound.h"
 #include "settings/general/PageControls.h"
@@ -95,8 +94,8 @@ void CSetupEmailFiltryDodatek::OnInitDialog()
     key.Open(HKEY_CURRENT_USER, CALVORO_MAIN_KEY, KEY_QUERY_VALUE);
     m_confirm->setChecked(key.GetInt(u"_Setup_Email_Filters_Confirm_Deletions", 1) != 0);
     m_keepCopy->setChecked(key.GetInt(u"_Setup_Email_Filters_Keep_copy_of_spam", 1) != 0);
-    m_logPath->setText(key.GetString(u"_Setup_Email_Filters_log_path"));
-    m_wavePath->setText(key.GetString(u"_Setup_Email_Filters_PlaySound_path"));
+    m_logPath->setText(GetRegString(u"_Setup_Email_Filters_log_path", CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
+    m_wavePath->setText(GetRegString(u"_Setup_Email_Filters_PlaySound_path", CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
     m_log->setChecked(key.GetString(u"_Setup_Email_Filters_Enable_log").startsWith(u'1'));
     EnableLogControls();
     for (QPushButton* button : m_waveButtons)
@@ -107,11 +106,6 @@ void CSetupEmailFiltryDodatek::OnInitDialog()
         SelectSound(kSoundIds[sound]);
     TakeSnapshot();
     UpdateApplyButton(ID_APPLY);
-}
-
-QString CSetupEmailFiltryDodatek::FindEmptyTrashSound()
-{
-    return FindSystemSchemeSound(kEmptyTrashKey, "trash-empty");
 }
 
 void CSetupEmailFiltryDodatek::SelectSound(int id)
@@ -175,13 +169,7 @@ void CSetupEmailFiltryDodatek::OnBrowseWave()
 
 void CSetupEmailFiltryDodatek::OnAutoWave()
 {
-    const QString found = FindEmptyTrashSound();
-    if (found.isEmpty())
-        DialogService::MessageBox(QStringLiteral("Failed to autodetect.\nEnter path by yourself."),
-                                  QStringLiteral("WARNING"), MB_OK | MB_ICONWARNING);
-    else
-        m_wavePath->setText(found);
-    m_wavePath->setFocus();
+    AutoFillSchemeSound(m_wavePath, kEmptyTrashKey, "trash-empty");
 }
 
 BOOL CSetupEmailFiltryDodatek::OnApply()

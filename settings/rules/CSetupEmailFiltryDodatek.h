@@ -33,9 +33,6 @@ public:
 
     BOOL ApplyOnOk() override { return PostApplyCommand(); }
 
-    // The sound the desktop plays when the trash is emptied; empty when none is known.
-    static QString FindEmptyTrashSound();
-
 protected:
     void OnInitDialog() override;
     BOOL OnApply() override;

@@ -67,7 +67,7 @@ void CSetupEmailFiltryWhiteList::OnInitDialog()
 {
     CRegistryKey key;
     key.Open(HKEY_CURRENT_USER, CALVORO_MAIN_KEY, KEY_QUERY_VALUE);
-    m_list->setPlainText(key.GetString(u"_Setup_EMAIL_FILTRY_WHITE_LIST"));
+    m_list->setPlainText(GetRegString(u"_Setup_EMAIL_FILTRY_WHITE_LIST", CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
     m_wholeBook->setChecked(key.GetInt(u"_Setup_EMAIL_FILTRY_WHITE_LIST_AddAB", 0) != 0);
     m_fromBook->setEnabled(!m_wholeBook->isChecked());
     TakeSnapshot();

@@ -17,6 +17,7 @@
 #include "foundation/RegisterComModule.h"
 #include "mail/accounts/EMAILDATA.h"
 #include "mail/accounts/EmailAccountList.h"
+#include "mail/filters/ForwardingRelayOptions.h"
 #include "mail/filters/MobileDevice.h"
 #include "modules/clients/CWrapper_IMailAddressBook.h"
 #include "platform/DataProtection.h"
@@ -54,8 +55,16 @@ T* Control(QWidget* page, int id)
     return control;
 }
 
+// Clicks a button that opens a modal window, inside DialogTest::WhileModal's run.
+void Open(QWidget* page, int id)
+{
+    Control<QAbstractButton>(page, id)->click();
+}
+
 void ClickId(QWidget* page, int id)
 {
+    // Apply follows the page's state through posted messages.
+    SettingsTest::RunPosted();
     Control<QAbstractButton>(page, id)->click();
     SettingsTest::RunPosted();
 }
@@ -248,7 +257,7 @@ TEST_F(WhiteListPage, TwoPickedContactsAreAppendedAndABookThatWillNotOpenKeepsTh
         page.show();
         DialogTest::WhileModal(
             [&] {
-                ClickId(&page, Page::ID_FROM_BOOK);
+                Open(&page, Page::ID_FROM_BOOK);
                 return 0;
             },
             [](QWidget* picker) {
@@ -366,7 +375,7 @@ TEST_F(RulesPages, ExtraDevicesAreAddedEditedAndDeletedAndSavedAtOnce)
     // Add: an address without "@" is refused with its box, an empty name with the beep.
     DialogTest::WhileModal(
         [&] {
-            ClickId(&page, Page::ID_ADD);
+            Open(&page, Page::ID_ADD);
             return 0;
         },
         [&](QWidget* dialog) {
@@ -399,7 +408,7 @@ TEST_F(RulesPages, ExtraDevicesAreAddedEditedAndDeletedAndSavedAtOnce)
     list->setCurrentRow(1);
     DialogTest::WhileModal(
         [&] {
-            ClickId(&page, Page::ID_EDIT);
+            Open(&page, Page::ID_EDIT);
             return 0;
         },
         [&](QWidget* dialog) {
@@ -430,7 +439,7 @@ protected:
     {
         DialogTest::WhileModal(
             [&] {
-                ClickId(&page, Page::ID_AUTHENTICATION);
+                Open(&page, Page::ID_AUTHENTICATION);
                 return 0;
             },
             [&](QWidget* sheet) {
@@ -548,6 +557,46 @@ TEST_F(RulesPages, RelayModeGreysTheSubjectFieldsAndEveryValueIsStoredInverted)
     EXPECT_EQ(Main(u"_SETUP_FILTERS_FORWARDING_SUBJECT_OF_MESSAGE"), u"From my mail"_qs);
     EXPECT_EQ(Confirmation(u"_Setup_mobile_DONOT_ShowErrors"), u"1"_qs);
     EXPECT_EQ(Confirmation(u"DONT_SHOW_reminders_forwarding_ask_if_cancel"), u"0"_qs);
+}
+
+TEST_F(RulesPages, ForwardedTextFollowsTheRelayOptions)
+{
+    struct Case {
+        const char* name;
+        BOOL relay, date, subject, from, brief, spaces, parse;
+        QString body;
+        QString wantSubject;
+        QString wantText;
+    };
+    const QString body = u"Hello  there.\n\n\nBye <x>secret</x>now<x>unclosed"_qs;
+    const Case cases[] = {
+        {"relay keeps the subject", TRUE, TRUE, TRUE, TRUE, FALSE, FALSE, FALSE, u"Hi"_qs, u"Original"_qs,
+         u"Date and time: Mon, 1 Jan 2024\n\nHi"_qs},
+        {"no relay names the fields", FALSE, TRUE, TRUE, TRUE, FALSE, FALSE, FALSE, u"Hi"_qs, u"CV mail."_qs,
+         u"Date and time: Mon, 1 Jan 2024\nFrom: Carol\nSubject: Original\n\nHi"_qs},
+        {"kept short", FALSE, TRUE, FALSE, TRUE, TRUE, FALSE, FALSE, u"Hi"_qs, u"CV mail."_qs,
+         u"Mon, 1 Jan 2024\nCarol\n\nHi"_qs},
+        {"no fields at all", FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, u"Hi"_qs, u"CV mail."_qs, u"Hi"_qs},
+        {"tags and blanks", TRUE, FALSE, TRUE, TRUE, FALSE, TRUE, TRUE, body, u"Original"_qs,
+         u"Hello there.\nBye now<x>unclosed"_qs},
+        {"tags kept when off", TRUE, FALSE, TRUE, TRUE, FALSE, FALSE, FALSE, body, u"Original"_qs, body},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForwardingRelayOptions options;
+        options.relay = c.relay;
+        options.includeDate = c.date;
+        options.includeSubject = c.subject;
+        options.includeFrom = c.from;
+        options.keepShort = c.brief;
+        options.removeSpaces = c.spaces;
+        options.parseBody = c.parse;
+        options.openingTag = u"<x>"_qs;
+        options.closingTag = u"</x>"_qs;
+        options.subject = u"CV mail."_qs;
+        EXPECT_EQ(options.Subject(u"Original"_qs), c.wantSubject);
+        EXPECT_EQ(options.Text(u"Carol"_qs, u"Original"_qs, u"Mon, 1 Jan 2024"_qs, c.body), c.wantText);
+    }
 }
 
 // ---- automatic replies --------------------------------------------------------------
