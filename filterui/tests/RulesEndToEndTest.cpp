@@ -60,10 +60,7 @@ public:
     {
         FilterDialogs::Prepare();
         TrustTestCertificates(g_certificates);
-        g_dovecot = new DovecotServer;
-        g_dovecot->AddUser("alice", "pop-secret");
-        g_dovecot->AddUser("bob", "pop-secret");
-        ASSERT_TRUE(g_dovecot->Start(g_certificates)) << g_dovecot->LogText();
+        StartTestDovecot(g_certificates, g_dovecot, {"alice", "bob"});
         StartTestSmtp(g_certificates, true, g_smtp);
     }
     void TearDown() override
