@@ -601,31 +601,31 @@ TEST_F(RulesPages, ForwardedTextFollowsTheRelayOptions)
 
 // ---- automatic replies --------------------------------------------------------------
 
-struct AccountSpec {
+struct AccountRow {
     const char* name;
     bool enabled;
     bool smtp;
     bool answered;
 };
 
-void SaveAccounts(const std::vector<AccountSpec>& specs)
+void SaveAccounts(const std::vector<AccountRow>& rows)
 {
     for (int account = TheAccountList().GetCount() - 1; account >= 0; --account)
         EmailAccountSettings().DeleteAccountSettings(account);
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < rows.size(); ++i) {
         EmailAccountSettings settings;
-        settings.sShortName = QString::fromLatin1(specs[i].name);
+        settings.sShortName = QString::fromLatin1(rows[i].name);
         settings.sEmail = QStringLiteral("a%1@example.org").arg(i);
         settings.sPOP3server = QStringLiteral("127.0.0.1");
         settings.sLogin = QStringLiteral("a%1").arg(i);
         settings.iCoIleSekund = 3600;
-        settings.bEnable = specs[i].enabled;
-        settings.sSMTPserver = specs[i].smtp ? QStringLiteral("127.0.0.1") : QString();
+        settings.bEnable = rows[i].enabled;
+        settings.sSMTPserver = rows[i].smtp ? QStringLiteral("127.0.0.1") : QString();
         ASSERT_TRUE(settings.SaveAccountSettings(int(i)));
         WriteRegString(Wide(EmailAccountSettings::ValueName(int(i), "bEnableAutoResponder")),
-                       specs[i].answered ? u"1"_qs : u"0"_qs, EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER);
+                       rows[i].answered ? u"1"_qs : u"0"_qs, EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER);
     }
-    ASSERT_EQ(TheAccountList().Reload(), int(specs.size()));
+    ASSERT_EQ(TheAccountList().Reload(), int(rows.size()));
 }
 
 QString EmailsLog()
