@@ -1,10 +1,10 @@
 #include "filterui/CWhySpamDlg.h"
 
 #include "filterui/CSetupEmailFiltry.h"
+#include "filterui/FilterListRow.h"
 #include "foundation/BCMenu.h"
 #include "foundation/LangLine.h"
 #include "foundation/RegistryAccess.h"
-#include "foundation/Utilities.h"
 #include "foundation/controls/CListCtrlExtra.h"
 #include "foundation/controls/CTrackSelectButton.h"
 #include "foundation/controls/ListCompare.h"
@@ -21,11 +21,9 @@
 #include "settings/SettingsWindow.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -33,14 +31,12 @@
 
 namespace {
 constexpr int kLangAreYouSure = 26;
-constexpr int kLangYes = 195;
-constexpr int kLangNo = 196;
 constexpr int kLangNotListed = 1436;
 constexpr int kLangListed = 1437;
 constexpr int kWhiteListCategory = 8;
+constexpr int kMaxCellText = 2000;
 // The main window's command that opens the address book.
 constexpr WPARAM kAddressBookCommand = 32992;
-constexpr int kMaxCellText = 2000;
 // The use-count column keeps 50 pixels: (width << 16) | column.
 constexpr DWORD kFixedColumn = (50u << 16) | 4u;
 const QString kAutoSizeValue = QStringLiteral("_Auto_size_why_spam");
@@ -52,15 +48,6 @@ QPushButton* NamedButton(QPushButton* button, const char* id)
     return button;
 }
 
-QString LastUseText(const CSpamFilter& filter)
-{
-    if (filter.nUseCount == 0)
-        return QString();
-    const QDateTime used = QDateTime::fromSecsSinceEpoch(filter.tLastUse);
-    const QTime time = used.time();
-    return QStringLiteral("%1 - %2").arg(QLocale().toString(used.date(), QStringLiteral("MMMM dd, yyyy")),
-                                         FormatTimeOfDay(time.hour(), time.minute(), time.second(), FALSE, FALSE));
-}
 } // namespace
 
 CWhySpamDlg::CWhySpamDlg(const MAILDETAILS& record, QWidget* parent)
@@ -144,13 +131,11 @@ void CWhySpamDlg::FillRuleList()
         // first filter only when that filter itself matches with that action.
         if (match.nFilter == 0 && (filter.nAction != match.nKind || !text.Matches(filter)))
             continue;
-        const int row = m_list->InsertItem(m_list->GetItemCount(), filter.sText.left(kMaxCellText));
+        const std::vector<QString> cells = FilterRowTexts(filter, kMaxCellText);
+        const int row = m_list->InsertItem(m_list->GetItemCount(), cells[0]);
         m_list->SetItemData(row, LPARAM(i));
-        m_list->SetItemText(row, 1, GetFilterMatchName(filter.nMatch));
-        m_list->SetItemText(row, 2, GetFilterActionName(filter.nAction));
-        m_list->SetItemText(row, 3, LangLine(filter.bCaseSensitive ? kLangYes : kLangNo));
-        m_list->SetItemText(row, 4, QString::number(filter.nUseCount));
-        m_list->SetItemText(row, 5, LastUseText(filter));
+        for (int column = 1; column < int(cells.size()); ++column)
+            m_list->SetItemText(row, column, cells[size_t(column)]);
     }
     m_list->RestoreSort(0, 1);
 }

@@ -1,25 +1,21 @@
 #include "settings/CSetupEmailMoreSounds.h"
 
 #include "foundation/LangLine.h"
-#include "foundation/RegistryKey.h"
 #include "foundation/SystemFunctions.h"
 #include "foundation/Utilities.h"
 #include "platform/DialogService.h"
 #include "platform/WideText.h"
+#include "settings/SystemSchemeSound.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,21 +48,6 @@ QPushButton* Button(int id, const QString& text, QWidget* parent)
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::number(id));
     return button;
-}
-
-// Expands $NAME and ${NAME} the way the desktop's entries write them.
-QString ExpandEnvironment(QString text)
-{
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    static const QRegularExpression variable(QStringLiteral("\\$\\{?([A-Za-z_][A-Za-z0-9_]*)\\}?"));
-    QRegularExpressionMatch match;
-    qsizetype from = 0;
-    while ((match = variable.match(text, from)).hasMatch()) {
-        const QString value = environment.value(match.captured(1));
-        text.replace(match.capturedStart(), match.capturedLength(), value);
-        from = match.capturedStart() + value.size();
-    }
-    return text;
 }
 
 bool ParsePort(const QLineEdit* edit, int& port)
@@ -221,32 +202,12 @@ void CSetupEmailMoreSounds::OnPop3Tls()
 
 QString CSetupEmailMoreSounds::FindSystemMailSound()
 {
-    CRegistryKey key;
-    if (key.Open(HKEY_CURRENT_USER, kMailBeepKey, KEY_QUERY_VALUE)) {
-        const QString stored = key.GetString(u"").left(kMaxSoundPath);
-        if (!stored.isEmpty())
-            return ExpandEnvironment(stored);
-    }
-    const QStringList dataDirs = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    for (const QString& dir : dataDirs) {
-        for (const char* name : {"message-new-email.oga", "message-new-email.ogg", "message-new-email.wav"}) {
-            const QString path = QDir(dir).filePath(QStringLiteral("sounds/freedesktop/stereo/") + QLatin1String(name));
-            if (QFileInfo::exists(path))
-                return path;
-        }
-    }
-    return {};
+    return FindSystemSchemeSound(kMailBeepKey, "message-new-email");
 }
 
 void CSetupEmailMoreSounds::OnAuto()
 {
-    const QString found = FindSystemMailSound();
-    if (found.isEmpty())
-        DialogService::MessageBox(QStringLiteral("Failed to autodetect.\nEnter path by yourself."),
-                                  QStringLiteral("WARNING"), MB_OK | MB_ICONWARNING);
-    else
-        m_wavePath->setText(found);
-    m_wavePath->setFocus();
+    AutoFillSchemeSound(m_wavePath, kMailBeepKey, "message-new-email");
 }
 
 void CSetupEmailMoreSounds::OnBrowse()

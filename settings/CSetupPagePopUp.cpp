@@ -22,6 +22,13 @@
 #include "settings/general/CSetupOgolneTray.h"
 #include "settings/general/CSetupOgolneUpgrade.h"
 #include "settings/general/CSetupOgolneWyglad.h"
+#include "settings/rules/CSetupEmailAutoResponder.h"
+#include "settings/rules/CSetupEmailAutoResponderMore.h"
+#include "settings/rules/CSetupEmailFiltryDodatek.h"
+#include "settings/rules/CSetupEmailFiltryWhiteList.h"
+#include "settings/rules/CSetupFiltryForwarding.h"
+#include "settings/rules/CSetupMobileDeviceExtra.h"
+#include "settings/rules/CSetupReminderMobileDevice.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -53,6 +60,20 @@ constexpr PageFactory CreateUpgradePage = NewPage<CSetupOgolneUpgrade>;
 constexpr PageFactory CreateAppearancePage = NewPage<CSetupOgolneWyglad>;
 constexpr PageFactory CreateTimePage = NewPage<CSetupOgolneTime>;
 constexpr PageFactory CreateTrayMenuPage = NewPage<CSetupOgolneTray>;
+constexpr PageFactory CreateDefaultDevicePage = NewPage<CSetupReminderMobileDevice>;
+constexpr PageFactory CreateExtraDevicesPage = NewPage<CSetupMobileDeviceExtra>;
+constexpr PageFactory CreateForwardingPage = NewPage<CSetupFiltryForwarding>;
+constexpr PageFactory CreateFilterExtrasPage = NewPage<CSetupEmailFiltryDodatek>;
+constexpr PageFactory CreateWhiteListPage = NewPage<CSetupEmailFiltryWhiteList>;
+constexpr PageFactory CreateAutoResponderPage = NewPage<CSetupEmailAutoResponder>;
+constexpr PageFactory CreateAutoResponderMorePage = NewPage<CSetupEmailAutoResponderMore>;
+// The filter list needs the filter editor, which lives above the settings window and
+// hands the page in under its caption.
+const char* const kFilterListPageRef = "$100 E-mail filters";
+constexpr PageFactory CreateFilterListPage = [] {
+    const SettingsPageFactory create = RegisteredSettingsPage(QLatin1String(kFilterListPageRef));
+    return create != nullptr ? create() : nullptr;
+};
 
 constexpr CategoryTab kGeneralTabs[] = {{"$96 General settings", CreateGeneralPage},
                                     {"$880 Upgrade and backup", CreateUpgradePage},
@@ -62,18 +83,20 @@ constexpr CategoryTab kAppearanceTabs[] = {
     {"$1290 Appearance of application", CreateAppearancePage},
     {"$1180 Time and date", CreateTimePage},
     {"$905 Customize tray menu", CreateTrayMenuPage}};
-constexpr CategoryTab kMobileTabs[] = {{"$1204 Default mobile device", nullptr},
-                                   {"$1205 Extra mobile devices", nullptr},
-                                   {"$570 Forward to mobile device", nullptr}};
+constexpr CategoryTab kMobileTabs[] = {{"$1204 Default mobile device", CreateDefaultDevicePage},
+                                   {"$1205 Extra mobile devices", CreateExtraDevicesPage},
+                                   {"$570 Forward to mobile device", CreateForwardingPage}};
 constexpr CategoryTab kAgentTabs[] = {{"$546 Basic settings", CreateAgentPage},
                                   {"$1326 Change what characters say", CreateAgentTextsPage}};
 constexpr CategoryTab kReadingTabs[] = {{"$128 Reading and sending mail", nullptr}, {"$505 More settings", nullptr}};
-constexpr CategoryTab kFilterTabs[] = {{"$546 Basic settings", nullptr},
-                                   {"$103 Additional settings", nullptr},
-                                   {"$1433 \"White list\"", nullptr},
-                                   {"$570 Forward to mobile device", nullptr}};
-constexpr CategoryTab kAutoResponderTabs[] = {{"$546 Basic settings", nullptr}, {"$103 Additional settings", nullptr}};
+constexpr CategoryTab kFilterTabs[] = {{"$546 Basic settings", CreateFilterListPage},
+                                   {"$103 Additional settings", CreateFilterExtrasPage},
+                                   {"$1433 \"White list\"", CreateWhiteListPage},
+                                   {"$570 Forward to mobile device", CreateForwardingPage}};
+constexpr CategoryTab kAutoResponderTabs[] = {{"$546 Basic settings", CreateAutoResponderPage},
+                                          {"$103 Additional settings", CreateAutoResponderMorePage}};
 // The categories with one page and no tabs: the white list, signatures and plug-ins.
+constexpr CategoryTab kWhiteListPage[] = {{nullptr, CreateWhiteListPage}};
 constexpr CategoryTab kSinglePage[] = {{nullptr, nullptr}};
 // The plug-in manager lives above the settings window and is handed in under its caption.
 const char* const kPluginsPageRef = "$406 Downloading and installing";
@@ -105,7 +128,7 @@ CategoryTabs TabsOfCategory(int category)
     case 3: return Tabs(kMobileTabs);
     case 4: return Tabs(kAgentTabs);
     case 7: return Tabs(kReadingTabs);
-    case 8:
+    case 8: return Tabs(kWhiteListPage);
     case 10: return Tabs(kSinglePage);
     case 12: return Tabs(kPluginsPage);
     case 9: return Tabs(kFilterTabs);

@@ -1,5 +1,6 @@
 #include "shell/CQuillonApp.h"
 
+#include "filterui/CSetupEmailFiltry.h"
 #include "foundation/CLang.h"
 #include "foundation/controls/CMessageBox.h"
 #include "foundation/DataFolders.h"
@@ -239,6 +240,7 @@ BOOL CQuillonApp::InitInstance()
     RegisterStoredMessageType();
     CSetupSecurity::Register();
     CSetupPlugins::Register();
+    CSetupEmailFiltry::Register();
     static PluginConfigurations pluginConfigurations;
     SetPluginConfigurationSource(&pluginConfigurations);
     CreateFonts();

@@ -12,10 +12,12 @@ void TrustTestCertificates(TestCertificates& certificates)
     setenv("SSL_CERT_FILE", certificates.CaFile().c_str(), 1);
 }
 
-void StartTestDovecot(const TestCertificates& certificates, DovecotServer*& server)
+void StartTestDovecot(const TestCertificates& certificates, DovecotServer*& server,
+                      std::initializer_list<const char*> users)
 {
     server = new DovecotServer;
-    server->AddUser("alice", "pop-secret");
+    for (const char* user : users)
+        server->AddUser(user, "pop-secret");
     ASSERT_TRUE(server->Start(certificates)) << server->LogText();
 }
 

@@ -195,6 +195,17 @@ BOOL CSpamFilterCollection::SetAt(int number, const CSpamFilter& filter, BOOL bS
     return bSave ? Save(FALSE) : TRUE;
 }
 
+BOOL CSpamFilterCollection::Update(int number, const std::function<void(CSpamFilter&)>& change, BOOL bSave)
+{
+    CSafeCriticalSection lock(m_section);
+    if (number < 0 || number >= int(m_filters.size()))
+        return FALSE;
+    change(m_filters[size_t(number)]);
+    m_filters[size_t(number)].UpdateRunTimeText();
+    Changed();
+    return bSave ? Save(FALSE) : TRUE;
+}
+
 BOOL CSpamFilterCollection::GetAt(int number, CSpamFilter& filter) const
 {
     CSafeCriticalSection lock(m_section);

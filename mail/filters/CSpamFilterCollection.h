@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
     // Removes the marked filters from the last to the first.
     void RemoveMarked(BOOL bSave);
     BOOL SetAt(int number, const CSpamFilter& filter, BOOL bSave);
+    // Changes the filter in place under the lock, so fields the change leaves alone keep
+    // what the mail check wrote meanwhile (its use count and last use); FALSE for a number
+    // outside the collection.
+    BOOL Update(int number, const std::function<void(CSpamFilter&)>& change, BOOL bSave);
     BOOL GetAt(int number, CSpamFilter& filter) const;
     int GetCount() const;
     // (change counter << 16) | (number of filters, low 16 bits); moves on every change.

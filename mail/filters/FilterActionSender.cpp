@@ -3,6 +3,8 @@
 #include "foundation/RegistryAccess.h"
 #include "mail/store/CEmailHelperClient.h"
 #include "mail/filters/FillMailDetails.h"
+#include "mail/filters/ForwardingRelayOptions.h"
+#include "mail/filters/MobileDevice.h"
 #include "mail/smtp/MobileForwardingServer.h"
 #include "mail/smtp/SmtpSession.h"
 #include "foundation/LangLine.h"
@@ -28,18 +30,9 @@ QString MainString(const char16_t* name, const char16_t* key = CALVORO_MAIN_KEY)
 ForwardTarget FindForwardTarget(const QString& deviceName)
 {
     if (!deviceName.isEmpty()) {
-        const std::u16string key = std::u16string(CALVORO_MAIN_KEY) + u"\\MobileDevices";
-        for (int i = 0; i < 1000; ++i) {
-            auto value = [&](const char* field) {
-                const std::u16string name = QStringLiteral("%1_%2").arg(i).arg(QLatin1String(field)).toStdU16String();
-                return MainString(name.c_str(), key.c_str());
-            };
-            const QString name = value("Mobile_device_friendly_name");
-            const QString address = value("Mobile_device_email");
-            if (name.isEmpty() || address.isEmpty())
-                break;
-            if (name == deviceName)
-                return {address, value("Mobile_device_max_char").toInt()};
+        for (const MobileDevice& device : ReadStoredMobileDevices()) {
+            if (device.friendlyName == deviceName)
+                return {device.email, device.maxChars};
         }
     }
     return {MainString(u"_FORWARD_TO_MOBILE_to"),
@@ -109,22 +102,27 @@ BOOL ForwardFilteredMessage(const MAILDETAILS& record, CEmailHelperClient& helpe
             (LangLine(571) + QStringLiteral(": no address of the mobile device is set")).utf16()));
         return FALSE;
     }
-    QString text = QStringLiteral("%1 %2\n%3 %4\n\n").arg(LangLine(108), record.sFrom, LangLine(109), record.sSubject);
+    const ForwardingRelayOptions options = ForwardingRelayOptions::Read();
     MAILDETAILS copy = record;
     const QString body = record.bKeepFormatting ? QString::fromLatin1(copy.Body.GetText().c_str())
                                                 : helper.BodyToPlainText(record.sRawHeader, copy.Body.GetText());
     // The rule's forwarding details travel in the match's reserved fields.
-    text += ExcerptForwardedText(body, record.nReserved2, record.nReserved3, record.nReserved4, record.sReserved1,
-                                 record.nReserved5, record.nReserved6);
+    const QString text = options.Text(record.sFrom, record.sSubject, record.sDateText,
+                                      ExcerptForwardedText(body, record.nReserved2, record.nReserved3,
+                                                           record.nReserved4, record.sReserved1, record.nReserved5,
+                                                           record.nReserved6));
     const QStringList parts = SplitForwardedText(text, target.maxLength, record.bForwardWholeSplit, record.nMaxParts);
 
     const MobileForwardingServer forwarding = MobileForwardingServer::Read();
+    const QString baseSubject = options.Subject(record.sSubject);
+    // Relay mode answers the original sender; the forward itself stays the user's own mail.
+    const EmailAddressPair replyTo =
+        options.relay ? EmailAddressPair(GetSenderAddress(record, helper), record.sSenderName) : EmailAddressPair();
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString subject = parts.size() > 1
-                                    ? QStringLiteral("(%1/%2) %3").arg(i + 1).arg(parts.size()).arg(record.sSubject)
-                                    : record.sSubject;
+        const QString subject =
+            parts.size() > 1 ? QStringLiteral("(%1/%2) %3").arg(i + 1).arg(parts.size()).arg(baseSubject) : baseSubject;
         SmtpSession session;
-        if (forwarding.Send(session, target.address, subject, parts[i]) != 1) {
+        if (forwarding.Send(session, target.address, subject, parts[i], replyTo) != 1) {
             LogFailure(LangLine(571), session);
             return FALSE;
         }

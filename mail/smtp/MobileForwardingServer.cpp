@@ -29,10 +29,10 @@ MobileForwardingServer MobileForwardingServer::Read()
 }
 
 int MobileForwardingServer::Send(SmtpSession& session, const QString& to, const QString& subject,
-                                 const QString& body) const
+                                 const QString& body, const EmailAddressPair& replyTo) const
 {
     return session.SendMail(nullptr, nullptr, EmailAddressPair(from), to, QString(), QString(), subject, body, server, 0,
-                            authenticate, user, password, {}, {}, FALSE, TRUE, LanguageCharset(), port, 0, TRUE, tls,
+                            authenticate, user, password, replyTo, {}, FALSE, TRUE, LanguageCharset(), port, 0, TRUE, tls,
                             QString());
 }
 

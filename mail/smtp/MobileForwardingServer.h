@@ -19,9 +19,10 @@ struct MobileForwardingServer {
     // it is used as it is.
     static MobileForwardingServer Read();
 
-    // One message to the address, plain text in the language file's charset; 1 when the
-    // server took it.
-    int Send(SmtpSession& session, const QString& to, const QString& subject, const QString& body) const;
+    // One message to the address, plain text in the language file's charset, from the
+    // settings' own address (answers go to replyTo when given); 1 when the server took it.
+    int Send(SmtpSession& session, const QString& to, const QString& subject, const QString& body,
+             const EmailAddressPair& replyTo = {}) const;
 };
 
 // The charset of plain texts the program writes: the language file's line 1319, by default

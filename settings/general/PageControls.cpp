@@ -4,6 +4,11 @@
 #include "foundation/controls/CTrackLookButton.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
 
 QCheckBox* NewCheckBox(QWidget* parent, int id, const char* textRef)
 {
@@ -18,6 +23,39 @@ CTrackLookButton* NewIconButton(QWidget* parent, int id, const char* textRef, UI
     button->setObjectName(QString::number(id));
     button->SetIcon(iconId, width, height);
     return button;
+}
+
+QPushButton* NewButton(QWidget* parent, int id, const char* textRef)
+{
+    auto* button = new QPushButton(QString::fromUtf8(textRef), parent);
+    button->setObjectName(QString::number(id));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QRadioButton* NewRadioButton(QWidget* parent, int id, const char* textRef)
+{
+    auto* radio = new QRadioButton(QString::fromUtf8(textRef), parent);
+    radio->setObjectName(QString::number(id));
+    return radio;
+}
+
+QLabel* NewLabel(QWidget* parent, int id, const char* textRef)
+{
+    auto* label = new QLabel(QString::fromUtf8(textRef), parent);
+    if (id != 0)
+        label->setObjectName(QString::number(id));
+    label->setWordWrap(true);
+    return label;
+}
+
+QLineEdit* NewLineEdit(QWidget* parent, int id, bool digitsOnly)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::number(id));
+    if (digitsOnly)
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    return edit;
 }
 
 int MainKeyInt(LPCWSTR name, int defaultValue)

@@ -482,7 +482,7 @@ TEST_F(SettingsWindow, PluginCategoryShowsThePluginsDialogAndClosesIt)
         ASSERT_EQ(plugins.received.size(), 2u);
         EXPECT_EQ(plugins.received[1].first, WM_CLOSE);
         EXPECT_TRUE(plugins.dialog.isNull());
-        EXPECT_EQ(window.HostedPage(), nullptr);
+        EXPECT_FALSE(window.IsPluginPage());
     }
     SetPluginConfigurationSource(nullptr);
 }

@@ -13,6 +13,9 @@
 #include "platform/WindowHandle.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"
+#include "settings/CSetupEmailMorePassword.h"
+#include "settings/rules/CSetupReminderMobileDevice.h"
+#include "testsupport/DialogTestSupport.h"
 #include "foundation/controls/GuiDialogPresenter.h"
 #include "shell/MobileForwarder.h"
 #include "testsupport/DialogTestSupport.h"
@@ -27,6 +30,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -252,6 +257,53 @@ TEST_F(MobileForwarding, DeliversThroughTheServerAfterARefusedFirstAttempt)
     EXPECT_FALSE(boxes.contains(QStringLiteral("smtp-secret")));
     EXPECT_EQ(presenter.Unscripted(), 0);
     EXPECT_TRUE(presenter.AllOnOwnThread());
+}
+
+TEST_F(MobileForwarding, TheDefaultDeviceSetOnItsSettingsPageReceivesTheReminder)
+{
+    ScriptedDialogPresenter presenter;
+    DialogService::SetPresenter(&presenter);
+    {
+        CSetupReminderMobileDevice page;
+        page.show();
+        const auto field = [&](int id) { return page.findChild<QLineEdit*>(QString::number(id)); };
+        field(CSetupReminderMobileDevice::ID_TO)->setText(QStringLiteral("pocket@localhost"));
+        field(CSetupReminderMobileDevice::ID_MAX_LENGTH)->setText(QStringLiteral("16"));
+        field(CSetupReminderMobileDevice::ID_SERVER)->setText(QStringLiteral("127.0.0.1"));
+        field(CSetupReminderMobileDevice::ID_PORT)->setText(QString::number(g_smtp->Port()));
+        field(CSetupReminderMobileDevice::ID_FROM)->setText(QStringLiteral("sender@localhost"));
+        DialogTest::WhileModal(
+            [&] {
+                page.findChild<QAbstractButton*>(QString::number(CSetupReminderMobileDevice::ID_AUTHENTICATION))->click();
+                return 0;
+            },
+            [](QWidget* sheet) {
+                auto* on = sheet->findChild<QCheckBox*>(QString::number(CSetupEmailMorePassword::ID_AUTHENTICATION));
+                if (!on->isChecked())
+                    on->click();
+                sheet->findChild<QLineEdit*>(QString::number(CSetupEmailMorePassword::ID_USER))->setText("sender");
+                sheet->findChild<QLineEdit*>(QString::number(CSetupEmailMorePassword::ID_PASSWORD))
+                    ->setText("smtp-secret");
+                sheet->findChild<QAbstractButton*>(QStringLiteral("1"))->click();
+            });
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+        page.findChild<QAbstractButton*>(QString::number(CSetupReminderMobileDevice::ID_APPLY))->click();
+    }
+    EXPECT_FALSE(GetRegString(u"_FORWARD_TO_MOBILE_SMTPserver_AUTH_password", CALVORO_MAIN_KEY, HKEY_CURRENT_USER)
+                     .contains(QStringLiteral("smtp-secret")));
+    presenter.AnswerNextBox(IDYES);
+    presenter.AnswerNextBox(IDOK);
+    const size_t before = g_smtp->DeliveredMessages().size();
+    ASSERT_EQ(Forward(QStringLiteral("Dentist at 9:00 with the x-rays")), 1);
+    ASSERT_TRUE(WaitForDone());
+    const std::vector<std::string> delivered = g_smtp->DeliveredMessages(before + 1);
+    ASSERT_EQ(delivered.size(), before + 1);
+    const std::string& message = delivered.back();
+    EXPECT_NE(message.find("pocket@localhost"), std::string::npos) << message;
+    EXPECT_NE(message.find("Dentist at 9:00"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Dentist at 9:00 w"), std::string::npos) << "cut to 16 characters";
+    EXPECT_NE(message.find("with esmtpa"), std::string::npos) << "logged in with the stored password";
 }
 
 TEST_F(MobileForwarding, OutcomesThatSendNothing)
