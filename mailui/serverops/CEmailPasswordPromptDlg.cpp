@@ -57,7 +57,9 @@ void CEmailPasswordPromptDlg::OnInitDialog()
     m_password->clear();
     m_caption->SetText(m_prompt);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    resize(std::max(width(), 420), height());
+    // A window not shown yet reports a default size; the prompt takes its layout's.
+    const QSize wanted = sizeHint();
+    resize(std::max(wanted.width(), 420), wanted.height());
     QTimer::singleShot(0, this, [this] {
         raise();
         activateWindow();

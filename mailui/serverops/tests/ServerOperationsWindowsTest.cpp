@@ -73,6 +73,9 @@ TEST(PasswordPrompt, AnsweredAndCancelled)
             ASSERT_NE(prompt, nullptr);
             EXPECT_EQ(prompt->Caption()->GetText(), QStringLiteral("Enter password for account: Work [me@example.org]"));
             EXPECT_EQ(prompt->PasswordEdit()->echoMode(), QLineEdit::Password);
+            // A compact prompt: the caption strip keeps to its text, the window to its controls.
+            EXPECT_LE(prompt->height(), prompt->sizeHint().height());
+            EXPECT_LE(prompt->Caption()->height(), 2 * prompt->Caption()->sizeHint().height());
             prompt->PasswordEdit()->setText(QStringLiteral("s3cret"));
             DialogTest::SaveScreenshot(prompt, QStringLiteral("email_password_prompt"));
             prompt->findChild<QPushButton*>(QStringLiteral("1"))->click();
