@@ -194,7 +194,6 @@ void CEmailFoldersDialog::BuildControls()
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     auto* left = new QWidget(m_splitter);
-    left->setMinimumWidth(SPLITTER_MIN);
     left->setMaximumWidth(SPLITTER_MAX);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
@@ -213,6 +212,8 @@ void CEmailFoldersDialog::BuildControls()
     folderButtons->addWidget(addFolder);
     folderButtons->addWidget(deleteFolder);
     leftLayout->addLayout(folderButtons);
+    // The tree may narrow down to the width its buttons need, never below.
+    left->setMinimumWidth(std::max(SPLITTER_MIN, leftLayout->minimumSize().width()));
     connect(addFolder, &QPushButton::clicked, this, &CEmailFoldersDialog::OnNewFolder);
     connect(deleteFolder, &QPushButton::clicked, this, &CEmailFoldersDialog::OnDeleteFolder);
 

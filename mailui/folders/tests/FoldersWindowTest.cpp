@@ -147,6 +147,12 @@ TEST_F(FoldersWindow, SentFolderWithTrackingShowsItsColumnsAndPanel)
     EXPECT_EQ(Cell(0, Column::Subject), u"untracked"_qs);
     EXPECT_EQ(Cell(1, Column::Subject), u"waiting"_qs);
     EXPECT_EQ(Cell(2, Column::Subject), u"read twice"_qs);
+    // The wider list leaves the folder buttons their whole texts.
+    for (const char* id : {"1362", "1363"}) {
+        auto* button = window->findChild<QPushButton*>(QString::fromLatin1(id));
+        ASSERT_NE(button, nullptr);
+        EXPECT_GE(button->width(), button->minimumSizeHint().width()) << id;
+    }
     DialogTest::SaveScreenshot(window.get(), u"folders_sent_tracking"_qs);
 
     Show(u"CV_trash"_qs);
