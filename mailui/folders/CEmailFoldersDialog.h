@@ -129,6 +129,8 @@ public:
     void OnRead();
     void OnReply(bool replyAll);
     void OnForward();
+    // Opens the composer answering the selected message and marks it read and replied or forwarded.
+    void OpenAnswer(int mode, bool replyAll);
     void OnMoveTo(const QString& folder);
     void OnDelete();
     void OnBounce();

@@ -135,24 +135,15 @@ void CEmailFoldersDialog::OnRead()
 
 void CEmailFoldersDialog::OnReply(bool replyAll)
 {
-    int row = 0;
-    if (IsDrafts() || !FirstSelected(row)) {
-        PlayAlertBeep();
-        return;
-    }
-    std::string raw;
-    MAILDETAILS record;
-    if (!LoadMessage(row, record, raw))
-        return;
-    OpenReplyComposer(this, record, AccountOfRow(m_index.GetAt(row)), CSendEmailDlg::REPLY, replyAll);
-    CMailStoreLock lock;
-    const bool read = m_index.MarkRead(row) != FALSE;
-    const bool replied = m_index.MarkReplied(row) != FALSE;
-    if (read || replied)
-        SaveIndexAndRefresh({row});
+    OpenAnswer(CSendEmailDlg::REPLY, replyAll);
 }
 
 void CEmailFoldersDialog::OnForward()
+{
+    OpenAnswer(CSendEmailDlg::FORWARD, false);
+}
+
+void CEmailFoldersDialog::OpenAnswer(int mode, bool replyAll)
 {
     int row = 0;
     if (IsDrafts() || !FirstSelected(row)) {
@@ -163,11 +154,12 @@ void CEmailFoldersDialog::OnForward()
     MAILDETAILS record;
     if (!LoadMessage(row, record, raw))
         return;
-    OpenReplyComposer(this, record, AccountOfRow(m_index.GetAt(row)), CSendEmailDlg::FORWARD, false);
+    OpenReplyComposer(this, record, AccountOfRow(m_index.GetAt(row)), mode, replyAll);
     CMailStoreLock lock;
     const bool read = m_index.MarkRead(row) != FALSE;
-    const bool forwarded = m_index.MarkForwarded(row) != FALSE;
-    if (read || forwarded)
+    const bool answered =
+        (mode == CSendEmailDlg::FORWARD ? m_index.MarkForwarded(row) : m_index.MarkReplied(row)) != FALSE;
+    if (read || answered)
         SaveIndexAndRefresh({row});
 }
 
