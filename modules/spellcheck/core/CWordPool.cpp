@@ -8,12 +8,14 @@
 
 bool CWordPool::Allocate(size_t capacity)
 {
-    Free();
+    // The new block first: when it cannot be had, the words in the old one stay usable.
     if (capacity > kMaxCapacity)
         return false;
-    m_block.reset(new (std::nothrow) char[capacity + 1]());
-    if (!m_block)
+    std::unique_ptr<char[]> block(new (std::nothrow) char[capacity + 1]());
+    if (!block)
         return false;
+    Free();
+    m_block = std::move(block);
     m_capacity = capacity;
     return true;
 }
@@ -25,10 +27,8 @@ bool CWordPool::AllocateForFiles(const QString& mainPath, const QString& userPat
         return info.isFile() ? static_cast<uint64_t>(info.size()) : 0;
     };
     const uint64_t capacity = sizeOf(mainPath) + sizeOf(userPath);
-    if (capacity > kMaxCapacity) {
-        Free();
+    if (capacity > kMaxCapacity)
         return false;
-    }
     return Allocate(static_cast<size_t>(capacity));
 }
 

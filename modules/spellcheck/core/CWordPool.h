@@ -22,9 +22,9 @@ public:
     CWordPool(const CWordPool&) = delete;
     CWordPool& operator=(const CWordPool&) = delete;
 
-    // Frees the old block and allocates capacity + 1 zero-filled bytes; false (and no
-    // pool) when the capacity is above the limit or the allocation fails. Every region
-    // becomes empty.
+    // Allocates capacity + 1 zero-filled bytes, then frees the old block; every region
+    // becomes empty. False when the capacity is above the limit or the allocation fails:
+    // the old block and its regions then stay as they were.
     bool Allocate(size_t capacity);
     // Capacity = size of the main file + size of the user file (a missing file counts 0).
     bool AllocateForFiles(const QString& mainPath, const QString& userPath);
