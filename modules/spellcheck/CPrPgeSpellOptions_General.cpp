@@ -45,15 +45,15 @@ void CPrPgeSpellOptions_General::Open()
     m_upperCase->setChecked(m_bIgnoreUpperCase != 0);
     m_digits->setChecked(m_bIgnoreWithDigits != 0);
     m_internet->setChecked(m_bIgnoreInternet != 0);
-    if (m_opened)
-        return;
-    m_opened = true;
-    QStringList languages;
-    DictionaryCatalogue::GetAvailableLanguages(languages);
-    languages.removeDuplicates();
-    std::sort(languages.begin(), languages.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    m_languages->addItems(languages);
+    if (!m_opened) {
+        m_opened = true;
+        QStringList languages;
+        DictionaryCatalogue::GetAvailableLanguages(languages);
+        languages.removeDuplicates();
+        std::sort(languages.begin(), languages.end(),
+                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        m_languages->addItems(languages);
+    }
     // The first entry that starts with the language, in any case, as the list's own search.
     for (int i = 0; i < m_languages->count(); ++i) {
         if (!m_strLanguage.isEmpty() && m_languages->itemText(i).startsWith(m_strLanguage, Qt::CaseInsensitive)) {

@@ -84,8 +84,7 @@ void CPrShtSpellOptions::SaveToEngine(CSpellEngine& engine)
             if (engine.Page().FromUnicode(line.trimmed(), word) && !word.empty())
                 words += word + "\n";
         }
-        m_userDictionary->AddWordsFromText(words);
-        if (m_userDictionary->Save())
+        if (engine.ReplaceUserWords(words) && m_userDictionary->Save())
             m_userDictionary->Load(m_userDictionary->Path());
     }
     if (m_common->IsInitialised())

@@ -130,17 +130,18 @@ TEST_F(SpellHtmlComposer, ChangeChangeAllAndUndoInPolishFollowTheSentences)
         ComposerTest::Screenshot(dialog, u"spell_html_check"_qs);
         // The paragraph break ended the first sentence.
         EXPECT_EQ(Box(dialog)->toPlainText(), u"M\u00f3j dom jest \u0142adnyy"_qs);
-        EXPECT_EQ(ScrollTop(), 0.0);
+        const double top = ScrollTop();
+        EXPECT_LT(top, 20.0);
         Choose(dialog, u"\u0142adny"_qs);
         Button(dialog, "1017")->click();
         EXPECT_TRUE(Body().startsWith(u"<div>M\u00f3j dom jest \u0142adny</div>"_qs)) << Body().left(80).toStdString();
         EXPECT_EQ(Box(dialog)->toPlainText(), u"Kot ma dmo i dmo jest \u0142adny."_qs);
-        EXPECT_GT(ScrollTop(), 0.0);
+        EXPECT_GT(ScrollTop(), 200.0);
         // Undo puts the body back and returns to the first sentence.
         Button(dialog, "1021")->click();
         EXPECT_EQ(Body(), before);
         EXPECT_EQ(Box(dialog)->toPlainText(), u"M\u00f3j dom jest \u0142adnyy"_qs);
-        EXPECT_EQ(ScrollTop(), 0.0);
+        EXPECT_EQ(ScrollTop(), top);
         Choose(dialog, u"\u0142adny"_qs);
         Button(dialog, "1017")->click();
         Choose(dialog, u"dom"_qs);

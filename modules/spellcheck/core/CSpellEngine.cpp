@@ -106,6 +106,15 @@ BOOL CSpellEngine::ChangeLanguage(const QString& language)
     return TRUE;
 }
 
+BOOL CSpellEngine::ReplaceUserWords(std::string_view lines)
+{
+    // Each word takes its bytes and a zero; the line ends stand in for the zeros.
+    if (!m_pUserDictionary || !m_pool.Reserve(lines.size() + 1))
+        return FALSE;
+    m_pUserDictionary->AddWordsFromText(lines);
+    return TRUE;
+}
+
 void CSpellEngine::LoadOptions()
 {
     m_options.Load(GetOptionsFilePath());

@@ -20,6 +20,23 @@ bool CWordPool::Allocate(size_t capacity)
     return true;
 }
 
+bool CWordPool::Reserve(size_t bytes)
+{
+    if (m_block && bytes < Room())
+        return true;
+    if (bytes > kMaxCapacity - m_fill)
+        return false;
+    const size_t capacity = m_fill + bytes + 1;
+    std::unique_ptr<char[]> block(new (std::nothrow) char[capacity + 1]());
+    if (!block)
+        return false;
+    if (m_block)
+        std::memcpy(block.get(), m_block.get(), m_fill);
+    m_block = std::move(block);
+    m_capacity = capacity;
+    return true;
+}
+
 bool CWordPool::AllocateForFiles(const QString& mainPath, const QString& userPath)
 {
     auto sizeOf = [](const QString& path) -> uint64_t {

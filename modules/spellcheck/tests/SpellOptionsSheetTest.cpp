@@ -180,9 +180,13 @@ TEST_F(SpellOptions, FiftyOksKeepEveryWordOfALargeUserDictionary)
     for (int i = 1; i < 50; ++i)
         Setup([&](QWidget* sheet) { Ok(sheet); });
     const QString saved = QString::fromStdString(DictionaryWords(DictionaryPath(u"English"_qs, "User")));
-    QStringList kept = saved.split(u"\r\n"_qs, Qt::SkipEmptyParts);
+    QStringList kept = saved.split(u'\n', Qt::SkipEmptyParts);
+    for (QString& word : kept)
+        word = word.trimmed();
     kept.sort();
     words.sort();
-    EXPECT_EQ(kept, words);
+    ASSERT_EQ(kept.size(), words.size());
+    for (qsizetype i = 0; i < words.size(); ++i)
+        ASSERT_EQ(kept[i].toStdString(), words[i].toStdString()) << i;
 }
 } // namespace

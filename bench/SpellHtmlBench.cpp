@@ -1,0 +1,151 @@
+// Corrects 200 words of a 300 KB HTML message in the live editor with the spelling
+// dialog, over a dictionary built from wamerican: the time of the first search and of each
+// Change up to the completion message, and prints the slowest step.
+#include "foundation/html/CHtmlEditCtrl2.h"
+#include "foundation/html/document/HtmlPtr.h"
+#include "foundation/html/document/IHTMLDocument2.h"
+#include "modules/spellcheck/CSpellCheckHtmlDlg.h"
+#include "modules/spellcheck/DictionaryConverter.h"
+#include "modules/spellcheck/core/CSpellEngine.h"
+#include "modules/spellcheck/core/IDictionaryCatalogue.h"
+#include "platform/DialogService.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+constexpr qsizetype kHtmlBytes = 300 * 1024;
+constexpr int kMisspelled = 200;
+
+class OneLanguage : public IDictionaryCatalogue {
+public:
+    QList<DictionaryCatalogueEntry> ReadCatalogue() override { return {DictionaryCatalogueEntry{u"English"_qs}}; }
+};
+
+double Milliseconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Paragraphs of sentences of eight dictionary words with bold and italic words and an
+// entity among them; every so often a word with two letters swapped.
+QString MakeHtml(const QStringList& words)
+{
+    QString html;
+    int sentence = 0;
+    int misspelled = 0;
+    const qsizetype sentencesPerMistake = kHtmlBytes / 80 / kMisspelled;
+    while (html.size() < kHtmlBytes) {
+        html += u"<p>"_qs;
+        for (int s = 0; s < 3; ++s, ++sentence) {
+            QStringList parts;
+            for (int i = 0; i < 8; ++i)
+                parts.append(words.at((sentence * 8 + i) * 37 % words.size()));
+            if (sentence % sentencesPerMistake == 0 && misspelled < kMisspelled) {
+                std::swap(parts[3][1], parts[3][2]);
+                ++misspelled;
+            }
+            parts[0][0] = parts[0][0].toUpper();
+            parts[2] = u"<b>"_qs + parts[2] + u"</b>"_qs;
+            parts[5] = u"<i>"_qs + parts[5] + u"</i> &amp;"_qs;
+            html += parts.join(u' ') + u". "_qs;
+        }
+        html += u"</p>\n"_qs;
+    }
+    return html;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        setenv(name, QFile::encodeName(home.path()).constData(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu", 0);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+
+    OneLanguage english;
+    CSpellEngine engine(&english);
+    engine.LoadOptions();
+    DictionaryConversion conversion;
+    conversion.source = u"/usr/share/dict/american-english"_qs;
+    conversion.destination = engine.GetOptions()->GetMainDictionaryPath();
+    conversion.sourceEncoding = u"utf-8"_qs;
+    conversion.targetEncoding = u"windows-1252"_qs;
+    conversion.skipNonAlpha = true;
+    if (DictionaryConverter().Convert(conversion) != S_OK || engine.LoadDictionaries() != CSpellEngine::kLoaded) {
+        std::fprintf(stderr, "cannot build the English dictionary (wamerican installed?)\n");
+        return 1;
+    }
+    QFile list(conversion.source);
+    list.open(QIODevice::ReadOnly);
+    QStringList words;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        if (line.size() >= 4 && line.size() <= 8 && std::all_of(line.begin(), line.end(), [](char c) {
+                return c >= 'a' && c <= 'z';
+            }))
+            words.append(QString::fromLatin1(line));
+    }
+
+    const QString path = home.filePath(u"message.html"_qs);
+    QFile page(path);
+    page.open(QIODevice::WriteOnly);
+    page.write("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>");
+    page.write(MakeHtml(words).toUtf8());
+    page.write("</body></html>");
+    page.close();
+    CHtmlEditCtrl2 editor;
+    editor.resize(800, 600);
+    editor.show();
+    editor.Navigate(path);
+    HtmlPtr<IHTMLDocument2> document;
+    if (!editor.WaitUntilComplete(60000) || !editor.SetDesignMode(TRUE) || FAILED(editor.GetDocument(document.Out()))) {
+        std::fprintf(stderr, "the editor did not load the message\n");
+        return 1;
+    }
+
+    // A word without suggestions would raise a box: such a word is ignored instead.
+    CSpellCheckHtmlDlg dialog(engine, document.Get(), nullptr);
+    double slowest = 0;
+    int changes = 0;
+    auto start = std::chrono::steady_clock::now();
+    QTimer stepper;
+    QObject::connect(&stepper, &QTimer::timeout, [&] {
+        if (!dialog.isVisible())
+            return;
+        slowest = std::max(slowest, Milliseconds(start));
+        start = std::chrono::steady_clock::now();
+        auto* suggestions = dialog.findChild<QListWidget*>(u"1023"_qs);
+        const bool usable = suggestions->count() > 0 && !suggestions->item(0)->text().startsWith(u'(');
+        if (usable) {
+            suggestions->setCurrentRow(0);
+            ++changes;
+        }
+        dialog.findChild<QPushButton*>(usable ? u"1017"_qs : u"1014"_qs)->click();
+        if (!dialog.isVisible()) {
+            slowest = std::max(slowest, Milliseconds(start));
+            stepper.stop();
+        }
+    });
+    // Without a presenter the completion message answers at once and the run ends.
+    stepper.start(0);
+    dialog.DoModal();
+    if (changes < kMisspelled * 9 / 10) {
+        std::fprintf(stderr, "the dialog changed %d words, not about %d\n", changes, kMisspelled);
+        return 1;
+    }
+    std::fprintf(stderr, "%d words changed\n", changes);
+    std::printf("bench spell_html_step_300kb: %.1f ms (target <= 500)\n", slowest);
+    return 0;
+}
