@@ -1,14 +1,11 @@
 // Corrects 200 words of a 300 KB HTML message in the live editor with the spelling
 // dialog, over a dictionary built from wamerican: the time of the first search and of each
 // Change up to the completion message, and prints the slowest step.
+#include "SpellBenchEnglish.h"
 #include "foundation/html/CHtmlEditCtrl2.h"
 #include "foundation/html/document/HtmlPtr.h"
 #include "foundation/html/document/IHTMLDocument2.h"
 #include "modules/spellcheck/CSpellCheckHtmlDlg.h"
-#include "modules/spellcheck/DictionaryConverter.h"
-#include "modules/spellcheck/core/CSpellEngine.h"
-#include "modules/spellcheck/core/IDictionaryCatalogue.h"
-#include "platform/DialogService.h"
 
 #include <QApplication>
 #include <QFile>
@@ -25,16 +22,6 @@
 namespace {
 constexpr qsizetype kHtmlBytes = 300 * 1024;
 constexpr int kMisspelled = 200;
-
-class OneLanguage : public IDictionaryCatalogue {
-public:
-    QList<DictionaryCatalogueEntry> ReadCatalogue() override { return {DictionaryCatalogueEntry{u"English"_qs}}; }
-};
-
-double Milliseconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
 
 // Paragraphs of sentences of eight dictionary words with bold and italic words and an
 // entity among them; every so often a word with two letters swapped.
@@ -68,35 +55,17 @@ QString MakeHtml(const QStringList& words)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        setenv(name, QFile::encodeName(home.path()).constData(), 1);
+    UseBenchHome(home);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu", 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
-    OneLanguage english;
+    BenchEnglish english;
     CSpellEngine engine(&english);
-    engine.LoadOptions();
-    DictionaryConversion conversion;
-    conversion.source = u"/usr/share/dict/american-english"_qs;
-    conversion.destination = engine.GetOptions()->GetMainDictionaryPath();
-    conversion.sourceEncoding = u"utf-8"_qs;
-    conversion.targetEncoding = u"windows-1252"_qs;
-    conversion.skipNonAlpha = true;
-    if (DictionaryConverter().Convert(conversion) != S_OK || engine.LoadDictionaries() != CSpellEngine::kLoaded) {
-        std::fprintf(stderr, "cannot build the English dictionary (wamerican installed?)\n");
-        return 1;
-    }
-    QFile list(conversion.source);
-    list.open(QIODevice::ReadOnly);
     QStringList words;
-    for (const QByteArray& line : list.readAll().split('\n')) {
-        if (line.size() >= 4 && line.size() <= 8 && std::all_of(line.begin(), line.end(), [](char c) {
-                return c >= 'a' && c <= 'z';
-            }))
-            words.append(QString::fromLatin1(line));
-    }
+    if (!LoadBenchEnglish(engine, 4, 8, words))
+        return 1;
 
     const QString path = home.filePath(u"message.html"_qs);
     QFile page(path);

@@ -2,6 +2,8 @@
 // call, its pages clicked through offscreen, and what OK leaves in the files.
 #include "modules/clients/ComModuleClients.h"
 #include "modules/spellcheck/ISpellCheckEngine.h"
+#include "modules/spellcheck/core/CSpellEngine.h"
+#include "modules/spellcheck/core/IDictionaryCatalogue.h"
 #include "modules/spellcheck/tests/SpellModuleFixture.h"
 #include "platform/ComRuntime.h"
 #include "platform/DialogService.h"
@@ -188,5 +190,35 @@ TEST_F(SpellOptions, FiftyOksKeepEveryWordOfALargeUserDictionary)
     ASSERT_EQ(kept.size(), words.size());
     for (qsizetype i = 0; i < words.size(); ++i)
         ASSERT_EQ(kept[i].toStdString(), words[i].toStdString()) << i;
+}
+TEST_F(SpellOptions, ALanguageChangeLoadsTheNewDictionariesAndForgetsTheOldWords)
+{
+    // "Second" is a copy of the English dictionary; "Missing" is not in the catalogue.
+    QFile::remove(DictionaryPath(u"Second"_qs, "Main"));
+    ASSERT_TRUE(QFile::copy(DictionaryPath(u"English"_qs, "Main"), DictionaryPath(u"Second"_qs, "Main")));
+    class TwoLanguages : public IDictionaryCatalogue {
+    public:
+        QList<DictionaryCatalogueEntry> ReadCatalogue() override
+        {
+            return {DictionaryCatalogueEntry{u"English"_qs}, DictionaryCatalogueEntry{u"Second"_qs}};
+        }
+    } catalogue;
+    CSpellEngine engine(&catalogue);
+    ASSERT_EQ(engine.LoadDictionaries(), CSpellEngine::kLoaded);
+    engine.AcceptWord("zzqx");
+    QStringList none;
+    EXPECT_EQ(engine.CheckText(u"zzqx"_qs, none, false), 1);
+
+    EXPECT_FALSE(engine.ChangeLanguage(u"Missing"_qs));
+    EXPECT_EQ(engine.GetOptions()->GetLanguage(), u"English"_qs);
+    EXPECT_EQ(engine.CheckText(u"cat"_qs, none, false), 1);
+    EXPECT_EQ(engine.CheckText(u"zzqx"_qs, none, false), 1);
+
+    EXPECT_TRUE(engine.ChangeLanguage(u"Second"_qs));
+    EXPECT_EQ(engine.GetOptions()->GetLanguage(), u"Second"_qs);
+    EXPECT_EQ(engine.GetMainDictionary()->Path(), DictionaryPath(u"Second"_qs, "Main"));
+    EXPECT_EQ(engine.CheckText(u"cat"_qs, none, false), 1);
+    EXPECT_EQ(engine.CheckText(u"zzqx"_qs, none, false), 0);
+    QFile::remove(DictionaryPath(u"Second"_qs, "Main"));
 }
 } // namespace
