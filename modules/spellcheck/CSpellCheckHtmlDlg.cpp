@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace {
 // Blanks before a sentence are not part of it; in a document the "&nbsp;" that keeps
 // leading blanks visible counts too.
@@ -36,6 +38,15 @@ public:
 private:
     BSTR m_bstr;
 };
+
+// Elements that never hold content, so their start tag opens nothing.
+bool IsVoidElement(const QString& name)
+{
+    static const QStringList names{u"area"_qs, u"base"_qs,  u"br"_qs,    u"col"_qs,    u"embed"_qs,
+                                   u"hr"_qs,   u"img"_qs,   u"input"_qs, u"link"_qs,   u"meta"_qs,
+                                   u"param"_qs, u"source"_qs, u"track"_qs, u"wbr"_qs};
+    return names.contains(name);
+}
 
 // Moves the tags that begin the HTML and then its leading breaks and blanks (as "&nbsp;")
 // to the front, so that the checked text starts at the first visible character.
@@ -115,8 +126,27 @@ HtmlPtr<IHTMLElement> CSpellCheckHtmlDlg::FindMarker() const
     return marker;
 }
 
+const QString& CSpellCheckHtmlDlg::CheckedHtml()
+{
+    const bool selection = m_selectionMode && m_marker;
+    if (!m_read || m_readSelection != selection) {
+        m_html = InnerHtml(CheckedElement().Get());
+        m_text = SpellHtmlText::HtmlToText(m_html);
+        m_read = true;
+        m_readSelection = selection;
+    }
+    return m_html;
+}
+
+const QString& CSpellCheckHtmlDlg::CheckedText()
+{
+    CheckedHtml();
+    return m_text;
+}
+
 void CSpellCheckHtmlDlg::PrepareSelection()
 {
+    Changed();
     m_selectionStart = m_selectionEnd = 0;
     m_selectionMode = false;
     m_sentenceIndex = m_sentenceStart = 0;
@@ -161,7 +191,7 @@ void CSpellCheckHtmlDlg::RestoreSelection()
 
 BOOL CSpellCheckHtmlDlg::GetSentence(int n, int* start, QString& sentence)
 {
-    const QString text = SpellHtmlText::HtmlToText(InnerHtml(CheckedElement().Get()));
+    const QString& text = CheckedText();
     // The scan goes on where the one for an earlier sentence of the same text stopped.
     Scan scan;
     if (m_scanText == text && m_scan.ended <= n)
@@ -208,6 +238,8 @@ QString CSpellCheckHtmlDlg::WholeText() const
 
 void CSpellCheckHtmlDlg::WriteSentence(const QString& text)
 {
+    // The element is read again here, so that a change made under the dialog is seen.
+    Changed();
     const HtmlPtr<IHTMLElement> checked = CheckedElement();
     const QString html = InnerHtml(checked.Get());
     const QString visible = SpellHtmlText::WithoutBreaks(SpellHtmlText::HtmlToText(html));
@@ -223,6 +255,7 @@ void CSpellCheckHtmlDlg::WriteSentence(const QString& text)
 
 void CSpellCheckHtmlDlg::RestoreWholeText(const QString& text)
 {
+    Changed();
     SetInnerHtml(Body().Get(), text);
     if (m_selectionMode)
         m_marker = FindMarker();
@@ -230,31 +263,48 @@ void CSpellCheckHtmlDlg::RestoreWholeText(const QString& text)
 
 void CSpellCheckHtmlDlg::ScrollToSentence()
 {
+    // The last element opened before the sentence is counted by tag name within the
+    // checked element's child that holds it, so only that child's elements are searched.
     const HtmlPtr<IHTMLElement> checked = CheckedElement();
-    const QString html = InnerHtml(checked.Get());
-    const QString visible = SpellHtmlText::WithoutBreaks(SpellHtmlText::HtmlToText(html));
+    const QString& html = CheckedHtml();
+    const QString visible = SpellHtmlText::WithoutBreaks(CheckedText());
     QHash<QString, int> counts;
     QString last;
+    int depth = 0;
+    LONG child = -1;
     SpellHtmlWalk walk(html, visible);
     walk.OnTag([&](const HtmlPiece& piece) {
         const QString name = HtmlMarkupScanner::TagName(html, piece);
-        if (name.startsWith(u'/') || name.startsWith(u'!'))
+        if (name.startsWith(u'!') || name.startsWith(u'?'))
             return;
+        if (name.startsWith(u'/')) {
+            depth = std::max(depth - 1, 0);
+            return;
+        }
+        if (depth == 0) {
+            ++child;
+            counts.clear();
+        }
         ++counts[name];
         last = name;
+        const bool closed = piece.kind == HtmlPiece::Hidden || IsVoidElement(name) ||
+            QStringView(html).mid(piece.end - 2, 2) == u"/>";
+        if (!closed)
+            ++depth;
     });
     walk.AdvanceTo(m_sentenceStart);
-    if (last.isEmpty() || !checked)
+    HtmlPtr<IHTMLElementCollection> children;
+    HtmlPtr<IHTMLElement> holder;
+    if (last.isEmpty() || !checked || FAILED(checked->get_children(children.Out())) || !children)
         return;
-    // The counts are of the checked element's descendants; the walk starts at the element.
-    const QString name = last.toUpper();
-    BSTR tag = nullptr;
-    checked->get_tagName(&tag);
-    const int n = counts.value(last) + (FromBstr(tag) == name ? 1 : 0);
-    SysFreeString(tag);
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = child;
     int counter = 0;
     HtmlPtr<IHTMLElement> found;
-    if (SUCCEEDED(FindNthElementByTag(checked.Get(), name, n, &counter, found.Out())) && found)
+    if (SUCCEEDED(children->item(index, index, holder.Out())) && holder &&
+        SUCCEEDED(FindNthElementByTag(holder.Get(), last.toUpper(), counts.value(last), &counter, found.Out())) && found)
         found->scrollIntoView(VARIANT_TRUE);
 }
 

@@ -39,6 +39,11 @@ private:
     static QString InnerHtml(IHTMLElement* element);
     static void SetInnerHtml(IHTMLElement* element, const QString& html);
     HtmlPtr<IHTMLElement> FindMarker() const;
+    // The checked element's HTML and its visible text, read once after each change the
+    // dialog makes: while the dialog is up nobody else edits the document.
+    const QString& CheckedHtml();
+    const QString& CheckedText();
+    void Changed() { m_read = false; }
 
     HtmlPtr<IHTMLDocument2> m_document;
     QString m_markerId;
@@ -52,6 +57,10 @@ private:
     };
     Scan m_scan;
     QString m_scanText;
+    bool m_read = false;
+    bool m_readSelection = false;
+    QString m_html;
+    QString m_text;
 };
 
 // Builds the dialog over the document, owned by the window owner (none for 0), and runs it.

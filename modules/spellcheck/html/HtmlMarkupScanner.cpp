@@ -12,10 +12,12 @@ bool IsNameChar(QChar c)
 }
 
 // The end of a tag that starts at at: after its '>', with quoted attribute values passed
-// whole; the end of the text when the tag is not closed.
+// whole; the end of the text when the tag is not closed. A value starts after a '=' that
+// follows the tag name (a parser may take '=' and quotes into a broken tag's name).
 qsizetype TagEnd(const QString& html, qsizetype at)
 {
     QChar quote;
+    bool inName = true;
     bool afterEquals = false;
     for (qsizetype i = at + 1; i < html.size(); ++i) {
         const QChar c = html.at(i);
@@ -26,6 +28,10 @@ qsizetype TagEnd(const QString& html, qsizetype at)
         }
         if (c == u'>')
             return i + 1;
+        if (inName) {
+            inName = !HtmlMarkupScanner::IsBlank(c);
+            continue;
+        }
         if (afterEquals && (c == u'"' || c == u'\''))
             quote = c;
         if (c == u'=')
@@ -52,8 +58,11 @@ HtmlPiece HtmlMarkupScanner::PieceAt(const QString& html, qsizetype at)
         if (QStringView(html).mid(at, 4) == u"<!--") {
             piece.kind = HtmlPiece::Hidden;
             piece.end = AfterText(html, at + 4, u"-->");
-        } else if (IsAsciiLetter(next) || next == u'!' || next == u'?' ||
-                   (next == u'/' && at + 2 < html.size() && IsAsciiLetter(html.at(at + 2)))) {
+        } else if (next == u'/' && !(at + 2 < html.size() && IsAsciiLetter(html.at(at + 2)))) {
+            // "</" without a name is no text: a parser drops it up to its '>'.
+            piece.kind = HtmlPiece::Hidden;
+            piece.end = AfterText(html, at + 2, u">");
+        } else if (IsAsciiLetter(next) || next == u'!' || next == u'?' || next == u'/') {
             piece.kind = HtmlPiece::Tag;
             piece.end = TagEnd(html, at);
             const QString name = TagName(html, piece);

@@ -61,8 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString source = QString::fromUtf8(split < 0 ? input : input.left(split));
     const QString sentence = split < 0 ? QString() : QString::fromUtf8(input.mid(split + 1));
 
+    // The dialog only ever sees HTML as a document writes it. A document whose writing
+    // does not read back as itself (an element without a name is written "<>") says
+    // nothing about the rewrite.
     QString html;
-    if (!Serialised(source, html))
+    QString again;
+    if (!Serialised(source, html) || !Serialised(html, again) || again != html)
         return 0;
     const QString text = SpellHtmlText::WithoutBreaks(SpellHtmlText::HtmlToText(html));
     const qsizetype start = text.size() * data[0] / 256;
