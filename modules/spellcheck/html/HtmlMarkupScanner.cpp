@@ -68,7 +68,18 @@ HtmlPiece HtmlMarkupScanner::PieceAt(const QString& html, qsizetype at)
             const QString name = TagName(html, piece);
             if (name == u"script" || name == u"style") {
                 piece.kind = HtmlPiece::Hidden;
-                const qsizetype close = html.indexOf(u"</"_qs + name, piece.end, Qt::CaseInsensitive);
+                // Only "</script" or "</style" followed by a blank, "/" or ">" ends the
+                // raw text: "</stylep>" is text inside.
+                const QString end = u"</"_qs + name;
+                qsizetype close = piece.end;
+                for (;;) {
+                    close = html.indexOf(end, close, Qt::CaseInsensitive);
+                    const qsizetype after = close + end.size();
+                    if (close < 0 || after >= html.size() || IsBlank(html.at(after)) || html.at(after) == u'/' ||
+                        html.at(after) == u'>')
+                        break;
+                    close = after;
+                }
                 piece.end = close < 0 ? html.size() : TagEnd(html, close);
             }
         }
