@@ -37,11 +37,20 @@ bool Serialised(const QString& html, QString& out)
     return done;
 }
 
+// Runs of letters and digits: an address joins words across punctuation in the dialog,
+// and where an address ends depends on the text around it.
 QStringList Words(const QString& text)
 {
     QStringList words;
-    for (const SpellHtmlRewrite::Range& range : SpellHtmlRewrite::WordRanges(text, IsDelimiter))
-        words << text.mid(range.first, range.second - range.first);
+    QString word;
+    for (const QChar c : text + u' ') {
+        if (c.isLetterOrNumber()) {
+            word += c;
+        } else if (!word.isEmpty()) {
+            words << word;
+            word.clear();
+        }
+    }
     return words;
 }
 
