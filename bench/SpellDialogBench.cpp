@@ -1,10 +1,8 @@
 // Steps the spelling dialog through 100 KB of text with 100 unknown words, over a
 // dictionary built from wamerican: the time of the first search and of each Ignore up to
 // the completion message, and prints the slowest step.
+#include "SpellBenchEnglish.h"
 #include "modules/spellcheck/CSpellCheckDlg.h"
-#include "modules/spellcheck/DictionaryConverter.h"
-#include "modules/spellcheck/core/CSpellEngine.h"
-#include "modules/spellcheck/core/IDictionaryCatalogue.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,16 +19,6 @@
 namespace {
 constexpr qsizetype kTextBytes = 100 * 1024;
 constexpr int kUnknownWords = 100;
-
-class OneLanguage : public IDictionaryCatalogue {
-public:
-    QList<DictionaryCatalogueEntry> ReadCatalogue() override { return {DictionaryCatalogueEntry{u"English"_qs}}; }
-};
-
-double Milliseconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
 
 // Sentences of eight plain dictionary words, every so often one made-up word among them.
 QString MakeText(const QStringList& words)
@@ -56,33 +44,15 @@ QString MakeText(const QStringList& words)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        setenv(name, QFile::encodeName(home.path()).constData(), 1);
+    UseBenchHome(home);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
 
-    OneLanguage english;
+    BenchEnglish english;
     CSpellEngine engine(&english);
-    engine.LoadOptions();
-    DictionaryConversion conversion;
-    conversion.source = u"/usr/share/dict/american-english"_qs;
-    conversion.destination = engine.GetOptions()->GetMainDictionaryPath();
-    conversion.sourceEncoding = u"utf-8"_qs;
-    conversion.targetEncoding = u"windows-1252"_qs;
-    conversion.skipNonAlpha = true;
-    if (DictionaryConverter().Convert(conversion) != S_OK || engine.LoadDictionaries() != CSpellEngine::kLoaded) {
-        std::fprintf(stderr, "cannot build the English dictionary (wamerican installed?)\n");
-        return 1;
-    }
-    QFile list(conversion.source);
-    list.open(QIODevice::ReadOnly);
     QStringList words;
-    for (const QByteArray& line : list.readAll().split('\n')) {
-        if (line.size() >= 3 && line.size() <= 8 && std::all_of(line.begin(), line.end(), [](char c) {
-                return c >= 'a' && c <= 'z';
-            }))
-            words.append(QString::fromLatin1(line));
-    }
+    if (!LoadBenchEnglish(engine, 3, 8, words))
+        return 1;
 
     QPlainTextEdit edit;
     edit.setPlainText(MakeText(words));

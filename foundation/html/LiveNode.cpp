@@ -164,6 +164,11 @@ HRESULT LiveNode::get_style(IHTMLStyle** style)
     return HtmlElementStyle::Create(this, style);
 }
 
+HRESULT LiveNode::scrollIntoView(VARIANT_BOOL alignToTop)
+{
+    return Run(alignToTop ? u"E.scrollIntoView(true); return true;"_qs : u"E.scrollIntoView(false); return true;"_qs);
+}
+
 HRESULT LiveNode::get_nodeType(LONG* type)
 {
     if (!type)

@@ -1,9 +1,14 @@
 #include "modules/spellcheck/COrthaneApp.h"
 
 #include "foundation/HostLanguageText.h"
+#include "modules/spellcheck/CPrShtSpellOptions.h"
 #include "modules/spellcheck/DictionaryCatalogue.h"
 #include "modules/spellcheck/core/CSpellEngine.h"
+#include "modules/spellcheck/core/ISpellOptionsSheet.h"
 #include "platform/DialogService.h"
+#include "platform/Messaging.h"
+
+#include <QWidget>
 
 namespace {
 int g_busy = 0;
@@ -13,11 +18,20 @@ DictionaryCatalogueSource& Catalogue()
     static DictionaryCatalogueSource catalogue;
     return catalogue;
 }
+
+class OptionsSheet : public ISpellOptionsSheet {
+public:
+    bool ShowModal(CSpellEngine& engine, HWND parent) override
+    {
+        return ShowSpellOptionsSheet(engine, qobject_cast<QWidget*>(WindowObject(parent)));
+    }
+};
 } // namespace
 
 CSpellEngine& COrthaneApp::Engine()
 {
-    static CSpellEngine engine(&Catalogue());
+    static OptionsSheet sheet;
+    static CSpellEngine engine(&Catalogue(), &sheet);
     return engine;
 }
 

@@ -403,15 +403,30 @@ void CSpellCheckDlg::ApplySentence()
                                        m_wordStart + int(m_currentWord.size()),
                                        m_currentWord,
                                        m_foundWord,
-                                       m_target.Text()};
+                                       WholeText()};
     position = (position + 1) % kUndoDepth;
     m_undo->setEnabled(position != 0);
     const QString boxText = m_sentenceBox->toPlainText();
-    m_target.SetSel(m_sentenceStart, m_sentenceStart + m_sentenceLength);
-    m_target.ScrollCaret();
-    m_target.ReplaceSel(boxText);
+    WriteSentence(boxText);
     m_sentenceLength = int(boxText.size());
     m_sentenceCopy = boxText;
+}
+
+QString CSpellCheckDlg::WholeText() const
+{
+    return m_target.Text();
+}
+
+void CSpellCheckDlg::WriteSentence(const QString& text)
+{
+    m_target.SetSel(m_sentenceStart, m_sentenceStart + m_sentenceLength);
+    m_target.ScrollCaret();
+    m_target.ReplaceSel(text);
+}
+
+void CSpellCheckDlg::RestoreWholeText(const QString& text)
+{
+    m_target.SetText(text);
 }
 
 void CSpellCheckDlg::ShowSuggestions()
@@ -601,7 +616,7 @@ void CSpellCheckDlg::OnUndo()
     m_undo->setEnabled(position != 0);
     ShowSuggestions();
     m_sentenceBox->ShowText(record.sentenceCopy, record.wordStart, record.wordEnd);
-    m_target.SetText(record.wholeText);
+    RestoreWholeText(record.wholeText);
     ScrollToSentence();
 }
 

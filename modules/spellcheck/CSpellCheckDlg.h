@@ -51,7 +51,13 @@ public:
     // The undo history is module-wide: one dialog at a time uses it.
     static int UndoPosition();
 
-private:
+protected:
+    // The checked text as a whole (what Undo puts back), the sentence written into the
+    // target in place of the current one, and a whole text put back.
+    virtual QString WholeText() const;
+    virtual void WriteSentence(const QString& text);
+    virtual void RestoreWholeText(const QString& text);
+
     struct UndoRecord {
         QString sentenceCopy;
         int sentenceIndex = 0;

@@ -4,10 +4,11 @@
 #include "foundation/html/document/IHTMLDocument2.h"
 #include "modules/spellcheck/COrthaneApp.h"
 #include "modules/spellcheck/CSpellCheckDlg.h"
+#include "modules/spellcheck/CSpellCheckHtmlDlg.h"
 #include "modules/spellcheck/DictionaryCatalogue.h"
 #include "modules/spellcheck/DictionaryConverter.h"
-#include "modules/spellcheck/IHtmlSpellCheck.h"
 #include "modules/spellcheck/core/CSpellEngine.h"
+#include "modules/spellcheck/html/SpellHtmlText.h"
 #include "platform/Messaging.h"
 #include "platform/VariantStringList.h"
 
@@ -57,15 +58,12 @@ HRESULT SpellCheckEngine::SpellCheckHtmlCtrl(IUnknown* a_lpUnknown, LONG a_lHwnd
     IHTMLDocument2* document = nullptr;
     if (FAILED(a_lpUnknown->QueryInterface(IHTMLDocument2::Id, reinterpret_cast<void**>(&document))) || !document)
         return E_UNEXPECTED;
-    IHtmlSpellCheck* check = IHtmlSpellCheck::Installed();
     const HWND parent = HWND(a_lHwndParent);
     HRESULT result = S_OK;
-    if (!check)
-        result = E_NOTIMPL;
-    else if (!COrthaneApp::EnsureDictionaryAvailable(nullptr, parent))
+    if (!COrthaneApp::EnsureDictionaryAvailable(nullptr, parent))
         result = E_FAIL;
     else if (EnsureEngineLoaded(parent))
-        check->Run(COrthaneApp::Engine(), document, parent);
+        RunSpellCheckOnDocument(COrthaneApp::Engine(), document, parent);
     document->Release();
     return result;
 }
@@ -137,6 +135,8 @@ HRESULT SpellCheckEngine::SetLanguage(BSTR a_bstrLanguage, LONG a_lHwndParent)
         options->SetLanguage(language);
         engine.SaveOptions();
         engine.FreeDictionaries();
+        // A new language starts with an empty cache of visible texts.
+        SpellHtmlText::Cache().Clear();
     }
     return S_OK;
 }

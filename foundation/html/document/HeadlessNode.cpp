@@ -143,6 +143,12 @@ HRESULT HeadlessNode::get_style(IHTMLStyle** style)
     return HtmlElementStyle::Create(this, style);
 }
 
+HRESULT HeadlessNode::scrollIntoView(VARIANT_BOOL /*alignToTop*/)
+{
+    // A document without a view shows everything at once.
+    return S_OK;
+}
+
 HRESULT HeadlessNode::get_nodeType(LONG* type)
 {
     if (!type)

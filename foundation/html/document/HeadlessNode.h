@@ -37,6 +37,7 @@ public:
     HRESULT get_children(IHTMLElementCollection** children) override;
     HRESULT get_all(IHTMLElementCollection** all) override;
     HRESULT get_style(IHTMLStyle** style) override;
+    HRESULT scrollIntoView(VARIANT_BOOL alignToTop) override;
 
     HRESULT get_nodeType(LONG* type) override;
     HRESULT get_firstChild(IHTMLDOMNode** child) override;

@@ -34,6 +34,8 @@ public:
     virtual HRESULT get_all(IHTMLElementCollection** all) = 0;
     // The element's inline style (its style attribute).
     virtual HRESULT get_style(IHTMLStyle** style) = 0;
+    // Scrolls the element's view so that the element shows at its top (or bottom).
+    virtual HRESULT scrollIntoView(VARIANT_BOOL alignToTop) = 0;
 
 protected:
     ~IHTMLElement() = default;

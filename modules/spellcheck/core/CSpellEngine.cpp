@@ -81,6 +81,40 @@ int CSpellEngine::LoadDictionaries()
     return result;
 }
 
+BOOL CSpellEngine::ChangeLanguage(const QString& language)
+{
+    const QString previous = m_options.GetLanguage();
+    m_options.SetLanguage(language);
+    // Without dictionaries the next check loads the new language's.
+    if (!m_pMainDictionary || !m_pUserDictionary)
+        return TRUE;
+    DictionaryCatalogueEntry entry;
+    if (!m_options.FindCatalogueEntry(entry) ||
+        !m_pool.AllocateForFiles(m_options.GetMainDictionaryPath(), m_options.GetUserDictionaryPath())) {
+        m_options.SetLanguage(previous);
+        return FALSE;
+    }
+    m_mapAccepted.clear();
+    m_acceptedExactly.clear();
+    m_mapMisspellings.Clear();
+    if (m_pMainDictionary->Load(m_options.GetMainDictionaryPath()) == CFPSDictionary::kDamaged)
+        PutAsideDamaged(m_options.GetMainDictionaryPath());
+    m_page = &m_pMainDictionary->Page();
+    m_pUserDictionary->UseCodePage(m_page->CodePage());
+    if (m_pUserDictionary->Load(m_options.GetUserDictionaryPath()) == CFPSDictionary::kDamaged)
+        PutAsideDamaged(m_options.GetUserDictionaryPath());
+    return TRUE;
+}
+
+BOOL CSpellEngine::ReplaceUserWords(std::string_view lines)
+{
+    // Each word takes its bytes and a zero; the line ends stand in for the zeros.
+    if (!m_pUserDictionary || !m_pool.Reserve(lines.size() + 1))
+        return FALSE;
+    m_pUserDictionary->AddWordsFromText(lines);
+    return TRUE;
+}
+
 void CSpellEngine::LoadOptions()
 {
     m_options.Load(GetOptionsFilePath());

@@ -57,6 +57,14 @@ public:
     virtual int IsLoaded() const { return m_bLoaded; }
 
     void FreeDictionaries();
+    // Takes the language with its dictionaries: the pool for the new files is allocated
+    // before the old one goes, and when it cannot be, the old language stays loaded and
+    // FALSE is returned. Words accepted and misspellings of the old language are dropped.
+    BOOL ChangeLanguage(const QString& language);
+    // The user dictionary takes these words (lines in the engine's page) in place of its
+    // own; the pool grows first when they need more room than it has, so none is lost.
+    // FALSE when there is no user dictionary or no room could be had.
+    BOOL ReplaceUserWords(std::string_view lines);
     int CreateDictionaries();
 
     // The engine's page, and a word in it; false when the text has a character the page

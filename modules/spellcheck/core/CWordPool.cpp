@@ -8,12 +8,31 @@
 
 bool CWordPool::Allocate(size_t capacity)
 {
-    Free();
+    // The new block first: when it cannot be had, the words in the old one stay usable.
     if (capacity > kMaxCapacity)
         return false;
-    m_block.reset(new (std::nothrow) char[capacity + 1]());
-    if (!m_block)
+    std::unique_ptr<char[]> block(new (std::nothrow) char[capacity + 1]());
+    if (!block)
         return false;
+    Free();
+    m_block = std::move(block);
+    m_capacity = capacity;
+    return true;
+}
+
+bool CWordPool::Reserve(size_t bytes)
+{
+    if (m_block && bytes < Room())
+        return true;
+    if (bytes > kMaxCapacity - m_fill)
+        return false;
+    const size_t capacity = m_fill + bytes + 1;
+    std::unique_ptr<char[]> block(new (std::nothrow) char[capacity + 1]());
+    if (!block)
+        return false;
+    if (m_block)
+        std::memcpy(block.get(), m_block.get(), m_fill);
+    m_block = std::move(block);
     m_capacity = capacity;
     return true;
 }
@@ -25,10 +44,8 @@ bool CWordPool::AllocateForFiles(const QString& mainPath, const QString& userPat
         return info.isFile() ? static_cast<uint64_t>(info.size()) : 0;
     };
     const uint64_t capacity = sizeOf(mainPath) + sizeOf(userPath);
-    if (capacity > kMaxCapacity) {
-        Free();
+    if (capacity > kMaxCapacity)
         return false;
-    }
     return Allocate(static_cast<size_t>(capacity));
 }
 

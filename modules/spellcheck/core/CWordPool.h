@@ -22,10 +22,13 @@ public:
     CWordPool(const CWordPool&) = delete;
     CWordPool& operator=(const CWordPool&) = delete;
 
-    // Frees the old block and allocates capacity + 1 zero-filled bytes; false (and no
-    // pool) when the capacity is above the limit or the allocation fails. Every region
-    // becomes empty.
+    // Allocates capacity + 1 zero-filled bytes, then frees the old block; every region
+    // becomes empty. False when the capacity is above the limit or the allocation fails:
+    // the old block and its regions then stay as they were.
     bool Allocate(size_t capacity);
+    // Makes room for at least this many more bytes, keeping every region's words where
+    // their offsets find them; false (and the pool as it was) when that cannot be had.
+    bool Reserve(size_t bytes);
     // Capacity = size of the main file + size of the user file (a missing file counts 0).
     bool AllocateForFiles(const QString& mainPath, const QString& userPath);
     void Free();

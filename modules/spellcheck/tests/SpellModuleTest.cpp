@@ -248,10 +248,11 @@ TEST_F(SpellModule, RefusesDeadWindowsAndWrongDocumentsAndStaysUsable)
     EXPECT_EQ(m_object->SpellCheckHtmlCtrl(other, 0), E_UNEXPECTED);
     other->Release();
     CoUninitialize();
-    // A document, until the document form is installed.
+    // A document without mistakes is checked without showing the dialog.
     IHTMLDocument2* document = nullptr;
-    ASSERT_EQ(HeadlessDocument::Create(u"<p>Helo</p>"_qs, &document), S_OK);
-    EXPECT_EQ(m_object->SpellCheckHtmlCtrl(document, 0), E_NOTIMPL);
+    ASSERT_EQ(HeadlessDocument::Create(u"<p>The cat sat on the mat.</p>"_qs, &document), S_OK);
+    m_presenter.AnswerNextBox(IDOK);
+    EXPECT_EQ(m_object->SpellCheckHtmlCtrl(document, 0), S_OK);
     document->Release();
     // The busy flag was cleared on each way out.
     Editor clean(u"The cat sat on the mat."_qs);
