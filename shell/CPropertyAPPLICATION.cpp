@@ -36,6 +36,7 @@
 #include "mailui/serverops/AutoResponder.h"
 #include "mailui/folders/CEmailFindDlg.h"
 #include "mailui/folders/CEmailFoldersDialog.h"
+#include "mailui/folders/FoldersWindowBounce.h"
 #include "mailui/serverops/InstallServerOperations.h"
 #include "mail/accounts/EMAILDATA.h"
 #include "mail/accounts/IMessageListStore.h"
@@ -305,6 +306,7 @@ void CPropertyAPPLICATION::InstallFoldersWindowServices(const EmailPageCommands&
     services.openSettings = [](int category, QWidget* parent) { OpenSettingsWindow(category, parent); };
     services.addSenderToWhiteList = page.addSenderToWhiteList;
     services.addSenderToAddressBook = page.addSenderToAddressBook;
+    SetFoldersWindowBounce(services);
     CEmailFoldersDialog::SetServices(std::move(services));
 }
 

@@ -20,6 +20,7 @@
 
 class BCManagedMenu;
 class CListCtrlViewRich;
+class CWaitForEmail;
 class MAILDETAILS;
 class QCheckBox;
 class QFrame;
@@ -83,8 +84,9 @@ public:
         std::function<void(const MAILDETAILS& record)> addSenderToWhiteList;
         std::function<void(const MAILDETAILS& record)> addSenderToAddressBook;
         std::function<void(int category, QWidget* parent)> openSettings;
-        // Sends the message back to its sender: 1 bounced, 2 failed, anything else not tried.
-        std::function<int(const MAILDETAILS& record, QWidget* parent)> bounce;
+        // Sends the message back to its sender behind the command's progress window: 1
+        // bounced, 2 failed, anything else not tried.
+        std::function<int(const MAILDETAILS& record, CWaitForEmail& progress)> bounce;
         // The bounce question of the e-mail page; true to go on.
         std::function<bool(QWidget* parent)> confirmBounce;
     };

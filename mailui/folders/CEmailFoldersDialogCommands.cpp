@@ -25,6 +25,7 @@
 #include "mailui/folders/StoredMessageViewer.h"
 #include "mailui/folders/UserFolderRemoval.h"
 #include "mailui/sending/CEmailReplyBody.h"
+#include "mailui/sending/CWaitForEmail.h"
 #include "platform/CodePage.h"
 #include "platform/Messaging.h"
 #include "platform/WideText.h"
@@ -204,7 +205,16 @@ void CEmailFoldersDialog::OnBounce()
     if (TheServices().confirmBounce && !TheServices().confirmBounce(this))
         return;
     setEnabled(false);
+    CWaitForEmail progress(TRUE, this);
+    progress.setModal(false);
+    // Cancel before a delivery started closes the window at once; either way no further
+    // message is bounced.
+    bool closed = false;
+    connect(&progress, &QDialog::finished, [&closed] { closed = true; });
+    progress.show();
     for (const QString& name : names) {
+        if (closed || progress.IsCancelled())
+            break;
         // Each bounce lets window events run, so the row is found again by name.
         const int row = m_index.FindByFileName(name);
         std::string raw;
@@ -212,10 +222,10 @@ void CEmailFoldersDialog::OnBounce()
         if (row < 0 || !LoadMessage(row, record, raw))
             continue;
         record.bBounced = m_index.GetAt(row).m_bBounced;
-        const int result = TheServices().bounce(record, this);
+        const int result = TheServices().bounce(record, progress);
         const int now = m_index.FindByFileName(name);
         if (now < 0 || (result != 1 && result != 2))
-            break;
+            continue;
         CMailStoreLock lock;
         if (result == 1)
             m_index.MarkBounced(now);

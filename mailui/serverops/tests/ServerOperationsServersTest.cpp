@@ -22,9 +22,9 @@
 #include "mailui/tests/EmailPageServers.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
+#include "testsupport/BounceTestPeers.h"
 #include "testsupport/DialogTestSupport.h"
 #include "testsupport/EventLoopWait.h"
-#include "testsupport/NsdServer.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 #include "testsupport/TestHome.h"
 
@@ -36,10 +36,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <mutex>
 #include <set>
-#include <stdlib.h>
 
 namespace {
 
@@ -404,28 +402,15 @@ class Bounce : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_nameServer = new NsdServer;
-        s_nameServer->AddZone("bounce.test", std::string("@ IN MX 10 ") + kExchanger + ".\n");
-        s_nameServer->AddZone("nomx.test", "@ IN A 127.0.33.9\n");
-        ASSERT_TRUE(s_nameServer->Start(kNameServer)) << s_nameServer->LogText();
-        const std::string conf = TestHome::Root() + "/bounce-resolv.conf";
-        std::ofstream(conf) << "nameserver " << kNameServer << "\n";
-        setenv("CALVORO_RESOLV_CONF", conf.c_str(), 1);
-        s_exchanger = new SmtpTestServer;
-        s_exchanger->SetListenAddress(kExchanger, 25);
-        ASSERT_TRUE(s_exchanger->Start(EmailPageServers::Certificates())) << s_exchanger->LogText();
+        s_peers = new BounceTestPeers(kNameServer, kExchanger);
+        s_peers->AddDomain("bounce.test", true);
+        s_peers->AddDomain("nomx.test", false);
+        ASSERT_TRUE(s_peers->Start(EmailPageServers::Certificates(), TestHome::Root())) << s_peers->LogText();
     }
-    static void TearDownTestSuite()
-    {
-        delete s_exchanger;
-        delete s_nameServer;
-        unsetenv("CALVORO_RESOLV_CONF");
-    }
-    static NsdServer* s_nameServer;
-    static SmtpTestServer* s_exchanger;
+    static void TearDownTestSuite() { delete s_peers; }
+    static BounceTestPeers* s_peers;
 };
-NsdServer* Bounce::s_nameServer = nullptr;
-SmtpTestServer* Bounce::s_exchanger = nullptr;
+BounceTestPeers* Bounce::s_peers = nullptr;
 
 } // namespace
 
@@ -452,8 +437,8 @@ TEST_F(Bounce, ReportReachesTheExchangerAndMarksFollowTheOutcome)
                                                       "Reason: invalid return address.\n( nobody@nomx.test )")));
     EXPECT_TRUE(shownBoxes[1].endsWith(QStringLiteral("\\BOUNCE_ERR")));
 
-    const std::vector<std::string> delivered = s_exchanger->DeliveredMessages(1, 30000);
-    ASSERT_EQ(delivered.size(), 1u) << s_exchanger->LogText();
+    const std::vector<std::string> delivered = s_peers->Exchanger().DeliveredMessages(1, 30000);
+    ASSERT_EQ(delivered.size(), 1u) << s_peers->Exchanger().LogText();
     // Handed over as by a mail server: no envelope sender, to the sender of the message.
     EXPECT_NE(delivered[0].find("Return-path: <>"), std::string::npos) << delivered[0];
     EXPECT_NE(delivered[0].find("Envelope-to: sender@bounce.test"), std::string::npos);
@@ -478,7 +463,7 @@ TEST_F(Bounce, ReportReachesTheExchangerAndMarksFollowTheOutcome)
     ASSERT_EQ(shown.presenter.Shown().size(), 4);
     EXPECT_TRUE(shown.presenter.Shown()[3].contains(
         QStringLiteral("From: Sender <sender@bounce.test>\nSubject: offer b1\n\nThis message has already been bounced.")));
-    EXPECT_EQ(s_exchanger->DeliveredMessages().size(), 1u);
+    EXPECT_EQ(s_peers->Exchanger().DeliveredMessages().size(), 1u);
     EXPECT_TRUE(Listed(0, 0).bBounced && !Listed(0, 0).bBounceFailed);
     EXPECT_EQ(shown.presenter.Unscripted(), 0);
 }
