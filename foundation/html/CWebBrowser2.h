@@ -34,6 +34,14 @@ public:
     void SetRegisterAsDropTarget(BOOL on);
     void SetBlockRemoteContent(bool blocking);
     bool BlockRemoteContent() const;
+    // While blocking is on, images below http://server/pathPrefix still load (server may
+    // carry a port); an empty server removes the exception.
+    void SetRemoteImageException(const QString& server, const QString& pathPrefix);
+    // The charset the engine read the document in; empty when there is no document.
+    QString DocumentCharset();
+    // Reads the shown document again, in that charset where the document itself declares
+    // none (a byte-order mark or a charset of the page still decide). FALSE without a page.
+    BOOL ReloadInCharset(const QString& charset);
     // Where the message's inline parts (cid: addresses) come from; without one every cid:
     // picture is answered "not found".
     void SetInlinePartSource(InlinePartSchemeHandler::PartSource source);
