@@ -37,6 +37,10 @@
 #include "mailui/folders/CEmailFindDlg.h"
 #include "mailui/folders/CEmailFoldersDialog.h"
 #include "mailui/folders/FoldersWindowBounce.h"
+#include "mailui/folders/StoredMessageViewer.h"
+#include "mailui/reader/CEmailViewMessage.h"
+#include "mailui/reader/ReaderOpeners.h"
+#include "mailui/serverops/PageServerOperations.h"
 #include "mailui/serverops/InstallServerOperations.h"
 #include "mail/accounts/EMAILDATA.h"
 #include "mail/accounts/IMessageListStore.h"
@@ -55,6 +59,7 @@
 #include "shell/extras/CAboutAppFreePP.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -190,7 +195,9 @@ CPropertyAPPLICATION::CPropertyAPPLICATION(const QString& caption)
     };
     AddServerOperations(commands, *m_emailPage, TheEmailData());
     commands.folders = [this] { OpenFoldersWindow(); };
+    commands.read = [this](int account, int index) { ReadMessageOfPage(account, index); };
     InstallFoldersWindowServices(commands);
+    InstallReaderServices();
     m_emailPage->SetCommands(std::move(commands));
     InstallComposerServices();
     CSendEmailDlg::Services composerServices;
@@ -306,8 +313,47 @@ void CPropertyAPPLICATION::InstallFoldersWindowServices(const EmailPageCommands&
     services.openSettings = [](int category, QWidget* parent) { OpenSettingsWindow(category, parent); };
     services.addSenderToWhiteList = page.addSenderToWhiteList;
     services.addSenderToAddressBook = page.addSenderToAddressBook;
+    services.read = [](QWidget* parent, CEmailFolderCache& index, int row, bool ownSent, bool& changed) {
+        changed = ReadFolderMessage(parent, index, row, ownSent);
+    };
+    services.readFile = [](QWidget* parent, const QString& path) { ReadStoredMessageFile(parent, path, true); };
     SetFoldersWindowBounce(services);
     CEmailFoldersDialog::SetServices(std::move(services));
+}
+
+void CPropertyAPPLICATION::ReadMessageOfPage(int account, int index)
+{
+    if (!EnsureBodyDownloaded(*m_emailPage, TheEmailData(), account, index))
+        return;
+    if (!ReadsInOwnReader()) {
+        MAILDETAILS message;
+        {
+            std::lock_guard<CCriticalSection> lock(TheEmailData().Lock());
+            const auto& list = TheEmailData().lists[size_t(account)];
+            if (size_t(index) >= list.size())
+                return;
+            message = list[size_t(index)];
+        }
+        OpenInExternalReader(message.sRawHeader, message.Body.GetText());
+        return;
+    }
+    const ReaderOutcome outcome = ReadServerMessage(this, m_emailPage->Handle(), account, index);
+    if (outcome.deleted) {
+        m_emailPage->RefreshMessageList(TRUE);
+    } else if (outcome.answered) {
+        const int row = m_emailPage->RowOfMessage(account, index);
+        if (row >= 0)
+            m_emailPage->UpdateMessageRow(row, true);
+    }
+}
+
+void CPropertyAPPLICATION::InstallReaderServices()
+{
+    CEmailViewMessage::Services services;
+    services.newFilter = [](const QString& from, const QString& subject, const QString& header, const QString& body,
+                            QWidget* parent) { CSetupEmailFiltry::AddFilterFromMessage(from, subject, header, body, parent); };
+    services.openSettings = [](int category, QWidget* parent) { OpenSettingsWindow(category, parent); };
+    CEmailViewMessage::SetServices(std::move(services));
 }
 
 void CPropertyAPPLICATION::OpenFoldersWindow()

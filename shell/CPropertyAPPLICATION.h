@@ -104,6 +104,10 @@ private:
     void BuildMainMenu();
     // What the folders window takes from the e-mail page's commands and the windows above.
     void InstallFoldersWindowServices(const EmailPageCommands& page);
+    void InstallReaderServices();
+    // The e-mail page's Read: the reader (or the desktop's mail program) on the message,
+    // then the page follows what the reader did to it.
+    void ReadMessageOfPage(int account, int index);
     void AddPluginMenuItems(QMenu* configuration);
     void OnSupportButton();
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);

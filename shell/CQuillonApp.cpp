@@ -11,6 +11,7 @@
 #include "platform/CodePage.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
+#include "mailui/reader/ReaderOpeners.h"
 #include "shell/CPropertyAPPLICATION.h"
 #include "foundation/CrashHandler.h"
 #include "foundation/LangLine.h"
@@ -26,7 +27,6 @@
 #include "mail/accounts/ApplicationServices.h"
 #include "mail/filters/GENERAL_RULE.h"
 #include "mail/filters/MobileDevice.h"
-#include "mail/store/CEmailFile.h"
 #include "mail/worker/CMailCheckWorker.h"
 #include "mail/accounts/EMAILDATA.h"
 #include "foundation/SingleInstanceLock.h"
@@ -58,7 +58,6 @@ constexpr int kLangFontFace = 878;
 constexpr int kLangCacheDamaged = 9001;
 constexpr int kLangStoreSetAside = 9002;
 constexpr int kLangStoredMessageUnreadable = 9010;
-constexpr int kLangNoMessageReader = 9011;
 constexpr int kMaxPath = 260;
 constexpr int kWakeRetryMs = 100;
 
@@ -402,16 +401,15 @@ BOOL CQuillonApp::OpenStoredMessageArgument()
     const QString path = StoredMessagePath(m_commandLine);
     if (path.isEmpty())
         return TRUE;
-    // The start ends here in every case. This version has no message reader yet, so the
-    // user is told that, or that the file cannot be read, rather than seeing nothing.
+    // The start ends here in every case: the message shows in the reader, without an
+    // account to answer from, or the user is told that the file cannot be read.
     const QString language = LanguageFilePath();
     if (!language.isEmpty())
         GetAppLang().Load(language);
-    CEmailFile message;
-    const bool readable = message.ReadFile(path) && !message.IsDamaged();
-    QString text = LangLine(readable ? kLangNoMessageReader : kLangStoredMessageUnreadable);
-    ShowBox(text.replace(QStringLiteral("%s"), QDir::toNativeSeparators(path)), WindowTitle(),
-            MB_OK | (readable ? MB_ICONINFORMATION : MB_ICONERROR));
+    if (!ReadStoredMessageFile(nullptr, path, false)) {
+        QString text = LangLine(kLangStoredMessageUnreadable);
+        ShowBox(text.replace(QStringLiteral("%s"), QDir::toNativeSeparators(path)), WindowTitle(), MB_OK | MB_ICONERROR);
+    }
     return FALSE;
 }
 

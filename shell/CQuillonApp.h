@@ -3,8 +3,8 @@
 // handler, makes sure one copy runs per user (a second start wakes the first and ends),
 // refuses a command line other than "--start2", checks the clock against the last run,
 // loads the general rating rules, builds the main window and runs the program's main loop,
-// then tidies up. A stored message (".cv_mail") named on the command line is answered with
-// a box: this version has no message reader yet.
+// then tidies up. A stored message (".cv_mail") named on the command line is shown in the
+// message reader instead, and the program ends when the reader closes.
 #include "foundation/SingleInstanceLock.h"
 #include "platform/WinTypes.h"
 

@@ -50,17 +50,6 @@ UINT EnabledIf(bool on)
     return on ? MF_STRING : MF_STRING | MF_GRAYED;
 }
 
-// The account whose short name the row carries, or -1.
-int AccountOfRow(const CCachedEmail& row)
-{
-    EmailAccountList& accounts = TheAccountList();
-    for (int i = 0; i < accounts.GetCount(); ++i) {
-        EmailAccountSettings settings;
-        if (accounts.GetAccount(i, settings) && settings.sShortName == row.m_sAccountShortName)
-            return i;
-    }
-    return -1;
-}
 } // namespace
 
 bool CEmailFoldersDialog::LoadMessage(int indexRow, MAILDETAILS& record, std::string& raw) const
@@ -105,7 +94,7 @@ void CEmailFoldersDialog::OnRead()
     }
     if (IsDrafts()) {
         auto* composer = new CSendEmailDlg(CSendEmailDlg::REEDIT, this, TRUE);
-        composer->m_nAccount = AccountOfRow(m_index.GetAt(row));
+        composer->m_nAccount = AccountOfStoredMessage(m_index.GetAt(row));
         EmailAccountSettings settings;
         TheAccountList().GetAccount(composer->m_nAccount, settings);
         CEmailRawMessage message;
@@ -155,7 +144,7 @@ void CEmailFoldersDialog::OpenAnswer(int mode, bool replyAll)
     MAILDETAILS record;
     if (!LoadMessage(row, record, raw))
         return;
-    OpenReplyComposer(this, record, AccountOfRow(m_index.GetAt(row)), mode, replyAll);
+    OpenReplyComposer(this, record, AccountOfStoredMessage(m_index.GetAt(row)), mode, replyAll);
     CMailStoreLock lock;
     const bool read = m_index.MarkRead(row) != FALSE;
     const bool answered =

@@ -1,6 +1,9 @@
 #include "mailui/folders/StoredMessageViewer.h"
 
 #include "foundation/RegistryAccess.h"
+#include "mail/accounts/EmailAccountList.h"
+#include "mail/accounts/EmailAccountSettings.h"
+#include "mail/store/CCachedEmail.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -21,4 +24,15 @@ bool OpenInDefaultMailProgram(const std::string& raw)
         return false;
     file.close();
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file.fileName()));
+}
+
+int AccountOfStoredMessage(const CCachedEmail& row)
+{
+    EmailAccountList& accounts = TheAccountList();
+    for (int i = 0; i < accounts.GetCount(); ++i) {
+        EmailAccountSettings settings;
+        if (accounts.GetAccount(i, settings) && settings.sShortName == row.m_sAccountShortName)
+            return i;
+    }
+    return -1;
 }

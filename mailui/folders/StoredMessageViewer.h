@@ -7,9 +7,12 @@
 #include <functional>
 #include <string>
 
+class CCachedEmail;
 class QWidget;
 
 bool ReadsInOwnReader();
 // Writes the raw message to a temporary ".eml" file and opens it with the desktop; false
 // when the file could not be written.
 bool OpenInDefaultMailProgram(const std::string& raw);
+// The account a stored message came through (by its short name), -1 when none has it now.
+int AccountOfStoredMessage(const CCachedEmail& row);

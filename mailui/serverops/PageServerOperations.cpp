@@ -309,6 +309,30 @@ BOOL DeleteSelectedOnServer(CEmailPP& page, EMAILDATA& messages, const std::vect
     return TRUE;
 }
 
+BOOL DeleteListedMessageOnServer(QWidget* parent, EMAILDATA& messages, int account, int index, const QString& uidl,
+                                 BOOL keepCopy)
+{
+    if (account < 0 || account >= EMAILDATA::kLists || index < 0)
+        return FALSE;
+    std::vector<SelectedMessage> selection;
+    {
+        std::lock_guard<CCriticalSection> lock(messages.Lock());
+        const auto& list = messages.lists[size_t(account)];
+        if (size_t(index) >= list.size() || uidl.isEmpty() || list[size_t(index)].sUid != uidl)
+            return FALSE;
+        selection.push_back({MakeMessageRowKey(account, index), list[size_t(index)]});
+    }
+    std::vector<MAILDETAILS> deleted;
+    bool stale = false;
+    PageOperationProgress::Run(parent, [&](PageOperationProgress& progress) {
+        int processed = 0;
+        DeleteOnServerForAccount(account, processed, 1, selection, deleted, progress, keepCopy, messages, stale);
+        return true;
+    });
+    RemoveDeletedRecords(messages, deleted);
+    return deleted.empty() ? FALSE : TRUE;
+}
+
 void RemoveDeletedRecords(EMAILDATA& messages, std::vector<MAILDETAILS>& deleted)
 {
     std::lock_guard<CCriticalSection> lock(messages.Lock());

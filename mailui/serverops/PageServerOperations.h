@@ -7,6 +7,8 @@
 #include "mail/accounts/EmailAccountSettings.h"
 #include "platform/WinTypes.h"
 
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -28,6 +30,12 @@ BOOL DownloadMessageBody(QWidget* page, int account, MAILDETAILS& record);
 // per account in order of first appearance; removes from the lists the records that
 // really went and refreshes the page.
 BOOL DeleteSelectedOnServer(CEmailPP& page, EMAILDATA& messages, const std::vector<LPARAM>& keys, BOOL keepCopy);
+// The same for the one message at index of the account's list, from another window (the
+// reader), while that record still has the unique identifier uidl: TRUE when the server
+// took the deletion; the record is then gone from the list (it is removed only while it
+// is the same message).
+BOOL DeleteListedMessageOnServer(QWidget* parent, EMAILDATA& messages, int account, int index, const QString& uidl,
+                                 BOOL keepCopy);
 
 // Connects and logs in; showSteps also moves the bar (10 %, 15 %). FALSE when either
 // failed or the user cancelled.

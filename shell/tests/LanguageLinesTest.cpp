@@ -218,7 +218,7 @@ TEST(LanguageLines, ALineRemovedFromTheFileIsReported)
     const QList<QByteArray> lines = english.readAll().split('\n');
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    for (const int removed : {55, 321, 9011}) {
+    for (const int removed : {55, 321, 9010}) {
         SCOPED_TRACE(removed);
         const QByteArray key = QByteArray::number(removed).rightJustified(4, '0') + ':';
         QFile copy(folder.filePath(QStringLiteral("English.lan")));
