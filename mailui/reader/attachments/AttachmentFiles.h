@@ -13,3 +13,8 @@ bool ShowsInlineAttachments();
 // Indexes of the parts the user sees, in part order: every part when inline parts are
 // shown, else the ordinary ones.
 std::vector<int> ShownAttachmentIndexes(const ReaderAttachments& parts);
+
+// "#EReaderLastAttachPath": where attachments were last saved; the user's documents folder
+// until then.
+QString LastAttachmentFolder();
+void RememberAttachmentFolder(const QString& folder);

@@ -33,8 +33,6 @@ public:
     static bool OpensByDefault();
 
 private:
-    void SavePart(const QString& path, const QString& fileName);
-
     const ReaderAttachments& m_parts;
     QString m_folder;
     QWidget* m_parent;

@@ -14,7 +14,7 @@ class COpenWithDialog : public CResizableDialog {
     Q_OBJECT
 public:
     COpenWithDialog(const QString& path, QWidget* parent = nullptr);
-    ~COpenWithDialog() override;
+    
 
     // The applications offered, by desktop entry id ("org.example.Viewer.desktop").
     QStringList OfferedApplications() const;

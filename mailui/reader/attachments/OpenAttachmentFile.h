@@ -6,7 +6,7 @@ class QWidget;
 
 // The launch warning for a program file ("binnary_attachment_launch_warning" under the
 // Confirmations key silences it): true when the user confirms or has silenced it.
-bool ConfirmAttachmentLaunch(QWidget* parent);
+bool ConfirmAttachmentLaunch();
 
 // Opens path: an executable name (IsExecutableFileName) asks the launch warning first and
 // stops there unless confirmed; then the desktop's application for the file type opens it,
