@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -361,7 +362,20 @@ TEST(Desktop, AKilledCopysSocketIsRemovedAtTheNextStartAndLiveOnesStay)
     }
 }
 
-TEST(Desktop, AStoredMessageArgumentIsAnsweredPlainly)
+// The reader's preview of a stored message, once one was written anywhere in the data folder.
+static QByteArray ShownPreviewText()
+{
+    QDirIterator it(qEnvironmentVariable("XDG_DATA_HOME"), {QStringLiteral("email_preview.*")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll();
+    }
+    return {};
+}
+
+TEST(Desktop, AStoredMessageArgumentOpensTheReaderOrIsAnsweredPlainly)
 {
     const QString folder = QDir::homePath() + QStringLiteral("/stored");
     QDir().mkpath(folder);
@@ -369,24 +383,22 @@ TEST(Desktop, AStoredMessageArgumentIsAnsweredPlainly)
     message.m_sText = "From: Carol <carol@example.org>\r\nSubject: Lunch\r\n\r\nSee you at noon.\r\n";
     const QString readable = folder + QStringLiteral("/lunch.cv_mail");
     ASSERT_TRUE(message.WriteFile(readable));
+    {
+        Program program({readable}, QStringLiteral("offscreen"));
+        EXPECT_TRUE(RunEventsUntil([] { return ShownPreviewText().contains("See you at noon."); }, kStartMs))
+            << program.Errors().toStdString();
+        EXPECT_FALSE(MainWindowPublished()) << "the reader alone, never the main window";
+    }
+
     QFile damaged(folder + QStringLiteral("/damaged.cv_mail"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("not a stored message");
     damaged.close();
-
-    struct Case {
-        QString path;
-        QString text;
-    };
-    const Case cases[] = {
-        {readable, QStringLiteral("cannot show stored messages yet, so the message %1 was not opened")},
-        {damaged.fileName(), QStringLiteral("The stored message %1 could not be read")},
-        {folder + QStringLiteral("/missing.cv_mail"), QStringLiteral("The stored message %1 could not be read")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
-        Program program({c.path}, QStringLiteral("offscreen"));
-        EXPECT_TRUE(program.WaitForError(c.text.arg(c.path), kStartMs)) << program.Errors().toStdString();
+    for (const QString& path : {damaged.fileName(), folder + QStringLiteral("/missing.cv_mail")}) {
+        SCOPED_TRACE(path.toStdString());
+        Program program({path}, QStringLiteral("offscreen"));
+        EXPECT_TRUE(program.WaitForError(QStringLiteral("The stored message %1 could not be read").arg(path), kStartMs))
+            << program.Errors().toStdString();
         EXPECT_FALSE(MainWindowPublished()) << "only the answer, never the main window";
     }
 }
