@@ -2,11 +2,14 @@
 
 #include "foundation/html/BrowserPage.h"
 #include "foundation/html/RemoteContentInterceptor.h"
+#include "foundation/CMultiLanguage.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -103,8 +106,60 @@ void CWebBrowser2::SetRegisterAsDropTarget(BOOL on)
 void CWebBrowser2::SetBlockRemoteContent(bool blocking)
 {
     m_interceptor->SetBlocking(blocking);
-    // A local message may reach remote addresses only when the owner allows it.
-    m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, !blocking);
+    AllowRemoteAccessAsTheInterceptorDoes();
+}
+
+void CWebBrowser2::AllowRemoteAccessAsTheInterceptorDoes()
+{
+    // A local message may reach remote addresses only when the owner allows some; which ones
+    // the interceptor decides.
+    m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
+                                     !m_interceptor->Blocking() || m_interceptor->HasImageException());
+}
+
+void CWebBrowser2::SetRemoteImageException(const QString& server, const QString& pathPrefix)
+{
+    m_interceptor->SetImageException(server, pathPrefix);
+    AllowRemoteAccessAsTheInterceptorDoes();
+}
+
+QString CWebBrowser2::DocumentCharset()
+{
+    QVariant charset;
+    if (m_readyState != Complete || FAILED(RunScript(QStringLiteral("document.characterSet"), &charset)))
+        return QString();
+    return charset.toString();
+}
+
+BOOL CWebBrowser2::ReloadInCharset(const QString& charset)
+{
+    // The engine guesses the charset of a file that declares none and lets no setting
+    // override its guess, so the file itself is made to say it.
+    static const QByteArray utf8Mark("\xEF\xBB\xBF");
+    if (!url().isLocalFile() || charset.isEmpty())
+        return FALSE;
+    const QString path = url().toLocalFile();
+    QFile shown(path);
+    if (!shown.open(QIODevice::ReadOnly))
+        return FALSE;
+    const QByteArray bytes = shown.readAll();
+    shown.close();
+    CMultiLanguage languages;
+    const int codePage = languages.CodePageFromCharset(charset);
+    WideString text;
+    if (bytes.startsWith(utf8Mark) || codePage <= 0 ||
+        !CMultiLanguage::Decode(codePage, std::string_view(bytes.constData(), size_t(bytes.size())), text))
+        return FALSE;
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return FALSE;
+    file.write(utf8Mark + QString::fromUtf16(text.data(), qsizetype(text.size())).toUtf8());
+    if (!file.commit())
+        return FALSE;
+    m_readyState = Loading;
+    m_page->triggerAction(QWebEnginePage::Reload);
+    return TRUE;
 }
 
 void CWebBrowser2::SetInlinePartSource(InlinePartSchemeHandler::PartSource source)

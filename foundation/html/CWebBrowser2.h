@@ -39,8 +39,10 @@ public:
     void SetRemoteImageException(const QString& server, const QString& pathPrefix);
     // The charset the engine read the document in; empty when there is no document.
     QString DocumentCharset();
-    // Reads the shown document again, in that charset where the document itself declares
-    // none (a byte-order mark or a charset of the page still decide). FALSE without a page.
+    // Shows the local file again read in that charset: the file is written anew as UTF-8
+    // behind a byte-order mark (through a temporary name) and reloaded. FALSE, with nothing
+    // changed, when no local file is shown, the file has a byte-order mark already (its
+    // charset is settled), the charset is unknown or the file cannot be written.
     BOOL ReloadInCharset(const QString& charset);
     // Where the message's inline parts (cid: addresses) come from; without one every cid:
     // picture is answered "not found".
@@ -62,6 +64,8 @@ signals:
     void DocumentComplete(bool ok);
 
 private:
+    void AllowRemoteAccessAsTheInterceptorDoes();
+
     QWebEngineProfile* m_profile;
     BrowserPage* m_page;
     RemoteContentInterceptor* m_interceptor;

@@ -233,6 +233,25 @@ QString CEmailHelperClient::BlockExternalReferences(const QString& html, const Q
     });
 }
 
+QString CEmailHelperClient::AddHyperlinks(const QString& text)
+{
+    if (!m_helper)
+        return text;
+    return ThroughUtf8(text, [this](BSTR* data) { return m_helper->AddHREFsToURLs(data); });
+}
+
+QString CEmailHelperClient::ExtractCharset(const std::string& header)
+{
+    if (!m_helper)
+        return QString();
+    BSTR charset = nullptr;
+    if (FAILED(m_helper->ExtractDocumentEncodingFromMineHeader(StdStringToBstr(header), &charset))) {
+        SysFreeString(charset);
+        return QString();
+    }
+    return TakeBstr(charset);
+}
+
 QStringList CEmailHelperClient::GetMxRecords(const QString& domain)
 {
     QStringList hosts;

@@ -62,6 +62,11 @@ public:
     // The HTML with its references to servers on the Internet replaced by the notice's
     // picture; unchanged without the module.
     QString BlockExternalReferences(const QString& html, const QString& notice);
+    // Every web address of a text or HTML made a link; unchanged without the module.
+    QString AddHyperlinks(const QString& text);
+    // The charset that the raw header declares for the text; empty when it names none or
+    // without the module.
+    QString ExtractCharset(const std::string& header);
     // The mail exchangers of the domain, lowest preference first; empty when none were
     // found or without the module.
     QStringList GetMxRecords(const QString& domain);

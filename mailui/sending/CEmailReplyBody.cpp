@@ -12,6 +12,7 @@
 #include "mail/accounts/MAILDETAILS.h"
 #include "mail/store/CEmailHelperClient.h"
 #include "mailui/composer/extras/ReaderTempFolder.h"
+#include "mailui/sending/BlockExternalHtmlReferences.h"
 #include "mailui/sending/PlainTextToHtmlDocument.h"
 #include "mailui/sending/ServerOperationHooks.h"
 #include "mailui/sending/WriteTextAsHtmlFile.h"
@@ -353,8 +354,8 @@ QString CEmailReplyBody::PrepareSourceHtml(MAILDETAILS& source, CEmailHelperClie
     }
     if (body.contains(QStringLiteral("http-equiv=")) || body.contains(QStringLiteral(" charset=")))
         charset.clear();
-    if (ReadRegInt(u"Block_hotlinked_images", 0, kMainKey, HKEY_CURRENT_USER) != 0)
-        body = helper.BlockExternalReferences(body, LangLine(1471));
+    if (BlockHotlinkedImages())
+        body = BlockExternalHtmlReferences(helper, body, LangLine(1471));
     return body;
 }
 

@@ -43,6 +43,12 @@ QString NewTrackingId()
     return FormatTrackingId(guid);
 }
 
+QString TrackingCommentLine()
+{
+    return QStringLiteral("<!-- Track your messages with CVOnline: ") + TrackingInformationPage()
+        + QStringLiteral(" -->\r\n");
+}
+
 QString TrackingTagText(int trackType, const QString& onlineServer, const QString& trackingId)
 {
     const QString picture =
@@ -53,8 +59,7 @@ QString TrackingTagText(int trackType, const QString& onlineServer, const QStrin
             + TrackingInformationPage() + QStringLiteral("\">") + picture
             + QStringLiteral(" alt=\"CVOnline service\"></a> has notified the sender that this message has been "
                              "received.</td></tr></table><p>\r\n</BODY></HTML>");
-    return QStringLiteral("<!-- Track your messages with CVOnline: ") + TrackingInformationPage()
-        + QStringLiteral(" -->\r\n") + picture + QStringLiteral("></BODY></HTML>");
+    return TrackingCommentLine() + picture + QStringLiteral("></BODY></HTML>");
 }
 
 QString InsertTrackingTag(const QString& body, int trackType, const QString& onlineServer, const QString& trackingId)

@@ -17,6 +17,8 @@ QString FormatTrackingId(const GUID& guid);
 // A new id from a new GUID; empty when no GUID could be made.
 QString NewTrackingId();
 
+// The comment line (with its CR LF) that stands before a hidden tracking picture.
+QString TrackingCommentLine();
 // The tag text for the type, ending in "</BODY></HTML>".
 QString TrackingTagText(int trackType, const QString& onlineServer, const QString& trackingId);
 // The body with every closing body and html pair (in any case, with any blanks between and
