@@ -116,7 +116,11 @@ std::vector<QString> ListedUids()
 
 class ReaderServers : public testing::Test {
 protected:
-    void SetUp() override { DialogService::SetPresenter(&m_boxes); }
+    void SetUp() override
+    {
+        ReaderTestMessages::WriteLiveUpdateList();
+        DialogService::SetPresenter(&m_boxes);
+    }
     void TearDown() override
     {
         DialogService::SetPresenter(nullptr);

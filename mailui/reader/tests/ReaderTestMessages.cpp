@@ -1,5 +1,9 @@
 #include "mailui/reader/tests/ReaderTestMessages.h"
 
+#include "foundation/DataFolders.h"
+
+#include <QFile>
+
 namespace ReaderTestMessages {
 namespace {
 const char kHeaderStart[] = "From: Alice Example <alice@example.org>\r\n"
@@ -86,5 +90,11 @@ std::string ManyAttachments(int count)
                    ".txt\"\r\nContent-Disposition: attachment; filename=\"file" + std::to_string(i) +
                    ".txt\"\r\n\r\nPart " + std::to_string(i) + "\r\n";
     return message + "--MIX--\r\n";
+}
+void WriteLiveUpdateList()
+{
+    QFile list(QString::fromUtf16(GetUserDataPath()) + QStringLiteral("/Live_update.dat2"));
+    if (list.open(QIODevice::WriteOnly))
+        list.write("[COMMON]\r\nCVO_SERVER=127.0.0.1\r\n");
 }
 } // namespace ReaderTestMessages

@@ -15,4 +15,8 @@ std::string Long(size_t bodyBytes);
 std::string LargeHtml(size_t htmlBytes, size_t attachmentBytes);
 // A message with count small text attachments.
 std::string ManyAttachments(int count);
+
+// A fresh live-update list in the data folder, so the online server's address is known
+// without a download.
+void WriteLiveUpdateList();
 } // namespace ReaderTestMessages

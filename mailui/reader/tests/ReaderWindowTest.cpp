@@ -83,6 +83,7 @@ protected:
     {
         EmailPageFixture::Prepare();
         StoreTestInstall::Prepare();
+        ReaderTestMessages::WriteLiveUpdateList();
     }
     void SetUp() override
     {
@@ -101,6 +102,7 @@ protected:
                 composers.emplace_back(window);
         for (const QPointer<QWidget>& composer : composers)
             delete composer.data();
+        EXPECT_EQ(m_boxes.Unscripted(), 0) << m_boxes.Shown().join(u'\n').toStdString();
         DialogService::SetPresenter(nullptr);
     }
 
@@ -285,6 +287,10 @@ TEST_F(ReaderWindow, ReplyAndForwardFromTheReaderMarkTheServerRecord)
     MAILDETAILS record = Record(ReaderTestMessages::Plain("Question", "Can you answer?"));
     record.sUid = QStringLiteral("UID-Q");
     EmailPageFixture::AddMessages(0, {record});
+    // The composers open without the address-book module and without the question about
+    // the default mail program.
+    MainInt(u"_Setup_Email_dont_check_for_cv_def_sender", 1);
+    m_boxes.AnswerNextBox(IDNO);
     auto reader = OpenReader(std::string(), [](CEmailViewMessage& opened) {
         opened.m_bNoAccountContext = FALSE;
         opened.m_nAccount = 0;
@@ -378,6 +384,7 @@ TEST_F(ReaderWindow, SaveMessageToFileWritesTheMessageOrSaysWhyNot)
     EXPECT_EQ(FileBytes(path + QStringLiteral(".eml")), QByteArray::fromStdString(raw));
 
     const QString unwritable = folder.filePath(QStringLiteral("no-such-folder/x.eml"));
+    m_boxes.AnswerNextBox(IDOK);
     DialogTest::WhileModal([&] { reader->OnSaveToFile(); return 0; },
                            [&](QWidget* modal) {
                                auto* files = qobject_cast<QFileDialog*>(modal);
