@@ -2,6 +2,7 @@
 
 #include "foundation/BCMenu.h"
 #include "foundation/CBusyCursor.h"
+#include "foundation/IconHandle.h"
 #include "foundation/LangLine.h"
 #include "foundation/ShellFunctions.h"
 #include "foundation/Utilities.h"
@@ -29,6 +30,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QShortcut>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <mutex>
@@ -187,20 +189,36 @@ void CEmailViewMessage::BuildControls()
 
 void CEmailViewMessage::SetButtonIcons()
 {
+    // Where the program has no picture of its own, the desktop style's is drawn.
     const struct {
         CTrackLookButton* button;
         UINT icon;
+        QStyle::StandardPixmap fallback;
         int width;
         int height;
         int tooltip;
     } icons[] = {
-        {m_newMessage, 8005, 20, 20, 144}, {m_reply, 8008, 20, 21, 355},   {m_forward, 8036, 20, 20, 1335},
-        {m_delete, 8007, 20, 16, 356},     {m_newFilter, 8006, 20, 20, 349}, {m_more, 8034, 20, 16, 1356},
-        {m_viewTypeButton, 8004, 20, 15, 0}, {m_attachmentsButton, 8017, 20, 20, 0}, {m_previous, 384, 15, 15, 0},
-        {m_next, 8065, 15, 15, 0},         {m_close, 8007, 20, 16, 0},
+        {m_newMessage, 8005, QStyle::SP_FileIcon, 20, 20, 144},
+        {m_reply, 8008, QStyle::SP_ArrowBack, 20, 21, 355},
+        {m_forward, 8036, QStyle::SP_ArrowForward, 20, 20, 1335},
+        {m_delete, 8007, QStyle::SP_TrashIcon, 20, 16, 356},
+        {m_newFilter, 8006, QStyle::SP_FileDialogContentsView, 20, 20, 349},
+        {m_more, 8034, QStyle::SP_DirIcon, 20, 16, 1356},
+        {m_viewTypeButton, 8004, QStyle::SP_FileDialogDetailedView, 20, 15, 0},
+        {m_attachmentsButton, 8017, QStyle::SP_FileLinkIcon, 20, 20, 0},
+        {m_previous, 384, QStyle::SP_ArrowUp, 15, 15, 0},
+        {m_next, 8065, QStyle::SP_ArrowDown, 15, 15, 0},
+        {m_close, 8007, QStyle::SP_DialogCloseButton, 20, 16, 0},
     };
     for (const auto& entry : icons) {
-        entry.button->SetIcon(entry.icon, entry.width, entry.height);
+        HICON resource = LoadIconResource(entry.icon);
+        const bool own = resource != nullptr;
+        DestroyIcon(resource);
+        if (own)
+            entry.button->SetIcon(entry.icon, entry.width, entry.height);
+        else
+            entry.button->SetIconImage(style()->standardIcon(entry.fallback).pixmap(entry.width, entry.height).toImage(),
+                                       entry.width, entry.height);
         entry.button->SetAlign(2);
         if (entry.tooltip != 0)
             entry.button->SetTooltipText(LangLine(entry.tooltip));

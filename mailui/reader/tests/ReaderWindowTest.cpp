@@ -455,21 +455,28 @@ TEST_F(ReaderWindow, TheViewTypeMenuSwitchesViewsAndTheNextReaderKeepsTheChoice)
         UINT command;
         int view;
         const char* file;
+        const char* text;
         const char* shot;
     } views[] = {
-        {kCommandPlainText, kViewPlainText, "email_preview.txt", "reader_view_plain_text"},
-        {kCommandWrappedText, kViewWrappedText, "email_preview.html", "reader_view_wrapped_text"},
-        {kCommandRawText, kViewRawText, "email_preview.txt", "reader_view_raw_text"},
-        {kCommandRawWithHeaders, kViewRawWithHeaders, "email_preview.txt", "reader_view_raw_with_headers"},
-        {kCommandHtml, kViewHtml, "email_preview.html", "reader_view_html"},
+        {kCommandPlainText, kViewPlainText, "email_preview.txt", "Our logo", "reader_view_plain_text"},
+        {kCommandWrappedText, kViewWrappedText, "email_preview.html", "Our logo", "reader_view_wrapped_text"},
+        {kCommandRawText, kViewRawText, "email_preview.txt", "\r\nNobody refers to these notes.", "reader_view_raw_text"},
+        {kCommandRawWithHeaders, kViewRawWithHeaders, "email_preview.txt", "Subject: Pictures\r\n", "reader_view_raw_with_headers"},
+        {kCommandHtml, kViewHtml, "email_preview.html", "Our logo", "reader_view_html"},
     };
     for (const auto& v : views) {
         SCOPED_TRACE(v.shot);
+        bool loaded = false;
+        const auto connection = QObject::connect(reader->Preview(), &QWebEngineView::loadFinished, [&] { loaded = true; });
         reader->OnViewTypeCommand(v.command);
         EXPECT_EQ(reader->ViewType(), v.view);
         EXPECT_EQ(ReadRegInt(u"Email_reader_view_type", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER), v.view);
         EXPECT_TRUE(reader->ShownPreviewPath().endsWith(QString::fromLatin1(v.file)));
-        ASSERT_TRUE(RunEventsUntil([&] { return reader->Preview()->GetReadyState() == CWebBrowser2::Complete; }, kLoadMs));
+        ASSERT_TRUE(RunEventsUntil([&] { return loaded; }, kLoadMs));
+        QObject::disconnect(connection);
+        EXPECT_TRUE(FileBytes(reader->ShownPreviewPath()).contains(v.text));
+        // The engine paints the loaded page a moment later.
+        RunEventsUntil([] { return false; }, 500);
         DialogTest::SaveScreenshot(reader.get(), QString::fromLatin1(v.shot));
     }
     reader->OnViewTypeCommand(kCommandRawWithHeaders);
