@@ -42,6 +42,17 @@ constexpr int kTimerIntervalMs = 500;
 constexpr int kCharsetFirstMs = 100;
 constexpr int kCharsetRetryMs = 1000;
 
+// Tooltips of New message, Reply, Forward, Delete, New filter and More.
+constexpr int kTooltipLines[] = {144, 355, 1335, 356, 349, 1356};
+// The view-type menu: the five views, then the switches of what the HTML view blocks.
+constexpr UINT kViewCommands[] = {kCommandPlainText, kCommandWrappedText, kCommandHtml, kCommandRawText,
+                                  kCommandRawWithHeaders};
+constexpr int kViews[] = {kViewPlainText, kViewWrappedText, kViewHtml, kViewRawText, kViewRawWithHeaders};
+constexpr int kViewLines[] = {343, 348, 344, 345, 346};
+constexpr UINT kSwitchCommands[] = {kCommandActivateUrls, kCommandBlockScripts, kCommandBlockImages,
+                                    kCommandAllowOnlineImages};
+constexpr int kSwitchLines[] = {347, 1468, 1470, 1469};
+
 // The four glyphs of the waiting spinner; the turn is shared by every reader.
 const char* const kSpinnerGlyphs[] = {"|", "/", "--", "\\"};
 int g_spinnerTurn = 0;
@@ -196,19 +207,18 @@ void CEmailViewMessage::SetButtonIcons()
         QStyle::StandardPixmap fallback;
         int width;
         int height;
-        int tooltip;
     } icons[] = {
-        {m_newMessage, 8005, QStyle::SP_FileIcon, 20, 20, 144},
-        {m_reply, 8008, QStyle::SP_ArrowBack, 20, 21, 355},
-        {m_forward, 8036, QStyle::SP_ArrowForward, 20, 20, 1335},
-        {m_delete, 8007, QStyle::SP_TrashIcon, 20, 16, 356},
-        {m_newFilter, 8006, QStyle::SP_FileDialogContentsView, 20, 20, 349},
-        {m_more, 8034, QStyle::SP_DirIcon, 20, 16, 1356},
-        {m_viewTypeButton, 8004, QStyle::SP_FileDialogDetailedView, 20, 15, 0},
-        {m_attachmentsButton, 8017, QStyle::SP_FileLinkIcon, 20, 20, 0},
-        {m_previous, 384, QStyle::SP_ArrowUp, 15, 15, 0},
-        {m_next, 8065, QStyle::SP_ArrowDown, 15, 15, 0},
-        {m_close, 8007, QStyle::SP_DialogCloseButton, 20, 16, 0},
+        {m_newMessage, 8005, QStyle::SP_FileIcon, 20, 20},
+        {m_reply, 8008, QStyle::SP_ArrowBack, 20, 21},
+        {m_forward, 8036, QStyle::SP_ArrowForward, 20, 20},
+        {m_delete, 8007, QStyle::SP_TrashIcon, 20, 16},
+        {m_newFilter, 8006, QStyle::SP_FileDialogContentsView, 20, 20},
+        {m_more, 8034, QStyle::SP_DirIcon, 20, 16},
+        {m_viewTypeButton, 8004, QStyle::SP_FileDialogDetailedView, 20, 15},
+        {m_attachmentsButton, 8017, QStyle::SP_FileLinkIcon, 20, 20},
+        {m_previous, 384, QStyle::SP_ArrowUp, 15, 15},
+        {m_next, 8065, QStyle::SP_ArrowDown, 15, 15},
+        {m_close, 8007, QStyle::SP_DialogCloseButton, 20, 16},
     };
     for (const auto& entry : icons) {
         HICON resource = LoadIconResource(entry.icon);
@@ -220,9 +230,10 @@ void CEmailViewMessage::SetButtonIcons()
             entry.button->SetIconImage(style()->standardIcon(entry.fallback).pixmap(entry.width, entry.height).toImage(),
                                        entry.width, entry.height);
         entry.button->SetAlign(2);
-        if (entry.tooltip != 0)
-            entry.button->SetTooltipText(LangLine(entry.tooltip));
     }
+    // The first six buttons, in the order of the table, have tooltips.
+    for (size_t i = 0; i < std::size(kTooltipLines); ++i)
+        icons[i].button->SetTooltipText(LangLine(kTooltipLines[i]));
 }
 
 void CEmailViewMessage::OnInitDialog()
@@ -461,30 +472,17 @@ void CEmailViewMessage::MarkServerMessageAnswered(BOOL replied)
 void CEmailViewMessage::FillViewTypeMenu(BCMenu& menu) const
 {
     const ReaderViewOptions options = ReaderViewOptions::Load();
-    const struct {
-        UINT command;
-        int view;
-        int line;
-    } views[] = {{kCommandPlainText, kViewPlainText, 343},
-                 {kCommandWrappedText, kViewWrappedText, 348},
-                 {kCommandHtml, kViewHtml, 344},
-                 {kCommandRawText, kViewRawText, 345},
-                 {kCommandRawWithHeaders, kViewRawWithHeaders, 346}};
-    for (const auto& view : views)
-        menu.AppendODMenu(LangLine(view.line), view.view == m_viewType ? MF_CHECKED : MF_UNCHECKED, view.command);
+    for (size_t i = 0; i < std::size(kViewCommands); ++i)
+        menu.AppendODMenu(LangLine(kViewLines[i]), kViews[i] == m_viewType ? MF_CHECKED : MF_UNCHECKED,
+                          kViewCommands[i]);
     menu.AppendODMenu(QString(), MF_SEPARATOR, 0);
-    const struct {
-        UINT command;
-        int line;
-    } switches[] = {{kCommandActivateUrls, 347},
-                    {kCommandBlockScripts, 1468},
-                    {kCommandBlockImages, 1470},
-                    {kCommandAllowOnlineImages, 1469}};
-    for (const auto& item : switches)
-        menu.AppendODMenu(LangLine(item.line),
-                          (options.IsChecked(int(item.command)) ? MF_CHECKED : MF_UNCHECKED) |
-                              (options.IsEnabled(int(item.command)) ? MF_ENABLED : MF_GRAYED),
-                          item.command);
+    for (size_t i = 0; i < std::size(kSwitchCommands); ++i) {
+        const int command = int(kSwitchCommands[i]);
+        menu.AppendODMenu(LangLine(kSwitchLines[i]),
+                          (options.IsChecked(command) ? MF_CHECKED : MF_UNCHECKED) |
+                              (options.IsEnabled(command) ? MF_ENABLED : MF_GRAYED),
+                          UINT(command));
+    }
 }
 
 void CEmailViewMessage::ShowViewTypeMenu()
