@@ -6,6 +6,7 @@
 // program even while the wizard of the first restore is open, a wizard that is painted
 // although a posted message opened it. Screenshots of the desktop go to screenshots/ in the
 // test's build folder.
+#include "foundation/DataFolders.h"
 #include "foundation/RegistryAccess.h"
 #include "mail/store/CEmailFile.h"
 #include "platform/RuntimeFolder.h"
@@ -383,6 +384,11 @@ TEST(Desktop, AStoredMessageArgumentOpensTheReaderOrIsAnsweredPlainly)
     message.m_sText = "From: Carol <carol@example.org>\r\nSubject: Lunch\r\n\r\nSee you at noon.\r\n";
     const QString readable = folder + QStringLiteral("/lunch.cv_mail");
     ASSERT_TRUE(message.WriteFile(readable));
+    // The online server's address is known without a download.
+    QFile list(QString::fromUtf16(GetUserDataPath()) + QStringLiteral("/Live_update.dat2"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("[COMMON]\r\nCVO_SERVER=127.0.0.1\r\n");
+    list.close();
     {
         Program program({readable}, QStringLiteral("offscreen"));
         EXPECT_TRUE(RunEventsUntil([] { return ShownPreviewText().contains("See you at noon."); }, kStartMs))
