@@ -11,6 +11,8 @@
 #include "mail/filters/FillMailDetails.h"
 #include "mail/store/CEmailFile.h"
 #include "mail/store/CEmailHelperClient.h"
+#include "mail/store/CEmailFolderCache.h"
+#include "mail/store/FolderOperations.h"
 #include "mail/store/MailFolders.h"
 #include "mail/store/MessageLog.h"
 #include "mail/tests/StoreTestInstall.h"
@@ -29,6 +31,7 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -513,6 +516,89 @@ TEST_F(ReaderWindow, ClosingReadersWhileALongMessageIsTakenApartIsClean)
     EXPECT_FALSE(reader->IsTimerActive(CEmailViewMessage::SPINNER_TIMER));
     EXPECT_EQ(reader->Button(1287)->text(), QStringLiteral("Attachments: 1"));
     EXPECT_TRUE(QFile::exists(reader->TempFolder() + QStringLiteral("/chart.png")));
+}
+
+TEST_F(ReaderWindow, AFolderMessageIsMarkedInItsFolderAndCannotBeDeletedOnTheServer)
+{
+    const QString folder = QStringLiteral("USER_Answered");
+    QDir().mkpath(GetMailFolderPath(folder));
+    ASSERT_FALSE(SaveMessageToFolder(ReaderTestMessages::Plain("Filed", "Kept in a folder."), QString(), 0, FALSE, TRUE,
+                                     FALSE, FALSE, FALSE, FALSE, QStringLiteral("user0@example.org"),
+                                     QStringLiteral("Home"), folder, 0)
+                     .isEmpty());
+    CEmailFolderCache index;
+    ASSERT_TRUE(index.SetFolder(folder));
+    index.Load(FALSE);
+    ASSERT_EQ(index.GetCount(), 1);
+    MainInt(u"_Setup_Email_dont_check_for_cv_def_sender", 1);
+    m_boxes.AnswerNextBox(IDNO);
+    bool changed = false;
+    DialogTest::WhileModal([&] { changed = ReadFolderMessage(nullptr, index, 0, false); return 0; },
+                           [&](QWidget* modal) {
+                               auto* reader = qobject_cast<CEmailViewMessage*>(modal);
+                               ASSERT_NE(reader, nullptr);
+                               ASSERT_TRUE(RunEventsUntil([&] { return PreviewShown(*reader); }, kLoadMs));
+                               Clock::SetNow(Clock::NowMs() + 1000);
+                               EXPECT_FALSE(reader->Button(1141)->isEnabled());
+                               EXPECT_EQ(reader->m_nAccount, 0);
+                               BCMenu more;
+                               BCMenu friends(&more);
+                               reader->FillMoreMenu(more, friends);
+                               EXPECT_FALSE(more.FindCommand(CEmailViewMessage::MORE_FOLDERS)->isEnabled());
+                               reader->Button(1058)->click();
+                               reader->reject();
+                           });
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(index.GetAt(0).m_bForwarded);
+}
+
+TEST_F(ReaderWindow, CommandsReachTheWindowsAboveAndTheAttachmentsDialog)
+{
+    QStringList filters;
+    std::vector<int> settings;
+    CEmailViewMessage::Services services;
+    services.newFilter = [&](const QString& from, const QString& subject, const QString& header, const QString& body,
+                             QWidget*) { filters << from << subject << header.left(5) << body.left(6); };
+    services.openSettings = [&](int category, QWidget*) { settings.push_back(category); };
+    CEmailViewMessage::SetServices(std::move(services));
+    auto reader = OpenReader(ReaderTestMessages::WithParts());
+    reader->Button(1198)->click();
+    EXPECT_EQ(filters, (QStringList{reader->m_details.sFrom, QStringLiteral("Pictures"), QStringLiteral("From:"),
+                                    QStringLiteral("--REL\r")}));
+    reader->OnMoreCommand(22);
+    EXPECT_EQ(settings, std::vector<int>{8});
+    CEmailViewMessage::SetServices({});
+
+    int rows = -1;
+    DialogTest::WhileModal([&] { reader->Button(1287)->click(); return 0; },
+                           [&](QWidget* modal) {
+                               ASSERT_NE(modal->objectName(), QString());
+                               auto* list = modal->findChild<QAbstractItemView*>();
+                               ASSERT_NE(list, nullptr);
+                               rows = list->model()->rowCount();
+                               DialogTest::SaveScreenshot(modal, QStringLiteral("reader_attachments_dialog"));
+                               static_cast<QDialog*>(modal)->reject();
+                           });
+    EXPECT_EQ(rows, 2);
+}
+
+TEST_F(ReaderWindow, ARawViewIsShownAgainInTheMessageCharset)
+{
+    MainInt(u"Email_reader_view_type", kViewRawText);
+    const std::string raw = std::string("From: Alice Example <alice@example.org>\r\nSubject: Znaki\r\nMIME-Version: 1.0\r\n"
+                                        "Content-Type: text/plain; charset=iso-8859-2\r\n\r\nZa\xBF\xF3\xB3\xE6 g\xEA\x9C") +
+                            "l\xB1 ja\xBC\xF1\r\n";
+    auto reader = OpenReader(raw);
+    ASSERT_TRUE(RunEventsUntil([&] { return !reader->MessageCharset().isEmpty() &&
+                                            !reader->IsTimerActive(CEmailViewMessage::CHARSET_TIMER); },
+                               kLoadMs));
+    EXPECT_EQ(reader->MessageCharset().toLower(), QStringLiteral("iso-8859-2"));
+    // Shown again in the message's charset, whatever the engine guessed first.
+    QVariant text;
+    ASSERT_TRUE(RunEventsUntil([&] {
+        reader->Preview()->RunScript(QStringLiteral("document.body.innerText"), &text);
+        return text.toString().contains(QStringLiteral("Zażółć"));
+    }, kLoadMs)) << text.toString().toStdString();
 }
 
 } // namespace
