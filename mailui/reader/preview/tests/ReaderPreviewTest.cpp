@@ -447,3 +447,4 @@ TEST_F(ReaderPreview, PrintFilesKeepEveryCharacter)
     EXPECT_FALSE(BuildPrintFile(HtmlTest::NewFolder(), true, message, QString(), untouched));
     EXPECT_EQ(untouched, u"unchanged"_qs);
 }
+
