@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -96,11 +97,14 @@ TEST(EmailPageReply, ReplyAndForwardOpenAComposerOnTheFetchedMessage)
         const QWidgetList before = QApplication::topLevelWidgets();
         auto* button = page.findChild<QPushButton*>(QString::number(id));
         ASSERT_NE(button, nullptr);
-        // A refresh that rebuilds the list (a late one of the page's start) drops the
-        // selection: the row is chosen again until the buttons follow it.
+        // The row is clicked as a user picks it; a refresh that rebuilds the list (a late
+        // one of the page's start) drops the selection, so it is clicked again until the
+        // buttons follow it.
         ASSERT_TRUE(RunEventsUntil([&] {
-            if (page.CurrentList()->GetSelectedCount() != 1)
-                page.CurrentList()->selectRow(0);
+            CListCtrlViewRich* list = page.CurrentList();
+            if (list->GetSelectedCount() != 1)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualRect(list->model()->index(0, 0)).center());
             return button->isEnabled();
         }, 5000));
         button->click();
