@@ -3,6 +3,7 @@
 #include "ComposerTestSupport.h"
 #include "SendingServers.h"
 
+#include "foundation/DataFolders.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/html/CHtmlEditCtrl2.h"
 #include "mail/accounts/CEmailRawMessage.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -51,6 +53,11 @@ QWidget* NewComposer(const QWidgetList& before)
 TEST(EmailPageReply, ReplyAndForwardOpenAComposerOnTheFetchedMessage)
 {
     ComposerTest::Prepare();
+    // The installation's live-update list names the online server, whose tracking pictures
+    // the blocking of the quoted page keeps; without it the list would be fetched first.
+    QFile list(QString::fromUtf16(GetUserDataPath()) + QStringLiteral("/Live_update.dat2"));
+    ASSERT_TRUE(list.exists() || (list.open(QIODevice::WriteOnly) && list.write("[COMMON]\r\nCVO_SERVER=tracker.test\r\n") > 0));
+    list.close();
     // The quoted page opens in the HTML editor, whatever mode earlier composers chose.
     WriteRegInt(u"SEND_MAIL_IN_PLAIN_TEXT", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     ComposerTest::SetAccounts(1);
