@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -28,7 +29,9 @@ COpenWithDialog::COpenWithDialog(const QString& path, QWidget* parent)
     prompt->setWordWrap(true);
     m_list = new QListWidget(this);
     for (const QString& id : DesktopApplications::ForFile(path)) {
-        auto* item = new QListWidgetItem(DesktopApplications::Name(id), m_list);
+        const QString icon = DesktopApplications::IconName(id);
+        auto* item = new QListWidgetItem(icon.startsWith(u'/') ? QIcon(icon) : QIcon::fromTheme(icon),
+                                         DesktopApplications::Name(id), m_list);
         item->setData(Qt::UserRole, id);
     }
     m_list->setCurrentRow(0);

@@ -14,12 +14,10 @@
 #include "platform/DialogService.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -146,7 +144,10 @@ void CViewAttachmentsDialog::FillList()
         const QString type = QFileInfo(part.fileName).suffix().toLower();
         auto image = imageOfType.find(type);
         if (image == imageOfType.end()) {
-            images.push_back(icons.icon(QFileInfo(path)).pixmap(16, 16));
+            QIcon icon = icons.icon(QFileInfo(path));
+            if (icon.isNull()) // the file is gone
+                icon = icons.icon(QAbstractFileIconProvider::File);
+            images.push_back(icon.pixmap(16, 16));
             image = imageOfType.emplace(type, int(images.size() - 1)).first;
         }
         const int row = m_list->InsertItem(m_list->GetItemCount(), part.fileName.left(kMaxShownName), image->second);
