@@ -319,24 +319,30 @@ TEST_F(ReaderAttachments_, CloseRunsTheDefaultActionAndKeepsTheDialogOpen)
 
 TEST_F(ReaderAttachments_, SaveAllCopiesTheListedPartsAndAsksBeforeReplacing)
 {
-    const QString target = Root() + u"/all/"_qs;
-    QDir(target).removeRecursively();
-    QDir().mkpath(target);
-    ASSERT_TRUE(WriteFile(target + u"notes.txt"_qs, "mine"));
     Open();
-    presenter->AnswerNextBox(IDNO);     // notes.txt exists: keep it
-    presenter->AnswerNextBox(IDIGNORE); // missing.bin cannot be copied
-    ChooseInFileDialog(Control<QPushButton>("1282"), target);
+    // missing.bin cannot be copied: Ignore goes on with TOOL.EXE, Abort stops there.
+    for (const int answer : {IDIGNORE, IDABORT}) {
+        SCOPED_TRACE(answer);
+        const QString target = Root() + u"/all/"_qs;
+        QDir(target).removeRecursively();
+        QDir().mkpath(target);
+        ASSERT_TRUE(WriteFile(target + u"notes.txt"_qs, "mine"));
+        presenter = std::make_unique<ScriptedDialogPresenter>();
+        DialogService::SetPresenter(presenter.get());
+        presenter->AnswerNextBox(IDNO); // notes.txt exists: keep it
+        presenter->AnswerNextBox(answer);
+        ChooseInFileDialog(Control<QPushButton>("1282"), target);
 
-    EXPECT_EQ(ReadFile(target + u"notes.txt"_qs), QByteArray("mine"));
-    EXPECT_EQ(ReadFile(target + u"TOOL.EXE"_qs), QByteArray("MZ program"));
-    EXPECT_FALSE(QFile::exists(target + u"logo.png"_qs)); // inline parts stay out
-    EXPECT_FALSE(QFile::exists(target + u"missing.bin"_qs));
-    const QStringList shown = presenter->Shown();
-    ASSERT_EQ(shown.size(), 2) << shown.join(u'\n').toStdString();
-    EXPECT_TRUE(shown[0].contains(target + u"notes.txt"_qs)) << shown[0].toStdString();
-    EXPECT_TRUE(shown[1].contains(u"File name: ["_qs + target + u"missing.bin]"_qs)) << shown[1].toStdString();
-    EXPECT_EQ(QDir(ReadValue(u"#EReaderLastAttachPath")), QDir(target));
+        EXPECT_EQ(ReadFile(target + u"notes.txt"_qs), QByteArray("mine"));
+        EXPECT_EQ(QFile::exists(target + u"TOOL.EXE"_qs), answer == IDIGNORE);
+        EXPECT_FALSE(QFile::exists(target + u"logo.png"_qs)); // inline parts stay out
+        EXPECT_FALSE(QFile::exists(target + u"missing.bin"_qs));
+        const QStringList shown = presenter->Shown();
+        ASSERT_EQ(shown.size(), 2) << shown.join(u'\n').toStdString();
+        EXPECT_TRUE(shown[0].contains(target + u"notes.txt"_qs)) << shown[0].toStdString();
+        EXPECT_TRUE(shown[1].contains(u"File name: ["_qs + target + u"missing.bin]"_qs)) << shown[1].toStdString();
+        EXPECT_EQ(QDir(ReadValue(u"#EReaderLastAttachPath")), QDir(target));
+    }
     DialogTest::SaveScreenshot(dialog.get(), u"reader_attachments_dialog"_qs);
 }
 
