@@ -79,7 +79,8 @@ void COpenWithDialog::OnOK()
     if (!chosen)
         return;
     if (!DesktopApplications::Launch(chosen->data(Qt::UserRole).toString(), m_path)) {
-        DialogService::MessageBox(LangLine(kLangNotStarted).replace(u"%s"_qs, chosen->text()), windowTitle(), MB_OK | MB_ICONERROR);
+        DialogService::MessageBox(LangLine(kLangNotStarted).replace(u"%s"_qs, chosen->text()), windowTitle(),
+                                  MB_OK | MB_ICONERROR);
         return;
     }
     m_launched = true;

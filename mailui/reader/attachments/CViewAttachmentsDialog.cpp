@@ -185,8 +185,8 @@ void CViewAttachmentsDialog::OnSaveAll()
         const auto part = size_t(m_list->GetItemData(row));
         const QString target = AttachmentPath(folder, m_parts[part].fileName);
         if (QFileInfo::exists(target)) {
-            const int answer = DialogService::MessageBox(LangLine(kLangReplaceFile).replace(u"%s"_qs, target), windowTitle(),
-                                                         MB_YESNOCANCEL | MB_ICONQUESTION);
+            const QString question = LangLine(kLangReplaceFile).replace(u"%s"_qs, target);
+            const int answer = DialogService::MessageBox(question, windowTitle(), MB_YESNOCANCEL | MB_ICONQUESTION);
             if (answer == IDCANCEL)
                 return;
             if (answer != IDYES)

@@ -411,11 +411,12 @@ TEST_F(ReaderAttachments_, TheMenuListsTheShownPartsAndKeepsItsDefaultAction)
         BCMenu menu;
         AttachmentMenu(parts, folder, nullptr).Fill(menu);
         QStringList out;
-        for (const QAction* action : menu.actions())
+        for (const QAction* action : menu.actions()) {
+            const QString mark = action->isChecked() ? u" *"_qs : QString();
             out.push_back(action->isSeparator()
                               ? u"-"_qs
-                              : QStringLiteral("%1 %2%3").arg(BCMenu::CommandOf(action)).arg(action->text(),
-                                                                                              action->isChecked() ? u" *"_qs : QString()));
+                              : QStringLiteral("%1 %2%3").arg(BCMenu::CommandOf(action)).arg(action->text(), mark));
+        }
         return out;
     };
     EXPECT_EQ(items(), (QStringList{u"10 notes.txt"_qs, u"12 missing.bin"_qs, u"13 TOOL.EXE"_qs, u"-"_qs,

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -287,6 +288,26 @@ TEST_F(ExtractAttachments, ListsEveryPartOfAMessageWithHundredsOfThem)
         // Nothing is left behind but the parts.
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
                   qsizetype(parts.size()));
+    }
+}
+
+TEST_F(ExtractAttachments, CancellingMidWayGivesAllOrNothing)
+{
+    QByteArray output;
+    ASSERT_TRUE(PythonScript::Run(kManyPartsScript, "600 0", output));
+    const Message message =
+        Split(QJsonDocument::fromJson(output).object()[u"message"_qs].toString().toLatin1().toStdString());
+    for (const int delayMs : {0, 5, 20, 60}) {
+        SCOPED_TRACE(delayMs);
+        std::atomic<bool> cancel{false};
+        ReaderAttachments parts;
+        uint32_t result = 1;
+        std::thread worker(
+            [&] { result = ExtractMessageAttachments(folder, message.header, message.body, parts, &cancel); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        cancel = true;
+        worker.join();
+        EXPECT_TRUE((result == 0 && parts.empty()) || (All(result) == 601 && parts.size() == 601)) << All(result);
     }
 }
 
