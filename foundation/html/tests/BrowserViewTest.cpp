@@ -181,3 +181,30 @@ TEST_F(BrowserView, FilesLoadOnlyFromTheViewsFolder)
     EXPECT_TRUE(filter.Allows(QUrl(u"https://example.com/x.png"_qs)));
     EXPECT_FALSE(filter.Allows(QUrl(u"file:///etc/passwd"_qs)));
 }
+
+TEST_F(BrowserView, OnlyPicturesOfTheExceptedAddressPassWhileBlocking)
+{
+    RemoteContentInterceptor filter;
+    filter.SetImageException(u"online.example:8080"_qs, u"/CVOnline/"_qs);
+    struct Case {
+        const char16_t* url;
+        bool image;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {u"http://online.example:8080/CVOnline/mailwatch/mailwatch.php?srmid=1", true, true},
+        {u"http://ONLINE.example:8080/CVOnline/x.png", true, true},
+        {u"http://online.example:8080/CVOnline/frame.html", false, false},
+        {u"http://online.example:8080/other/x.png", true, false},
+        {u"http://online.example/CVOnline/x.png", true, false},
+        {u"https://online.example:8080/CVOnline/x.png", true, false},
+        {u"http://online.example.evil.test:8080/CVOnline/x.png", true, false},
+        {u"http://user@online.example:8080/CVOnline/x.png", true, false},
+        {u"http://online.example:8080/CVOnlineX/x.png", true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(filter.Allows(QUrl(QString::fromUtf16(c.url)), c.image), c.allowed) << QString::fromUtf16(c.url).toStdString();
+    filter.SetImageException(QString(), QString());
+    EXPECT_FALSE(filter.HasImageException());
+    EXPECT_FALSE(filter.Allows(QUrl(QString::fromUtf16(cases[0].url)), true));
+}

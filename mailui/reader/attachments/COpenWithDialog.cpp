@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -28,7 +29,9 @@ COpenWithDialog::COpenWithDialog(const QString& path, QWidget* parent)
     prompt->setWordWrap(true);
     m_list = new QListWidget(this);
     for (const QString& id : DesktopApplications::ForFile(path)) {
-        auto* item = new QListWidgetItem(DesktopApplications::Name(id), m_list);
+        const QString icon = DesktopApplications::IconName(id);
+        auto* item = new QListWidgetItem(icon.startsWith(u'/') ? QIcon(icon) : QIcon::fromTheme(icon),
+                                         DesktopApplications::Name(id), m_list);
         item->setData(Qt::UserRole, id);
     }
     m_list->setCurrentRow(0);
@@ -76,7 +79,8 @@ void COpenWithDialog::OnOK()
     if (!chosen)
         return;
     if (!DesktopApplications::Launch(chosen->data(Qt::UserRole).toString(), m_path)) {
-        DialogService::MessageBox(LangLine(kLangNotStarted).replace(u"%s"_qs, chosen->text()), windowTitle(), MB_OK | MB_ICONERROR);
+        DialogService::MessageBox(LangLine(kLangNotStarted).replace(u"%s"_qs, chosen->text()), windowTitle(),
+                                  MB_OK | MB_ICONERROR);
         return;
     }
     m_launched = true;

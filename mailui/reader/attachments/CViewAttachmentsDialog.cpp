@@ -14,12 +14,10 @@
 #include "platform/DialogService.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -146,7 +144,10 @@ void CViewAttachmentsDialog::FillList()
         const QString type = QFileInfo(part.fileName).suffix().toLower();
         auto image = imageOfType.find(type);
         if (image == imageOfType.end()) {
-            images.push_back(icons.icon(QFileInfo(path)).pixmap(16, 16));
+            QIcon icon = icons.icon(QFileInfo(path));
+            if (icon.isNull()) // the file is gone
+                icon = icons.icon(QAbstractFileIconProvider::File);
+            images.push_back(icon.pixmap(16, 16));
             image = imageOfType.emplace(type, int(images.size() - 1)).first;
         }
         const int row = m_list->InsertItem(m_list->GetItemCount(), part.fileName.left(kMaxShownName), image->second);
@@ -184,8 +185,8 @@ void CViewAttachmentsDialog::OnSaveAll()
         const auto part = size_t(m_list->GetItemData(row));
         const QString target = AttachmentPath(folder, m_parts[part].fileName);
         if (QFileInfo::exists(target)) {
-            const int answer = DialogService::MessageBox(LangLine(kLangReplaceFile).replace(u"%s"_qs, target), windowTitle(),
-                                                         MB_YESNOCANCEL | MB_ICONQUESTION);
+            const QString question = LangLine(kLangReplaceFile).replace(u"%s"_qs, target);
+            const int answer = DialogService::MessageBox(question, windowTitle(), MB_YESNOCANCEL | MB_ICONQUESTION);
             if (answer == IDCANCEL)
                 return;
             if (answer != IDYES)

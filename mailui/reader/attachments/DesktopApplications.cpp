@@ -61,8 +61,7 @@ AppInfo Application(const QString& desktopId)
 
 QString DesktopApplications::DefaultFor(const QString& path)
 {
-    const QString type = ContentTypeOf(path);
-    const AppInfo application(g_app_info_get_default_for_type(type.toUtf8().constData(), FALSE));
+    const AppInfo application(g_app_info_get_default_for_type(ContentTypeOf(path).toUtf8().constData(), FALSE));
     return IdOf(application.get());
 }
 
@@ -78,6 +77,16 @@ QString DesktopApplications::Name(const QString& desktopId)
     const AppInfo application = Application(desktopId);
     const char* name = application ? g_app_info_get_display_name(application.get()) : nullptr;
     return name ? QString::fromUtf8(name) : desktopId;
+}
+
+QString DesktopApplications::IconName(const QString& desktopId)
+{
+    const AppInfo application = Application(desktopId);
+    GIcon* icon = application ? g_app_info_get_icon(application.get()) : nullptr;
+    gchar* name = icon ? g_icon_to_string(icon) : nullptr;
+    const QString out = QString::fromUtf8(name);
+    g_free(name);
+    return out;
 }
 
 bool DesktopApplications::Launch(const QString& desktopId, const QString& path)

@@ -11,8 +11,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
+#include <algorithm>
 #include <set>
 
 namespace {

@@ -102,10 +102,10 @@ public:
         m_used = 0;
     }
 
-private:
     // Two entries of each piece are its empty texts.
     static constexpr size_t kRoom = MessagePieces::kPartsPerCall - 2;
 
+private:
     std::vector<MessagePieces::Piece>& m_pieces;
     std::vector<std::string> m_units;
     size_t m_used = 0;
@@ -147,9 +147,18 @@ std::vector<MessagePieces::Piece> MessagePieces::Beyond(std::string_view header,
     PieceBuilder builder(pieces);
     for (size_t i = kPartsPerCall; i < entries.size();) {
         // A forwarded message goes whole: the helper lists its own parts after it.
-        const size_t next = std::max(entries[i].subtreeEnd, i + 1);
-        builder.Add(entries[i].object, next - i);
-        i = next;
+        const size_t subtree = std::max(entries[i].subtreeEnd, i + 1) - i;
+        if (subtree <= PieceBuilder::kRoom) {
+            builder.Add(entries[i].object, subtree);
+            i += subtree;
+            continue;
+        }
+        // Too many for one call: a piece of its own lists it and its first parts, the
+        // rest follow one by one.
+        builder.Flush();
+        builder.Add(entries[i].object, PieceBuilder::kRoom);
+        builder.Flush();
+        i += PieceBuilder::kRoom;
     }
     builder.Flush();
     return pieces;

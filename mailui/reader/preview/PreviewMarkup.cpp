@@ -69,22 +69,42 @@ QString BlockOwnTrackingTags(const QString& html)
 
 QString ReplaceInlinePartReferences(const QString& html, const ReaderAttachments& attachments)
 {
-    std::vector<const ReaderAttachment*> inlineParts;
-    for (const ReaderAttachment& part : attachments)
-        if (part.IsInline() && !BareContentId(part.contentId).isEmpty() && !part.fileName.isEmpty())
-            inlineParts.push_back(&part);
-    // Longer ids first, so that "cid:ab" does not eat into "cid:abc".
-    std::stable_sort(inlineParts.begin(), inlineParts.end(), [](const ReaderAttachment* a, const ReaderAttachment* b) {
-        return BareContentId(a->contentId).size() > BareContentId(b->contentId).size();
-    });
-    QString text = html;
-    for (const ReaderAttachment* part : inlineParts) {
-        const QString id = BareContentId(part->contentId);
+    struct Reference {
+        QString id;
+        QString file;
+    };
+    std::vector<Reference> references;
+    for (const ReaderAttachment& part : attachments) {
+        const QString id = BareContentId(part.contentId);
         // A relative address: the name's own characters cannot end the attribute or the tag.
-        const QString file = QString::fromLatin1(QUrl::toPercentEncoding(part->fileName));
-        text.replace(QStringLiteral("cid:") + id, file);
-        text.replace(QStringLiteral("CID:") + id, file);
+        if (part.IsInline() && !id.isEmpty() && !part.fileName.isEmpty())
+            references.push_back({id, QString::fromLatin1(QUrl::toPercentEncoding(part.fileName))});
     }
+    if (references.empty())
+        return html;
+    // Longer ids first, so that "cid:ab" does not take the place of "cid:abc".
+    std::stable_sort(references.begin(), references.end(),
+                     [](const Reference& a, const Reference& b) { return a.id.size() > b.id.size(); });
+    // One pass over the page, however many parts there are.
+    QString text;
+    qsizetype copied = 0;
+    for (qsizetype at = html.indexOf(u':'); at >= 0; at = html.indexOf(u':', at + 1)) {
+        const QStringView scheme = QStringView(html).mid(std::max<qsizetype>(at - 3, 0), 3);
+        if (at < 3 || (scheme != u"cid" && scheme != u"CID"))
+            continue;
+        const QStringView rest = QStringView(html).mid(at + 1);
+        const auto found = std::find_if(references.cbegin(), references.cend(),
+                                        [&](const Reference& r) { return rest.startsWith(r.id); });
+        if (found == references.cend())
+            continue;
+        text += QStringView(html).mid(copied, at - 3 - copied);
+        text += found->file;
+        copied = at + 1 + found->id.size();
+        at = copied - 1;
+    }
+    if (copied == 0)
+        return html;
+    text += QStringView(html).mid(copied);
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include "ComposerTestSupport.h"
 #include "SendingServers.h"
 
+#include "foundation/DataFolders.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/html/CHtmlEditCtrl2.h"
 #include "mail/accounts/CEmailRawMessage.h"
@@ -22,8 +23,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,11 @@ QWidget* NewComposer(const QWidgetList& before)
 TEST(EmailPageReply, ReplyAndForwardOpenAComposerOnTheFetchedMessage)
 {
     ComposerTest::Prepare();
+    // The installation's live-update list names the online server, whose tracking pictures
+    // the blocking of the quoted page keeps; without it the list would be fetched first.
+    QFile list(QString::fromUtf16(GetUserDataPath()) + QStringLiteral("/Live_update.dat2"));
+    ASSERT_TRUE(list.exists() || (list.open(QIODevice::WriteOnly) && list.write("[COMMON]\r\nCVO_SERVER=tracker.test\r\n") > 0));
+    list.close();
     // The quoted page opens in the HTML editor, whatever mode earlier composers chose.
     WriteRegInt(u"SEND_MAIL_IN_PLAIN_TEXT", 0, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
     ComposerTest::SetAccounts(1);
@@ -96,11 +104,14 @@ TEST(EmailPageReply, ReplyAndForwardOpenAComposerOnTheFetchedMessage)
         const QWidgetList before = QApplication::topLevelWidgets();
         auto* button = page.findChild<QPushButton*>(QString::number(id));
         ASSERT_NE(button, nullptr);
-        // A refresh that rebuilds the list (a late one of the page's start) drops the
-        // selection: the row is chosen again until the buttons follow it.
+        // The row is clicked as a user picks it; a refresh that rebuilds the list (a late
+        // one of the page's start) drops the selection, so it is clicked again until the
+        // buttons follow it.
         ASSERT_TRUE(RunEventsUntil([&] {
-            if (page.CurrentList()->GetSelectedCount() != 1)
-                page.CurrentList()->selectRow(0);
+            CListCtrlViewRich* list = page.CurrentList();
+            if (list->GetSelectedCount() != 1)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualRect(list->model()->index(0, 0)).center());
             return button->isEnabled();
         }, 5000));
         button->click();

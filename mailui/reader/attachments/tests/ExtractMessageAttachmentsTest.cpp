@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -200,29 +201,42 @@ TEST_F(ExtractAttachments, WorkerThreadsExtractSideBySide)
     }
 }
 
-// Builds a message with Python's email package and lists its parts as that package reads
-// them: per part the file name (or null), the Content-ID and the MD5 of the decoded bytes.
+// Builds a message with Python's email package (a number of attachments, one inline
+// picture, and optionally a forwarded message with attachments of its own) and lists its
+// parts as that package reads them: per part the file name, the Content-ID and the MD5 of
+// the decoded bytes; a forwarded message as such.
 const char kManyPartsScript[] = R"PY(
 import sys, json, hashlib
 from email.message import EmailMessage
 from email import message_from_bytes, policy
-count = int(sys.stdin.read())
+count, forwarded = map(int, sys.stdin.read().split())
+def attachments(msg, count, prefix):
+    for i in range(count):
+        data = ('%s content %d ' % (prefix, i)).encode() * (i % 7 + 1)
+        name = 'same.bin' if i % 50 == 49 else '%s-%03d.bin' % (prefix, i)
+        msg.add_attachment(data, maintype='application', subtype='octet-stream', filename=name)
+        if i == count - 3:
+            msg.add_attachment(b'GIF89a', maintype='image', subtype='gif', filename='pic.gif',
+                               cid='<pic@example.org>')
 msg = EmailMessage()
 msg['From'] = 'a@example.org'
 msg['Subject'] = 'many'
 msg.set_content('see the files')
-for i in range(count):
-    data = ('content %d ' % i).encode() * (i % 7 + 1)
-    if i % 50 == 49:
-        msg.add_attachment(data, maintype='application', subtype='octet-stream', filename='same.bin')
-    else:
-        msg.add_attachment(data, maintype='application', subtype='octet-stream', filename='file-%03d.bin' % i)
-    if i == count - 3:
-        msg.add_attachment(b'GIF89a', maintype='image', subtype='gif', filename='pic.gif', cid='<pic@example.org>')
+attachments(msg, count, 'file')
+if forwarded:
+    inner = EmailMessage()
+    inner['Subject'] = 'older'
+    inner.set_content('older text')
+    for i in range(forwarded):
+        inner.add_attachment(('inner %d' % i).encode(), maintype='application', subtype='octet-stream',
+                             filename='inner-%03d.bin' % i)
+    msg.add_attachment(inner)
 raw = msg.as_bytes(policy=policy.SMTP)
 parsed = message_from_bytes(raw, policy=policy.default)
 parts = []
 for part in parsed.walk():
+    if part.get_content_type() == 'message/rfc822':
+        parts.append({'forwarded': True})
     if part.is_multipart() or part.get_filename() is None:
         continue
     parts.append({'name': part.get_filename(), 'cid': (part['Content-ID'] or '').strip('<>'),
@@ -232,13 +246,18 @@ print(json.dumps({'message': raw.decode('latin-1'), 'parts': parts}))
 
 TEST_F(ExtractAttachments, ListsEveryPartOfAMessageWithHundredsOfThem)
 {
-    for (const int count : {199, 260, 450}) {
-        SCOPED_TRACE(count);
+    struct Case {
+        int attachments;
+        int forwardedAttachments;
+    };
+    for (const Case c : {Case{199, 0}, Case{260, 0}, Case{450, 0}, Case{20, 300}, Case{250, 250}}) {
+        SCOPED_TRACE(testing::Message() << c.attachments << " + " << c.forwardedAttachments);
         QByteArray output;
-        ASSERT_TRUE(PythonScript::Run(kManyPartsScript, std::to_string(count), output));
+        ASSERT_TRUE(PythonScript::Run(kManyPartsScript,
+                                      std::to_string(c.attachments) + " " + std::to_string(c.forwardedAttachments),
+                                      output));
         const QJsonObject reference = QJsonDocument::fromJson(output).object();
         const QJsonArray expected = reference[u"parts"_qs].toArray();
-        ASSERT_EQ(expected.size(), count + 1);
         const Message message = Split(reference[u"message"_qs].toString().toLatin1().toStdString());
 
         QDir(folder).removeRecursively();
@@ -246,8 +265,8 @@ TEST_F(ExtractAttachments, ListsEveryPartOfAMessageWithHundredsOfThem)
         ReaderAttachments parts;
         const uint32_t result = ExtractMessageAttachments(folder, message.header, message.body, parts);
         ASSERT_EQ(parts.size(), size_t(expected.size()));
-        EXPECT_EQ(All(result), uint32_t(count + 1));
-        EXPECT_EQ(Ordinary(result), uint32_t(count));
+        EXPECT_EQ(All(result), uint32_t(expected.size()));
+        EXPECT_EQ(Ordinary(result), uint32_t(expected.size() - 1)); // one inline picture
 
         std::set<QString> names;
         for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -255,6 +274,10 @@ TEST_F(ExtractAttachments, ListsEveryPartOfAMessageWithHundredsOfThem)
             const ReaderAttachment& part = parts[size_t(i)];
             SCOPED_TRACE(part.fileName.toStdString());
             EXPECT_TRUE(names.insert(part.fileName).second) << "a name given twice";
+            if (want[u"forwarded"_qs].toBool()) {
+                EXPECT_TRUE(part.fileName.endsWith(u".eml"_qs));
+                continue;
+            }
             const QString wantName = want[u"name"_qs].toString();
             EXPECT_TRUE(part.fileName == wantName || part.fileName.startsWith(wantName.section(u'.', 0, 0) + u" ("_qs));
             EXPECT_EQ(part.contentId, want[u"cid"_qs].toString());
@@ -265,6 +288,26 @@ TEST_F(ExtractAttachments, ListsEveryPartOfAMessageWithHundredsOfThem)
         // Nothing is left behind but the parts.
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
                   qsizetype(parts.size()));
+    }
+}
+
+TEST_F(ExtractAttachments, CancellingMidWayGivesAllOrNothing)
+{
+    QByteArray output;
+    ASSERT_TRUE(PythonScript::Run(kManyPartsScript, "600 0", output));
+    const Message message =
+        Split(QJsonDocument::fromJson(output).object()[u"message"_qs].toString().toLatin1().toStdString());
+    for (const int delayMs : {0, 5, 20, 60}) {
+        SCOPED_TRACE(delayMs);
+        std::atomic<bool> cancel{false};
+        ReaderAttachments parts;
+        uint32_t result = 1;
+        std::thread worker(
+            [&] { result = ExtractMessageAttachments(folder, message.header, message.body, parts, &cancel); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        cancel = true;
+        worker.join();
+        EXPECT_TRUE((result == 0 && parts.empty()) || (All(result) == 601 && parts.size() == 601)) << All(result);
     }
 }
 

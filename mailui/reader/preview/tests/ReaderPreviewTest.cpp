@@ -94,9 +94,19 @@ void ExpectGolden(const QString& name, QByteArray bytes, const QString& folder)
 
 TEST_F(ReaderPreview, EveryViewAndSwitchMatchesItsGoldenFile)
 {
+    // A message the user sent with a hidden tracking tag of the fixed tracking server.
+    const std::string sentHeader = "Content-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: 8bit";
+    const std::string sentBody =
+        "<HTML><BODY>Sent by me\r\n<!-- Track your messages with CVOnline: https://www.calvoro.com/help/tracking -->\r\n"
+        "<img src=\"http://198.51.100.24/CVOnline/mailwatch/mailwatch.php?srmid=5&img=1\" border=\"0\"></BODY></HTML>";
+    // HTML whose first marker lies past the first 10000 characters.
+    const std::string longHeader = "Content-Type: text/html; charset=us-ascii";
+    const std::string longBody = std::string(10000, '.') + "<p>late <a href=\"http://example.org/\">link</a><br>";
+
+    enum Fixture { HtmlMessage, PlainMessage, SentMessage, LongMessage };
     struct Case {
         const char* golden;
-        bool htmlMessage;
+        Fixture fixture;
         int view;
         std::function<void(ReaderViewOptions&)> change;
         bool ownSent;
@@ -106,41 +116,51 @@ TEST_F(ReaderPreview, EveryViewAndSwitchMatchesItsGoldenFile)
     };
     const auto none = [](ReaderViewOptions&) {};
     const Case cases[] = {
-        {"html_view1_plain.txt", true, kViewPlainText, none, false, false, true, false},
-        {"html_view2.html", true, kViewHtml, none, false, true, true, true},
-        {"html_view2_images_shown.html", true, kViewHtml, [](ReaderViewOptions& o) { o.blockImages = false; }, false,
-         true, true, true},
-        {"html_view2_scripts_kept.html", true, kViewHtml, [](ReaderViewOptions& o) { o.blockScripts = false; }, false,
-         true, true, true},
-        {"html_view2_no_blocking.html", true, kViewHtml,
+        {"html_view1_plain.txt", HtmlMessage, kViewPlainText, none, false, false, true, false},
+        {"html_view2.html", HtmlMessage, kViewHtml, none, false, true, true, true},
+        {"html_view2_images_shown.html", HtmlMessage, kViewHtml, [](ReaderViewOptions& o) { o.blockImages = false; },
+         false, true, true, true},
+        {"html_view2_scripts_kept.html", HtmlMessage, kViewHtml, [](ReaderViewOptions& o) { o.blockScripts = false; },
+         false, true, true, true},
+        {"html_view2_no_blocking.html", HtmlMessage, kViewHtml,
          [](ReaderViewOptions& o) { o.blockScripts = o.blockImages = false; }, false, true, true, false},
-        {"html_view2_online_images_blocked.html", true, kViewHtml,
+        {"html_view2_online_images_blocked.html", HtmlMessage, kViewHtml,
          [](ReaderViewOptions& o) { o.blockOnlineImages = true; }, false, true, true, true},
-        {"html_view2_own_sent.html", true, kViewHtml, none, true, true, true, true},
-        {"html_view2_no_pictures.html", true, kViewHtml, [](ReaderViewOptions& o) { o.showPictures = false; }, false,
-         true, true, true},
-        {"html_view5_wrapped.html", true, kViewWrappedText, none, false, true, false, false},
-        {"plain_view1.txt", false, kViewPlainText, none, false, false, true, false},
-        {"plain_view2.html", false, kViewHtml, none, false, true, false, true},
-        {"plain_view2_urls_plain.html", false, kViewHtml, [](ReaderViewOptions& o) { o.activateUrls = false; }, false,
-         true, false, true},
-        {"plain_view5_wrapped.html", false, kViewWrappedText, none, false, true, false, false},
-        {"plain_view5_urls_plain.html", false, kViewWrappedText, [](ReaderViewOptions& o) { o.activateUrls = false; },
-         false, true, false, false},
+        {"html_view2_own_sent.html", HtmlMessage, kViewHtml, none, true, true, true, true},
+        {"html_view2_no_pictures.html", HtmlMessage, kViewHtml, [](ReaderViewOptions& o) { o.showPictures = false; },
+         false, true, true, true},
+        {"html_view5_wrapped.html", HtmlMessage, kViewWrappedText, none, false, true, false, false},
+        {"plain_view1.txt", PlainMessage, kViewPlainText, none, false, false, true, false},
+        {"plain_view2.html", PlainMessage, kViewHtml, none, false, true, false, true},
+        {"plain_view2_urls_plain.html", PlainMessage, kViewHtml, [](ReaderViewOptions& o) { o.activateUrls = false; },
+         false, true, false, true},
+        {"plain_view5_wrapped.html", PlainMessage, kViewWrappedText, none, false, true, false, false},
+        {"plain_view5_urls_plain.html", PlainMessage, kViewWrappedText,
+         [](ReaderViewOptions& o) { o.activateUrls = false; }, false, true, false, false},
+        {"sent_fixed_server_view2_own_sent.html", SentMessage, kViewHtml, none, true, true, true, true},
+        {"long_view2.txt", LongMessage, kViewHtml, none, false, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
         ReaderViewOptions options;
         c.change(options);
-        const Built built = Build(c.htmlMessage ? kHtmlHeader : kPlainHeader, c.htmlMessage ? kHtmlBody : kPlainBody,
-                                  c.view, options, c.ownSent, c.htmlMessage);
+        const std::string& header = c.fixture == HtmlMessage ? kHtmlHeader
+            : c.fixture == PlainMessage                      ? kPlainHeader
+            : c.fixture == SentMessage                       ? sentHeader
+                                                             : longHeader;
+        const std::string& body = c.fixture == HtmlMessage ? kHtmlBody
+            : c.fixture == PlainMessage                    ? kPlainBody
+            : c.fixture == SentMessage                     ? sentBody
+                                                           : longBody;
+        const bool withParts = c.fixture == HtmlMessage;
+        const Built built = Build(header, body, c.view, options, c.ownSent, withParts);
         ASSERT_TRUE(built.result.written);
         EXPECT_EQ(built.result.html, c.htmlFile);
         EXPECT_EQ(QFileInfo(built.result.path).fileName(), PreviewFileName(c.htmlFile));
         EXPECT_EQ(built.result.armCharsetTimer, c.charsetTimer);
         EXPECT_EQ(built.result.silent, c.silent);
         // Only the preview and the parts: the temporary name is gone.
-        EXPECT_EQ(QDir(built.folder).entryList(QDir::Files).size(), (c.htmlMessage ? 3 : 0) + 1);
+        EXPECT_EQ(QDir(built.folder).entryList(QDir::Files).size(), (withParts ? 3 : 0) + 1);
         ExpectGolden(QString::fromLatin1(c.golden), built.bytes, built.folder);
     }
 }
@@ -298,7 +318,7 @@ TEST_F(ReaderPreview, HostileAttachmentNamesCannotLeaveTheirAttribute)
     ReaderAttachments ids(2);
     ids[0] = {u"short.png"_qs, {}, u"ab"_qs, 1, {}, {}};
     ids[1] = {u"long.png"_qs, {}, u"abc"_qs, 1, {}, {}};
-    EXPECT_EQ(ReplaceInlinePartReferences(u"cid:abc cid:ab"_qs, ids), u"long.png short.png"_qs);
+    EXPECT_EQ(ReplaceInlinePartReferences(u"a:cid:abc cid:ab Cid:ab cid:x"_qs, ids), u"a:long.png short.png Cid:ab cid:x"_qs);
 }
 
 TEST_F(ReaderPreview, PicturesAreKnownByTheirExtension)
@@ -427,3 +447,4 @@ TEST_F(ReaderPreview, PrintFilesKeepEveryCharacter)
     EXPECT_FALSE(BuildPrintFile(HtmlTest::NewFolder(), true, message, QString(), untouched));
     EXPECT_EQ(untouched, u"unchanged"_qs);
 }
+

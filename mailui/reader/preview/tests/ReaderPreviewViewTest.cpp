@@ -85,6 +85,8 @@ protected:
 <meta http-equiv="refresh" content="0;url=BASE/refresh">
 <link rel="stylesheet" href="BASE/style.css">
 <link rel="prefetch" href="BASE/prefetch.html">
+<link rel="preconnect" href="BASE/"><link rel="dns-prefetch" href="BASE/">
+<link rel="preload" as="image" href="BASE/preload.png">
 <style>@import url("BASE/import.css"); div.bg { background: url(BASE/cssbg.png); height: 10px; }</style>
 <script src="BASE/script.js"></script>
 <script>document.title = "script ran"; new Image().src = "BASE/fromscript.png";</script>
