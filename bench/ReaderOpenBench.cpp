@@ -39,6 +39,7 @@ struct Opening {
     double shownMs = -1; // until the first preview has loaded
     double doneMs = -1;  // until the parts are listed too
     double worstGapMs = 0;
+    double windowUpMs = -1; // the window built, its preview written and navigated to
     QString attachmentsText;
 };
 
@@ -64,6 +65,7 @@ Opening Open(const MAILDETAILS& record)
         reader.m_details = record;
         reader.m_bNoAccountContext = TRUE;
         reader.show();
+        opening.windowUpMs = double(clock.nsecsElapsed()) / 1e6;
         while ((opening.shownMs < 0 || !reader.AttachmentsKnown()) && clock.elapsed() < 120000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         if (reader.AttachmentsKnown())
@@ -90,8 +92,9 @@ Figures Rounds(const MAILDETAILS& record)
         figures.ok = figures.ok && opening.shownMs >= 0 && opening.doneMs >= 0;
         figures.shownMs = std::min(figures.shownMs, opening.shownMs);
         figures.doneMs = std::min(figures.doneMs, std::max(opening.shownMs, opening.doneMs));
-        std::fprintf(stderr, "bench reader: round %d shown %.0f ms, parts listed %.0f ms, worst gap %.0f ms\n", round,
-                     opening.shownMs, opening.doneMs, opening.worstGapMs);
+        std::fprintf(stderr,
+                     "bench reader: round %d window up %.0f ms, shown %.0f ms, parts listed %.0f ms, worst gap %.0f ms\n",
+                     round, opening.windowUpMs, opening.shownMs, opening.doneMs, opening.worstGapMs);
         figures.worstGapMs = std::max(figures.worstGapMs, opening.worstGapMs);
         figures.attachmentsText = opening.attachmentsText;
     }
