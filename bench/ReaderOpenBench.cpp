@@ -25,16 +25,6 @@ namespace {
 constexpr int kRounds = 3;
 constexpr int kAttachments = 200;
 
-MAILDETAILS Record(const std::string& raw)
-{
-    CEmailRawMessage message;
-    message.SetText(raw.c_str());
-    CEmailHelperClient helper;
-    MAILDETAILS record;
-    FillMailDetails(message, record, FALSE, TRUE, helper);
-    return record;
-}
-
 struct Opening {
     double shownMs = -1; // until the first preview has loaded
     double doneMs = -1;  // until the parts are listed too
@@ -111,13 +101,13 @@ int main(int argc, char** argv)
     GetAppLang().Load(QStringLiteral(LANGUAGE_FILE));
     ReaderTestMessages::WriteLiveUpdateList();
     // The engine warms up once, as it is in a running program.
-    if (Open(Record(ReaderTestMessages::Plain("Warm", "Warming up."))).shownMs < 0) {
+    if (Open(ReaderTestMessages::Record(ReaderTestMessages::Plain("Warm", "Warming up."))).shownMs < 0) {
         std::fprintf(stderr, "bench reader: the preview never loaded\n");
         return 1;
     }
-    const Figures large = Rounds(Record(ReaderTestMessages::LargeHtml(10 * 1024 * 1024, 0)));
-    const Figures attachment = Rounds(Record(ReaderTestMessages::LargeHtml(64 * 1024, 9 * 1024 * 1024)));
-    const Figures many = Rounds(Record(ReaderTestMessages::ManyAttachments(kAttachments)));
+    const Figures large = Rounds(ReaderTestMessages::Record(ReaderTestMessages::LargeHtml(10 * 1024 * 1024, 0)));
+    const Figures attachment = Rounds(ReaderTestMessages::Record(ReaderTestMessages::LargeHtml(64 * 1024, 9 * 1024 * 1024)));
+    const Figures many = Rounds(ReaderTestMessages::Record(ReaderTestMessages::ManyAttachments(kAttachments)));
     if (many.attachmentsText != QStringLiteral("Attachments: %1").arg(kAttachments))
         std::fprintf(stderr, "bench reader: the 200 parts showed as \"%s\"\n", qPrintable(many.attachmentsText));
     std::printf("bench reader_open_10mb: %.0f ms (target <= 1500)\n", large.shownMs);

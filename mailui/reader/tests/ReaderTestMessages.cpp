@@ -1,6 +1,9 @@
 #include "mailui/reader/tests/ReaderTestMessages.h"
 
 #include "foundation/DataFolders.h"
+#include "mail/accounts/CEmailRawMessage.h"
+#include "mail/filters/FillMailDetails.h"
+#include "mail/store/CEmailHelperClient.h"
 
 #include <QFile>
 
@@ -91,6 +94,16 @@ std::string ManyAttachments(int count)
                    ".txt\"\r\n\r\nPart " + std::to_string(i) + "\r\n";
     return message + "--MIX--\r\n";
 }
+MAILDETAILS Record(const std::string& raw)
+{
+    CEmailRawMessage message;
+    message.SetText(raw.c_str());
+    CEmailHelperClient helper;
+    MAILDETAILS record;
+    FillMailDetails(message, record, FALSE, TRUE, helper);
+    return record;
+}
+
 void WriteLiveUpdateList()
 {
     QFile list(QString::fromUtf16(GetUserDataPath()) + QStringLiteral("/Live_update.dat2"));

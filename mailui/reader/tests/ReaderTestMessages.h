@@ -1,5 +1,7 @@
 #pragma once
 // Messages the reader's tests and benchmarks open, as raw text (header, empty line, body).
+#include "mail/accounts/MAILDETAILS.h"
+
 #include <string>
 
 namespace ReaderTestMessages {
@@ -15,6 +17,9 @@ std::string Long(size_t bodyBytes);
 std::string LargeHtml(size_t htmlBytes, size_t attachmentBytes);
 // A message with count small text attachments.
 std::string ManyAttachments(int count);
+
+// The record of a raw message as a stored message gives it: fields decoded, with the body.
+MAILDETAILS Record(const std::string& raw);
 
 // A fresh live-update list in the data folder, so the online server's address is known
 // without a download.

@@ -53,16 +53,6 @@ namespace {
 
 constexpr int kLoadMs = 30000;
 
-MAILDETAILS Record(const std::string& raw)
-{
-    CEmailRawMessage message;
-    message.SetText(raw.c_str());
-    CEmailHelperClient helper;
-    MAILDETAILS record;
-    FillMailDetails(message, record, FALSE, TRUE, helper);
-    return record;
-}
-
 QByteArray FileBytes(const QString& path)
 {
     QFile file(path);
@@ -115,7 +105,7 @@ protected:
                                                   const std::function<void(CEmailViewMessage&)>& context = {})
     {
         auto reader = std::make_unique<CEmailViewMessage>();
-        reader->m_details = Record(raw);
+        reader->m_details = ReaderTestMessages::Record(raw);
         reader->m_bNoAccountContext = TRUE;
         if (context)
             context(*reader);
@@ -193,7 +183,7 @@ TEST_F(ReaderWindow, OnlyTheSentFolderMakesAnOwnMessage)
 TEST_F(ReaderWindow, ClicksWithinThreeHundredMillisecondsOfOpeningDoNothing)
 {
     CEmailViewMessage reader;
-    reader.m_details = Record(ReaderTestMessages::Plain("Guard", "Hello."));
+    reader.m_details = ReaderTestMessages::Record(ReaderTestMessages::Plain("Guard", "Hello."));
     reader.m_bNoAccountContext = TRUE;
     Clock::SetNow(1700000000000);
     reader.show();
@@ -251,7 +241,7 @@ TEST_F(ReaderWindow, TheTemporaryFolderGoesWithTheReader)
 
 TEST_F(ReaderWindow, TheLaterAnswerWinsAndOnlyTheSameMessageIsMarked)
 {
-    MAILDETAILS record = Record(ReaderTestMessages::Plain("Marks", "Answer me."));
+    MAILDETAILS record = ReaderTestMessages::Record(ReaderTestMessages::Plain("Marks", "Answer me."));
     record.sUid = QStringLiteral("UID-1");
     EmailPageFixture::AddMessages(0, {record});
     const QString key = MakeMessageLogKey(record.sMessageId, record.sFrom, record.sDateText, record.sSubject);
@@ -287,7 +277,7 @@ TEST_F(ReaderWindow, TheLaterAnswerWinsAndOnlyTheSameMessageIsMarked)
 
 TEST_F(ReaderWindow, ReplyAndForwardFromTheReaderMarkTheServerRecord)
 {
-    MAILDETAILS record = Record(ReaderTestMessages::Plain("Question", "Can you answer?"));
+    MAILDETAILS record = ReaderTestMessages::Record(ReaderTestMessages::Plain("Question", "Can you answer?"));
     record.sUid = QStringLiteral("UID-Q");
     EmailPageFixture::AddMessages(0, {record});
     // The composers open without the address-book module and without the question about
@@ -491,7 +481,7 @@ TEST_F(ReaderWindow, TheViewTypeMenuSwitchesViewsAndTheNextReaderKeepsTheChoice)
 TEST_F(ReaderWindow, ClosingReadersWhileALongMessageIsTakenApartIsClean)
 {
     const std::string raw = ReaderTestMessages::Long(CEmailViewMessage::EXTRACT_IN_WINDOW_LIMIT + 100000);
-    const MAILDETAILS record = Record(raw);
+    const MAILDETAILS record = ReaderTestMessages::Record(raw);
     int closedEarly = 0;
     for (int round = 0; round < 50; ++round) {
         auto reader = std::make_unique<CEmailViewMessage>();
