@@ -31,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QStyle>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <mutex>
@@ -281,10 +282,13 @@ void CEmailViewMessage::StartAttachmentExtraction()
         QCoreApplication::postEvent(this, new AttachmentsReadyEvent(counts, 1, std::move(parts)));
         return;
     }
-    // A long message shows at once; its parts follow from the worker.
-    RebuildAndShowPreview();
+    // A long message shows as soon as the worker has written its preview; its parts follow.
     StartTimer(SPINNER_TIMER, kTimerIntervalMs);
-    m_extraction = std::make_unique<ReaderExtraction>(this, m_tempFolder, m_details.sRawHeader, body);
+    WorkerPreview preview;
+    preview.viewType = m_viewType;
+    preview.ownSentMessage = m_bOwnSentMessage != FALSE;
+    preview.generation = ++m_previewGeneration;
+    m_extraction = std::make_unique<ReaderExtraction>(this, m_tempFolder, m_details.sRawHeader, body, preview);
 }
 
 bool CEmailViewMessage::event(QEvent* event)
@@ -292,6 +296,13 @@ bool CEmailViewMessage::event(QEvent* event)
     if (event->type() == AttachmentsReadyEvent::EventType()) {
         auto* ready = static_cast<AttachmentsReadyEvent*>(event);
         OnAttachmentsReady(ready->counts, ready->fromWindowThread, std::move(ready->parts));
+        return true;
+    }
+    if (event->type() == PreviewReadyEvent::EventType()) {
+        auto* ready = static_cast<PreviewReadyEvent*>(event);
+        // A preview the window built since is newer.
+        if (ready->generation == m_previewGeneration)
+            ShowBuiltPreview(ready->result);
         return true;
     }
     return CResizableDialog::event(event);
@@ -354,6 +365,12 @@ void CEmailViewMessage::UpdateWindowCaption()
 QString CEmailViewMessage::BuildPreview(int viewType)
 {
     const CBusyCursor busy(this);
+    // The worker's first preview is written to the same folder: it goes first.
+    while (m_extraction && m_extraction->IsWritingPreview()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    ++m_previewGeneration;
     m_charset.clear();
     PreviewRequest request;
     request.viewType = viewType;
@@ -366,11 +383,22 @@ QString CEmailViewMessage::BuildPreview(int viewType)
     hooks.pumpMessages = [] { QCoreApplication::processEvents(); };
     hooks.stopNavigation = [this] { m_preview->stop(); };
     const PreviewResult result = BuildPreviewFile(request, hooks);
+    TakePreviewResult(result);
+    return result.path;
+}
+
+void CEmailViewMessage::TakePreviewResult(const PreviewResult& result)
+{
     m_charset = result.charset;
     m_shownPreviewIsHtml = result.html;
     if (result.armCharsetTimer)
         StartTimer(CHARSET_TIMER, kCharsetFirstMs);
-    return result.path;
+}
+
+void CEmailViewMessage::ShowBuiltPreview(const PreviewResult& result)
+{
+    TakePreviewResult(result);
+    NavigatePreview(result.path);
 }
 
 void CEmailViewMessage::RebuildAndShowPreview()

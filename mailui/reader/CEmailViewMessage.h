@@ -7,9 +7,10 @@
 // answered and deleted flags.
 //
 // The parts of the message are extracted into the temporary folder as the window opens:
-// at once for ordinary messages, on a worker thread for long ones, which hands its result
-// over as a queued event (dropped when the reader has gone; the reader ends and joins the
-// worker before it goes).
+// at once for ordinary messages, on a worker thread for long ones, which also writes their
+// first preview, so the window answers meanwhile; the worker hands its results over as
+// queued events (dropped when the reader has gone; the reader ends and joins the worker
+// before it goes).
 #include "foundation/CResizableDialog.h"
 #include "mail/accounts/MAILDETAILS.h"
 #include "mailui/reader/attachments/ReaderAttachment.h"
@@ -29,6 +30,7 @@ class CTrackLookButton;
 class CTrackSelectButton;
 class CWebBrowser2;
 class ReaderExtraction;
+struct PreviewResult;
 
 class CEmailViewMessage : public CResizableDialog {
     Q_OBJECT
@@ -157,6 +159,9 @@ private:
     void StartTimer(int id, int milliseconds);
     void StopTimer(int id);
     void NavigatePreview(const QString& path);
+    // The message charset, the kind of file and the charset timer of a written preview.
+    void TakePreviewResult(const PreviewResult& result);
+    void ShowBuiltPreview(const PreviewResult& result);
     bool CommandAllowed() const;
     bool AccountBusy() const;
     void OpenAdjacent(WPARAM direction);
@@ -172,6 +177,8 @@ private:
     int m_viewType = 2;
     QString m_shownPreview;
     bool m_shownPreviewIsHtml = false;
+    // Counts the previews asked for, so a worker's late one does not replace a newer one.
+    int m_previewGeneration = 0;
     int64_t m_openedTicks = 0;
     bool m_opened = false;
     std::unique_ptr<ReaderExtraction> m_extraction;

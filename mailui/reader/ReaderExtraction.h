@@ -1,10 +1,12 @@
 #pragma once
-// The extraction of a long message's parts on a worker thread. The worker owns its copy of
-// the message and its list of parts; when it is done it posts them to the reader as an
+// The first preview and the parts of a long message, made on a worker thread so that the
+// reader's window keeps answering. The worker owns its copy of the message and its list of
+// parts; it posts the written preview as a PreviewReadyEvent and then the parts as an
 // AttachmentsReadyEvent. Destroying the object cancels the work and waits for the thread,
 // so the reader that owns it is never reached once it is being destroyed, and a result
 // still queued goes with the reader's other pending events.
 #include "mailui/reader/attachments/ReaderAttachment.h"
+#include "mailui/reader/preview/ReaderPreview.h"
 
 #include <QEvent>
 #include <QString>
@@ -28,21 +30,42 @@ public:
     ReaderAttachments parts;
 };
 
+// A preview file the worker has written, for the view that was asked for.
+class PreviewReadyEvent : public QEvent {
+public:
+    static QEvent::Type EventType();
+
+    PreviewReadyEvent(int generation, PreviewResult result);
+
+    int generation; // which of the reader's previews this is
+    PreviewResult result;
+};
+
+// What the worker's preview is made of (the message comes with the worker's copy).
+struct WorkerPreview {
+    int viewType = kViewHtml;
+    bool ownSentMessage = false;
+    int generation = 0;
+};
+
 class ReaderExtraction {
 public:
-    // Starts the worker: the parts of header + body are written into folder and posted to
-    // receiver.
-    ReaderExtraction(QObject* receiver, QString folder, std::string header, std::string body);
+    // Starts the worker: the preview, then the parts of header + body are written into
+    // folder and posted to receiver.
+    ReaderExtraction(QObject* receiver, QString folder, std::string header, std::string body, WorkerPreview preview);
     ~ReaderExtraction();
     ReaderExtraction(const ReaderExtraction&) = delete;
     ReaderExtraction& operator=(const ReaderExtraction&) = delete;
 
     bool IsRunning() const { return !m_finished.load(); }
+    // Until the worker's preview file is written, no other preview may be written beside it.
+    bool IsWritingPreview() const { return !m_previewWritten.load(); }
 
 private:
-    void Run(QObject* receiver, QString folder, std::string header, std::string body);
+    void Run(QObject* receiver, QString folder, std::string header, std::string body, WorkerPreview preview);
 
     std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_previewWritten{false};
     std::atomic<bool> m_finished{false};
     std::thread m_thread;
 };

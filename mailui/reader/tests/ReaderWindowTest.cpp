@@ -506,6 +506,19 @@ TEST_F(ReaderWindow, ClosingReadersWhileALongMessageIsTakenApartIsClean)
     EXPECT_FALSE(reader->IsTimerActive(CEmailViewMessage::SPINNER_TIMER));
     EXPECT_EQ(reader->Button(1287)->text(), QStringLiteral("Attachments: 1"));
     EXPECT_TRUE(QFile::exists(reader->TempFolder() + QStringLiteral("/chart.png")));
+    EXPECT_TRUE(FileBytes(reader->ShownPreviewPath()).contains("A long report line"));
+
+    // A view chosen while the worker still writes the first preview is the one that stays.
+    auto switched = std::make_unique<CEmailViewMessage>();
+    switched->m_details = record;
+    switched->m_bNoAccountContext = TRUE;
+    switched->show();
+    switched->OnViewTypeCommand(kCommandRawText);
+    ASSERT_TRUE(RunEventsUntil([&] { return switched->AttachmentsKnown(); }, kLoadMs));
+    QApplication::processEvents();
+    EXPECT_EQ(switched->ViewType(), kViewRawText);
+    EXPECT_TRUE(switched->ShownPreviewPath().endsWith(QStringLiteral("email_preview.txt")));
+    EXPECT_TRUE(FileBytes(switched->ShownPreviewPath()).contains("--MIX\r\nContent-Type: image/png"));
 }
 
 TEST_F(ReaderWindow, AFolderMessageIsMarkedInItsFolderAndCannotBeDeletedOnTheServer)
