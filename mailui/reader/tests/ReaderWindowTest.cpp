@@ -148,6 +148,7 @@ TEST_F(ReaderWindow, AStoredFileOpensWithoutTheActionsThatNeedAnAccount)
             EXPECT_FALSE(reader->Button(1287)->isEnabled());
             EXPECT_EQ(reader->windowTitle(), reader->m_details.sFrom + QStringLiteral(" ,\"Lunch\""));
             EXPECT_TRUE(FileBytes(reader->ShownPreviewPath()).contains("See you at noon."));
+            RunEventsUntil([] { return false; }, 500); // the engine paints the page a moment later
             DialogTest::SaveScreenshot(reader, QStringLiteral("reader_stored_file"));
             checked = true;
             reader->reject();
@@ -222,8 +223,10 @@ TEST_F(ReaderWindow, AnInlinePartTheHtmlNeverNamesCountsAsAnAttachment)
         EXPECT_TRUE(preview.contains("logo.png")) << preview.toStdString();
         EXPECT_FALSE(preview.contains("CID:logo")) << preview.toStdString();
         EXPECT_TRUE(QFile::exists(reader->TempFolder() + QStringLiteral("/report.pdf")));
-        if (c.showInline == 0)
+        if (c.showInline == 0) {
+            RunEventsUntil([] { return false; }, 500); // the engine paints the page a moment later
             DialogTest::SaveScreenshot(reader.get(), QStringLiteral("reader_attachments"));
+        }
     }
 }
 
