@@ -265,7 +265,10 @@ BOOL RemoveMessageFromFolderCache(const QString& path, const QString& folder)
     if (!cache.SetFolder(folder) || !cache.Load(FALSE))
         return FALSE;
     cache.RemoveByFileName(RemovePathExtension(StripPath(path)));
-    return cache.Save();
+    if (!cache.Save())
+        return FALSE;
+    RefreshIfShown(folder);
+    return TRUE;
 }
 
 int MoveMessagesToFolder(const QString& sourceFolder, const QStringList& fileNames, const QString& targetFolder,

@@ -84,5 +84,6 @@ struct SentReadReport {
 BOOL UpdateSentReadStatus(const std::vector<SentReadReport>& reports);
 
 // The folders window publishes the folder it shows; storing into that folder posts
-// WM_FOLDER_REFRESH to it. An empty folder or a null window ends the publishing.
+// WM_FOLDER_REFRESH to it, and so does removing a message from its index. An empty folder
+// or a null window ends the publishing.
 void SetShownMailFolder(const QString& folder, HWND window);

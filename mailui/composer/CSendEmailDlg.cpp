@@ -1563,7 +1563,7 @@ void CSendEmailDlg::AfterMessageSent(SmtpSession& session, const SendPlan& plan,
         return;
     OnlineLogin& login = TheOnlineLogin();
     TRACK_EMAIL_INFO track;
-    track.session = login.Session(0);
+    track.session = login.Session(m_window.Handle());
     track.sender = QStringToBstr(m_strFromAddress);
     track.recipient = QStringToBstr(recipient);
     track.subject = QStringToBstr(sender.subject);
