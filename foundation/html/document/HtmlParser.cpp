@@ -84,6 +84,7 @@ std::unique_ptr<HtmlNode> Convert(const GumboNode& source, int depth, NameCache&
         const GumboElement& element = source.v.element;
         node->kind = HtmlNode::Kind::Element;
         node->name = TagName(element);
+        node->foreign = element.tag_namespace != GUMBO_NAMESPACE_HTML;
         node->attributes.reserve(qsizetype(element.attributes.length));
         for (unsigned i = 0; i < element.attributes.length; ++i) {
             const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);

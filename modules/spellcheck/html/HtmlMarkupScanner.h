@@ -1,8 +1,9 @@
 #pragma once
 // Cuts serialised HTML into what a walk over its visible text has to tell apart: tags,
-// hidden runs (comments, script and style elements with their content), entities, runs of
-// blanks and single characters. Broken markup never fails: an unclosed tag, comment or
-// script runs to the end of the text.
+// hidden runs (comments, and elements a parser reads as raw text - script, style,
+// textarea, title and the like - whole with their content), entities, runs of blanks and
+// single characters. Broken markup never fails: an unclosed tag, comment or raw-text
+// element runs to the end of the text.
 #include <QString>
 
 struct HtmlPiece {
