@@ -27,14 +27,18 @@ bool ReadsBackRaw(const QString& text, const QString& elementName)
 {
     if (elementName == u"plaintext")
         return true;
-    const QString end = u"</"_qs + elementName;
-    for (qsizetype at = text.indexOf(end, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(end, at + 1, Qt::CaseInsensitive)) {
-        const qsizetype after = at + end.size();
-        if (after == text.size())
-            continue;
+    for (qsizetype at = text.indexOf(u"</"); at >= 0; at = text.indexOf(u"</", at + 1)) {
+        const qsizetype after = at + 2 + elementName.size();
+        if (after >= text.size())
+            break;
+        // Parsers fold only ASCII letters here.
+        bool named = true;
+        for (qsizetype i = 0; named && i < elementName.size(); ++i) {
+            const char16_t c = text.at(at + 2 + i).unicode();
+            named = (c >= 'A' && c <= 'Z' ? c + 32 : c) == elementName.at(i).unicode();
+        }
         const QChar c = text.at(after);
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'/' || c == u'>')
+        if (named && (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'/' || c == u'>'))
             return false;
     }
     return true;

@@ -60,18 +60,18 @@ qsizetype RawTextEnd(const QString& html, qsizetype from, const QString& name)
 {
     if (name == u"plaintext")
         return html.size();
-    const QString end = u"</"_qs + name;
-    for (qsizetype close = from;; close += end.size()) {
-        close = html.indexOf(end, close, Qt::CaseInsensitive);
-        if (close < 0)
-            return html.size();
-        const qsizetype after = close + end.size();
+    for (qsizetype close = html.indexOf(u"</", from); close >= 0; close = html.indexOf(u"</", close + 1)) {
+        const qsizetype after = close + 2 + name.size();
         if (after >= html.size())
-            return html.size();
+            break;
+        bool named = true;
+        for (qsizetype i = 0; named && i < name.size(); ++i)
+            named = HtmlMarkupScanner::AsciiLower(html.at(close + 2 + i)) == name.at(i);
         const QChar c = html.at(after);
-        if (HtmlMarkupScanner::IsBlank(c) || c == u'/' || c == u'>')
+        if (named && (HtmlMarkupScanner::IsBlank(c) || c == u'/' || c == u'>'))
             return TagEnd(html, close);
     }
+    return html.size();
 }
 
 qsizetype AfterText(const QString& html, qsizetype from, QStringView what)
@@ -133,7 +133,7 @@ QString HtmlMarkupScanner::TagName(const QString& html, const HtmlPiece& piece)
         const QChar c = html.at(i);
         if (IsBlank(c) || c == u'>' || (c == u'/' && name.size() > 0))
             break;
-        name += c.toLower();
+        name += AsciiLower(c);
     }
     return name;
 }

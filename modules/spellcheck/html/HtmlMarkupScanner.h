@@ -17,9 +17,11 @@ class HtmlMarkupScanner {
 public:
     // The piece that starts at that position (which must be inside the text).
     static HtmlPiece PieceAt(const QString& html, qsizetype at);
-    // The lower-cased tag name of a tag or hidden piece, with "/" for an end tag ("/p");
+    // The (ASCII) lower-cased tag name of a tag or hidden piece, with "/" for an end tag ("/p");
     // "!--" for a comment.
     static QString TagName(const QString& html, const HtmlPiece& piece);
     // Blanks as HTML collapses them.
     static bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
+    // Parsers fold only ASCII letters in names: "SCRİPT" is no script.
+    static QChar AsciiLower(QChar c) { return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c; }
 };

@@ -72,6 +72,8 @@ TEST(SpellHtmlText, VisibleTextHasBreaksAtBlocksAndLines)
         {u"a <xmp>b <p>c</xmp> d"_qs, u"a d"_qs},
         {u"a <textarea>b <p>c</textarea> d<title>e</title>"_qs, u"a d"_qs},
         {u"a <noscript><p>b</noscript><plaintext>c </plaintext> d"_qs, u"a"_qs},
+        // A long s is no "s" in an end tag.
+        {u"<style>a</\u017Ftyle>b</style>c"_qs, u"c"_qs},
         {u"a\uf8feb"_qs, u"a\ufffdb"_qs},
         {u"<a href=\"x>y\">link</a> text"_qs, u"link text"_qs},
     };

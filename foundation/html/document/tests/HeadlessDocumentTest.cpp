@@ -210,6 +210,8 @@ TEST(HeadlessDocument, SerialisedBodyParsesBackAsItself)
          u"<svg><style>&lt;/style&gt;&lt;img src=x&gt;</style></svg><p>after</p>"_qs},
         // Names read only with a parse error ("=x", "\"y", "a<b") are not written.
         {"attribute names", u"<p =x \"y='1' a<b=2 ok=3>t</p>"_qs, u"<p ok=\"3\">t</p>"_qs},
+        // Only ASCII letters fold in names: with a Kelvin sign this is no (empty) link.
+        {"unknown element", u"<p>a</p><LIN\u212A>x</LIN\u212A>"_qs, u"<p>a</p><lin\u212A>x</lin\u212A>"_qs},
         {"raw text kept", u"<p>x</p><style>a > b { }</style><xmp><b>&amp;</b></xmp>"_qs,
          u"<p>x</p><style>a > b { }</style><xmp><b>&amp;</b></xmp>"_qs},
     };
