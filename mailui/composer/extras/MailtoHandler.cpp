@@ -39,18 +39,32 @@ BOOL QueryDefaultHandler(QString& desktopId)
     return RunXdgMime({QStringLiteral("query"), QStringLiteral("default"), kMimeType}, &desktopId);
 }
 
-// The Exec line of our entry as it is on disk; empty when the file or the line is missing.
-QString EntryExecLine()
+// The Exec line of the desktop entry file's main group as it is on disk; empty when the
+// file or the line is missing.
+QString ExecLineOf(const QString& path)
 {
-    QFile file(MailtoDesktopEntryPath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
+    bool mainGroup = false;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(u"Exec="))
+        if (line.startsWith(u'['))
+            mainGroup = line == u"[Desktop Entry]";
+        else if (mainGroup && line.startsWith(u"Exec="))
             return line.mid(5);
     }
     return QString();
+}
+
+QString EntryExecLine()
+{
+    return ExecLineOf(MailtoDesktopEntryPath());
+}
+
+BOOL IsOurEntry(const QString& desktopId)
+{
+    return desktopId == MailtoDesktopEntryName() && EntryExecLine() == MailtoHandlerCommand();
 }
 
 BOOL WriteEntry()
@@ -82,9 +96,17 @@ QString MailtoHandlerCommand()
 BOOL IsDefaultMailtoHandler()
 {
     QString current;
-    if (!QueryDefaultHandler(current) || current != MailtoDesktopEntryName())
+    return QueryDefaultHandler(current) && IsOurEntry(current);
+}
+
+BOOL ReadDefaultMailtoCommand(QString& command)
+{
+    QString current;
+    if (!QueryDefaultHandler(current) || current.isEmpty())
         return FALSE;
-    return EntryExecLine() == MailtoHandlerCommand();
+    command = ExecLineOf(QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                QStringLiteral("applications/") + current));
+    return !command.isEmpty();
 }
 
 void SetDefaultMailtoHandler(BOOL enable)
@@ -96,7 +118,7 @@ void SetDefaultMailtoHandler(BOOL enable)
     if (!QueryDefaultHandler(current))
         return;
     if (enable) {
-        if (current == MailtoDesktopEntryName() && EntryExecLine() == MailtoHandlerCommand())
+        if (IsOurEntry(current))
             return;
         if (!WriteEntry())
             return;
@@ -110,9 +132,11 @@ void SetDefaultMailtoHandler(BOOL enable)
             main.DeleteValue(kDontAskValue);
         return;
     }
+    // The kept handler gets the role back only from us: a program that took it over since
+    // keeps it.
     QString backup;
-    if (ReadRegString(kBackupValue, backup, kCommandKey, HKEY_CURRENT_USER) && !backup.isEmpty() &&
-        RunXdgMime({QStringLiteral("default"), backup, kMimeType}))
+    if (current == MailtoDesktopEntryName() && ReadRegString(kBackupValue, backup, kCommandKey, HKEY_CURRENT_USER) &&
+        !backup.isEmpty() && RunXdgMime({QStringLiteral("default"), backup, kMimeType}))
         key.DeleteValue(kBackupValue);
     WriteRegString(kDontAskValue, QStringLiteral("1"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
 }

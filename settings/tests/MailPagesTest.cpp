@@ -1,0 +1,426 @@
+// The notification and network page and the reading and sending page as a user clicks
+// them offscreen, each value read back from the store and by the code that uses it; the
+// mailto handler against the real xdg-mime in the test's own XDG folders.
+#include "settings/mail/CSetupEmailNetwork.h"
+#include "settings/mail/CSetupEmailReading.h"
+
+#include "foundation/RegistryAccess.h"
+#include "foundation/RegistryKey.h"
+#include "mail/accounts/ApplicationServices.h"
+#include "mail/accounts/EMAILDATA.h"
+#include "mail/accounts/GetNetworkTimeoutMs.h"
+#include "mail/smtp/SmtpSession.h"
+#include "mail/worker/IMailCheckHost.h"
+#include "mail/worker/NewMailNotification.h"
+#include "mail/worker/ShowNetworkError.h"
+#include "mailui/EmailColumns.h"
+#include "mailui/composer/extras/MailtoHandler.h"
+#include "platform/DialogService.h"
+#include "platform/WideText.h"
+#include "settings/tests/SettingsTestProgram.h"
+#include "testsupport/DialogTestSupport.h"
+#include "testsupport/EventLoopWait.h"
+#include "testsupport/ScriptedDialogPresenter.h"
+#include "testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+constexpr LPCWSTR kCommandKey = u"Software\\Classes\\mailto\\shell\\open\\command";
+const QString kMailto = QStringLiteral("x-scheme-handler/mailto");
+
+template <typename T = QWidget>
+T* Find(QWidget* page, int id)
+{
+    T* control = page->findChild<T*>(QString::number(id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+void Press(QWidget* page, int id)
+{
+    SettingsTest::RunPosted();
+    Find<QAbstractButton>(page, id)->click();
+    SettingsTest::RunPosted();
+}
+
+bool ApplyEnabled(QWidget* page, int applyId)
+{
+    SettingsTest::RunPosted();
+    return Find<QAbstractButton>(page, applyId)->isEnabled();
+}
+
+bool Checked(QWidget* page, int id)
+{
+    return Find<QAbstractButton>(page, id)->isChecked();
+}
+
+void SetChecked(QWidget* page, int id, bool on)
+{
+    if (Checked(page, id) != on)
+        Press(page, id);
+}
+
+void Type(QWidget* page, int id, const QString& text)
+{
+    Find<QLineEdit>(page, id)->setText(text);
+    SettingsTest::RunPosted();
+}
+
+QString Stored(const QString& name)
+{
+    QString value;
+    return ReadRegString(Wide(name), value, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) ? value : QStringLiteral("<none>");
+}
+
+void Store(const QString& name, const QString& value)
+{
+    ASSERT_TRUE(WriteRegString(Wide(name), value, CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
+}
+
+void Remove(std::initializer_list<const char*> names)
+{
+    CRegistryKey key;
+    ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, CALVORO_MAIN_KEY, KEY_ALL_ACCESS));
+    for (const char* name : names)
+        key.DeleteValue(Wide(QString::fromLatin1(name)));
+}
+
+// Chooses the menu item that carries the command id once the menu that the next press
+// opens is up (looked for every few milliseconds, from inside the menu's own loop).
+void ChooseFromNextMenu(int command, int attempts = 200)
+{
+    QTimer::singleShot(10, [command, attempts] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            if (attempts > 0)
+                ChooseFromNextMenu(command, attempts - 1);
+            else
+                ADD_FAILURE() << "no menu came up";
+            return;
+        }
+        for (QAction* action : menu->actions()) {
+            if (EmailColumnsMenuId(action) == command) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+        ADD_FAILURE() << "no menu item " << command;
+    });
+}
+
+// A host that tells the notification code whether the e-mail page is shown and notes the
+// new-mail icon.
+class PageHost : public IMailCheckHost {
+public:
+    bool IsEmailPageVisible() override { return pageVisible; }
+    void ShowNewMailIcon(const QString&, bool) override { ++icons; }
+    void QueueAutoResponse(const MAILDETAILS&, int) override {}
+
+    bool pageVisible = false;
+    int icons = 0;
+};
+
+class MailPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SettingsTest::Prepare();
+        DialogService::SetPresenter(&boxes);
+    }
+    void TearDown() override { DialogService::SetPresenter(nullptr); }
+
+    ScriptedDialogPresenter boxes;
+};
+} // namespace
+
+// ---- notification and network page ----------------------------------------------------
+
+TEST_F(MailPages, NetworkPageShowsStoredValuesByItsRules)
+{
+    using Page = CSetupEmailNetwork;
+    struct Case {
+        const char* timeout;   // null: missing
+        const char* closeTime; // null: missing
+        const char* shownTimeout;
+        const char* shownCloseTime;
+    } const cases[] = {{nullptr, nullptr, "30", "30"}, {"7", "0", "10", "30"},   {"15", "45", "15", "45"},
+                       {"-3", "3", "10", "3"},        {"10000", "x", "10000", "30"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.timeout ? c.timeout : "-") + "/" + (c.closeTime ? c.closeTime : "-"));
+        Remove({"_Setup_Email_Network_TimeOut", "_Setup_Email_BOX_notify_AutoCloseBox_time"});
+        if (c.timeout)
+            Store(u"_Setup_Email_Network_TimeOut"_qs, QString::fromLatin1(c.timeout));
+        if (c.closeTime)
+            Store(u"_Setup_Email_BOX_notify_AutoCloseBox_time"_qs, QString::fromLatin1(c.closeTime));
+        Page page;
+        page.show();
+        EXPECT_EQ(Find<QLineEdit>(&page, Page::ID_TIMEOUT)->text(), QString::fromLatin1(c.shownTimeout));
+        EXPECT_EQ(Find<QLineEdit>(&page, Page::ID_AUTO_CLOSE_TIME)->text(), QString::fromLatin1(c.shownCloseTime));
+        EXPECT_FALSE(ApplyEnabled(&page, Page::ID_APPLY));
+    }
+}
+
+TEST_F(MailPages, NetworkPageStartsFromTheDefaultsAndFollowsTheBoxSwitch)
+{
+    using Page = CSetupEmailNetwork;
+    Remove({"_Setup_Email_Network_ShowForeErrors", "_Setup_Email_Network_DONOT_ShowErrors",
+            "_Setup_Email_DONOT_ShowNewMailIcon", "_Setup_Email_DONOT_ShowNewMailBalloon",
+            "_Setup_Email_BOX_notify_show", "_Setup_Email_BOX_notify_AutoCloseBox",
+            "_Setup_Email_More_RestoreWindowOnNewMail"});
+    Page page;
+    page.resize(560, 520);
+    page.show();
+    for (int id : {Page::ID_FOREGROUND_ERRORS, Page::ID_BACKGROUND_ERRORS, Page::ID_TRAY_ICON, Page::ID_BALLOON})
+        EXPECT_TRUE(Checked(&page, id)) << id;
+    for (int id : {Page::ID_SHOW_BOX, Page::ID_AUTO_CLOSE, Page::ID_RESTORE_WINDOW})
+        EXPECT_FALSE(Checked(&page, id)) << id;
+    EXPECT_FALSE(Find(&page, Page::ID_AUTO_CLOSE)->isEnabled());
+    EXPECT_FALSE(Find(&page, Page::ID_AUTO_CLOSE_TIME)->isEnabled());
+    Press(&page, Page::ID_SHOW_BOX);
+    EXPECT_TRUE(Find(&page, Page::ID_AUTO_CLOSE)->isEnabled());
+    EXPECT_TRUE(Find(&page, Page::ID_AUTO_CLOSE_TIME)->isEnabled());
+    EXPECT_TRUE(ApplyEnabled(&page, Page::ID_APPLY));
+    DialogTest::SaveScreenshot(&page, u"settings_mail_network"_qs);
+    Press(&page, Page::ID_SHOW_BOX);
+    EXPECT_FALSE(Find(&page, Page::ID_AUTO_CLOSE)->isEnabled());
+    EXPECT_FALSE(ApplyEnabled(&page, Page::ID_APPLY));
+}
+
+TEST_F(MailPages, NetworkPageApplyWritesItsValuesAndDeletesUntickedSwitches)
+{
+    using Page = CSetupEmailNetwork;
+    struct Case {
+        bool showBox;
+        bool autoClose;
+        bool restore;
+        bool tray;
+        bool balloon;
+        bool foreground;
+        bool background;
+        const char* closeTime;
+        const char* storedCloseTime;
+    } const cases[] = {
+        {true, true, true, false, false, false, false, "3", "5"},
+        {true, false, false, true, true, true, true, "5", "5"},
+        {false, true, false, true, false, true, false, "0", "5"},
+        {false, false, true, false, true, false, true, "120", "120"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closeTime);
+        // Every switch stored on, so that an unticked one shows what Apply does with it.
+        for (const char* name : {"_Setup_Email_BOX_notify_show", "_Setup_Email_BOX_notify_AutoCloseBox",
+                                 "_Setup_Email_More_RestoreWindowOnNewMail"})
+            Store(QString::fromLatin1(name), u"1"_qs);
+        Page page;
+        page.show();
+        SetChecked(&page, Page::ID_SHOW_BOX, true);
+        SetChecked(&page, Page::ID_AUTO_CLOSE, c.autoClose);
+        Type(&page, Page::ID_AUTO_CLOSE_TIME, QString::fromLatin1(c.closeTime));
+        SetChecked(&page, Page::ID_SHOW_BOX, c.showBox);
+        SetChecked(&page, Page::ID_RESTORE_WINDOW, c.restore);
+        SetChecked(&page, Page::ID_TRAY_ICON, c.tray);
+        SetChecked(&page, Page::ID_BALLOON, c.balloon);
+        SetChecked(&page, Page::ID_FOREGROUND_ERRORS, c.foreground);
+        SetChecked(&page, Page::ID_BACKGROUND_ERRORS, c.background);
+        Type(&page, Page::ID_TIMEOUT, u"45"_qs);
+        Press(&page, Page::ID_APPLY);
+        EXPECT_FALSE(ApplyEnabled(&page, Page::ID_APPLY));
+        const auto flag = [](bool on) { return on ? u"1"_qs : u"<none>"_qs; };
+        const auto number = [](bool on) { return on ? u"1"_qs : u"0"_qs; };
+        EXPECT_EQ(Stored(u"_Setup_Email_BOX_notify_show"_qs), flag(c.showBox));
+        EXPECT_EQ(Stored(u"_Setup_Email_BOX_notify_AutoCloseBox"_qs), flag(c.autoClose));
+        EXPECT_EQ(Stored(u"_Setup_Email_More_RestoreWindowOnNewMail"_qs), flag(c.restore));
+        EXPECT_EQ(Stored(u"_Setup_Email_BOX_notify_AutoCloseBox_time"_qs), QString::fromLatin1(c.storedCloseTime));
+        EXPECT_EQ(Stored(u"_Setup_Email_DONOT_ShowNewMailIcon"_qs), number(!c.tray));
+        EXPECT_EQ(Stored(u"_Setup_Email_DONOT_ShowNewMailBalloon"_qs), number(!c.balloon));
+        EXPECT_EQ(Stored(u"_Setup_Email_Network_ShowForeErrors"_qs), number(c.foreground));
+        EXPECT_EQ(Stored(u"_Setup_Email_Network_DONOT_ShowErrors"_qs), number(!c.background));
+        EXPECT_EQ(Stored(u"_Setup_Email_Network_TimeOut"_qs), u"45"_qs);
+        // The auto-close box keeps its state while the box switch hides it.
+        Page again;
+        again.show();
+        EXPECT_EQ(Checked(&again, Page::ID_AUTO_CLOSE), c.autoClose);
+        EXPECT_EQ(Find(&again, Page::ID_AUTO_CLOSE)->isEnabled(), c.showBox);
+    }
+    EXPECT_EQ(boxes.Unscripted(), 0);
+}
+
+TEST_F(MailPages, TimeOutOutsideItsRangeIsRefusedAndNothingIsWritten)
+{
+    using Page = CSetupEmailNetwork;
+    struct Case {
+        const char* typed;
+        bool accepted;
+    } const cases[] = {{"5", false}, {"9", false}, {"", false}, {"10001", false}, {"99999999999", false},
+                       {"10", true}, {"10000", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Store(u"_Setup_Email_Network_TimeOut"_qs, u"30"_qs);
+        Store(u"_Setup_Email_BOX_notify_show"_qs, u"1"_qs);
+        Page page;
+        page.show();
+        Press(&page, Page::ID_SHOW_BOX);
+        Type(&page, Page::ID_TIMEOUT, QString::fromLatin1(c.typed));
+        const int before = int(boxes.Shown().size());
+        boxes.AnswerNextBox(IDOK);
+        Press(&page, Page::ID_APPLY);
+        if (c.accepted) {
+            EXPECT_EQ(Stored(u"_Setup_Email_Network_TimeOut"_qs), QString::fromLatin1(c.typed));
+            EXPECT_EQ(Stored(u"_Setup_Email_BOX_notify_show"_qs), u"<none>"_qs);
+            EXPECT_FALSE(ApplyEnabled(&page, Page::ID_APPLY));
+            continue;
+        }
+        ASSERT_EQ(boxes.Shown().size(), before + 1);
+        EXPECT_TRUE(boxes.Shown().last().contains(u"Please enter an integer between 10 and 10000."_qs))
+            << boxes.Shown().last().toStdString();
+        EXPECT_EQ(Stored(u"_Setup_Email_Network_TimeOut"_qs), u"30"_qs);
+        EXPECT_EQ(Stored(u"_Setup_Email_BOX_notify_show"_qs), u"1"_qs);
+        EXPECT_TRUE(ApplyEnabled(&page, Page::ID_APPLY));
+    }
+}
+
+TEST_F(MailPages, AColumnChosenInTheMenuIsStoredAtOnceAndApplyStaysAsItWas)
+{
+    using Page = CSetupEmailNetwork;
+    Remove({"EmailCol_1", "EmailCol_2", "EmailCol_3", "EmailCol_4", "EmailCol_5", "EmailCol_6", "EmailCol_7",
+            "EmailCol_8", "EmailCol_9"});
+    ClearAccountListReloaded();
+    Page page;
+    page.show();
+    const bool shownBefore = IsEmailColumnShown(2);
+    ChooseFromNextMenu(Page::FIRST_COLUMN_COMMAND + 2);
+    Press(&page, Page::ID_COLUMNS);
+    EXPECT_EQ(IsEmailColumnShown(2), !shownBefore);
+    EXPECT_EQ(Stored(u"EmailCol_3"_qs), shownBefore ? u"0"_qs : u"1"_qs);
+    EXPECT_TRUE(AccountListWasReloaded());
+    EXPECT_FALSE(ApplyEnabled(&page, Page::ID_APPLY));
+
+    // With a change waiting, the column choice leaves Apply enabled; the reset item resets.
+    Press(&page, Page::ID_RESTORE_WINDOW);
+    ChooseFromNextMenu(Page::FIRST_COLUMN_COMMAND + EMAIL_COLUMNS_RESET);
+    Press(&page, Page::ID_COLUMNS);
+    EXPECT_EQ(Stored(u"EmailCol_3"_qs), u"<none>"_qs);
+    EXPECT_TRUE(ApplyEnabled(&page, Page::ID_APPLY));
+
+    std::unique_ptr<QMenu> menu(BuildEmailColumnsMenu(&page, Page::FIRST_COLUMN_COMMAND));
+    menu->adjustSize();
+    DialogTest::SaveScreenshot(menu.get(), u"settings_mail_columns_menu"_qs);
+}
+
+TEST_F(MailPages, NetworkValuesAreReadByTheMailCheckAndTheSmtpSession)
+{
+    using Page = CSetupEmailNetwork;
+    SettingsTest::SaveAccounts({u"Home"_qs});
+    struct Case {
+        const char* timeout;
+        int expectedMs;
+    } const timeouts[] = {{"10", 15000}, {"15", 15000}, {"16", 16000}, {"10000", 10000000}};
+    for (const auto& [timeout, expectedMs] : timeouts) {
+        Page page;
+        page.show();
+        Type(&page, Page::ID_TIMEOUT, QString::fromLatin1(timeout));
+        Press(&page, Page::ID_APPLY);
+        EXPECT_EQ(GetNetworkTimeoutMs(), expectedMs) << timeout;
+        EXPECT_EQ(SmtpSession().TimeoutSeconds(), expectedMs / 1000) << timeout;
+    }
+
+    PageHost host;
+    SetMailCheckHost(&host);
+    EMAILDATA& data = TheEmailData();
+    {
+        std::lock_guard lock(data.Lock());
+        data.lists[0].clear();
+        MAILDETAILS unread;
+        unread.sSubject = u"Hello"_qs;
+        data.lists[0].push_back(unread);
+    }
+    Store(u"_Setup_Email_Sounds_ReaderType"_qs, u"0"_qs);
+    struct Notification {
+        bool showBox;
+        bool autoClose;
+        const char* closeTime;
+        bool tray;
+        const char* expectedAutoClose; // null: no box
+    } const notifications[] = {{true, true, "3", false, "5"},
+                               {true, false, "40", true, ""},
+                               {false, true, "40", true, nullptr}};
+    for (const Notification& n : notifications) {
+        SCOPED_TRACE(n.closeTime);
+        {
+            Page page;
+            page.show();
+            SetChecked(&page, Page::ID_SHOW_BOX, true);
+            SetChecked(&page, Page::ID_AUTO_CLOSE, n.autoClose);
+            Type(&page, Page::ID_AUTO_CLOSE_TIME, QString::fromLatin1(n.closeTime));
+            SetChecked(&page, Page::ID_SHOW_BOX, n.showBox);
+            SetChecked(&page, Page::ID_TRAY_ICON, n.tray);
+            SetChecked(&page, Page::ID_BALLOON, false);
+            Press(&page, Page::ID_APPLY);
+        }
+        ScriptedDialogPresenter shown;
+        DialogService::SetPresenter(&shown);
+        host.icons = 0;
+        if (n.expectedAutoClose)
+            shown.AnswerNextBox(IDOK);
+        NotifyNewMail(0, 0);
+        DialogService::SetPresenter(&boxes);
+        EXPECT_EQ(host.icons, n.tray ? 1 : 0);
+        QStringList boxesShown;
+        for (const QString& line : shown.Shown())
+            if (line.startsWith(u"box|"))
+                boxesShown << line;
+        if (!n.expectedAutoClose) {
+            EXPECT_TRUE(boxesShown.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(boxesShown.size(), 1);
+        const QString autoClose = QStringLiteral("|autoclose=%1").arg(QString::fromLatin1(n.expectedAutoClose));
+        EXPECT_EQ(boxesShown[0].contains(autoClose), *n.expectedAutoClose != 0) << boxesShown[0].toStdString();
+    }
+
+    // Errors of checks: shown in the background unless switched off, in the foreground
+    // only when switched on.
+    struct Errors {
+        bool foreground;
+        bool background;
+        bool pageVisible;
+        bool shown;
+    } const errors[] = {{true, false, true, true},  {false, true, true, false}, {false, true, false, true},
+                        {true, false, false, false}};
+    for (const Errors& e : errors) {
+        {
+            Page page;
+            page.show();
+            SetChecked(&page, Page::ID_FOREGROUND_ERRORS, e.foreground);
+            SetChecked(&page, Page::ID_BACKGROUND_ERRORS, e.background);
+            Press(&page, Page::ID_APPLY);
+        }
+        host.pageVisible = e.pageVisible;
+        ScriptedDialogPresenter shown;
+        DialogService::SetPresenter(&shown);
+        if (e.shown)
+            shown.AnswerNextBox(IDOK);
+        ShowNetworkError(u"Server down"_qs, 0, false, true);
+        DialogService::SetPresenter(&boxes);
+        EXPECT_EQ(shown.Shown().size(), e.shown ? 1 : 0) << e.foreground << e.background << e.pageVisible;
+    }
+    SetMailCheckHost(nullptr);
+    std::lock_guard lock(data.Lock());
+    data.lists[0].clear();
+}

@@ -1,0 +1,1 @@
+// The signatures page and the signature editor as a user clicks them offscreen.
