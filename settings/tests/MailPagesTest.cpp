@@ -424,3 +424,394 @@ TEST_F(MailPages, NetworkValuesAreReadByTheMailCheckAndTheSmtpSession)
     std::lock_guard lock(data.Lock());
     data.lists[0].clear();
 }
+
+// ---- reading and sending page -----------------------------------------------------------
+
+namespace {
+const char* const kReadingValues[] = {"_Setup_Email_More_settings_DONT_USE_OUTLOOK_TO_READ",
+                                      "_Setup_Email_More_settings_DONT_USE_OUTLOOK_TO_SEND",
+                                      "Dont_ACTIVATE_URLs",
+                                      "Block_scripts",
+                                      "Block_hotlinked_images",
+                                      "_Email_SEND_keep_cop",
+                                      "_Email_add_str_to_messages",
+                                      "_Email_add_str_to_messages_str",
+                                      "_Setup_Email_Sounds_ReaderType",
+                                      "_Setup_Email_Sounds_readerPath",
+                                      "_Setup_Email_Sounds_readerParam"};
+
+QString Applications()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications");
+}
+
+QString MimeAppsList()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString XdgMime(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdg-mime"), arguments);
+    EXPECT_TRUE(process.waitForFinished(15000));
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString DefaultHandler()
+{
+    return XdgMime({QStringLiteral("query"), QStringLiteral("default"), kMailto});
+}
+
+bool HasBackup()
+{
+    QString value;
+    return ReadRegString(u"CV_BACKUP", value, kCommandKey, HKEY_CURRENT_USER);
+}
+
+// A desktop entry of another mail program that handles mailto links.
+void InstallOtherMailer(const QString& id, const QString& exec)
+{
+    WriteFile(Applications() + u'/' + id, QStringLiteral("[Desktop Entry]\nType=Application\nName=Other\nExec=%1\n"
+                                                         "MimeType=x-scheme-handler/mailto;\n")
+                                              .arg(exec)
+                                              .toUtf8());
+}
+
+class ReadingPage : public MailPages {
+protected:
+    void SetUp() override
+    {
+        MailPages::SetUp();
+        for (const char* name : kReadingValues)
+            Remove({name});
+        // Another mail program owns mailto links, and the list holds an unrelated default.
+        QDir(Applications()).removeRecursively();
+        InstallOtherMailer(u"othermail.desktop"_qs, u"/usr/bin/true --compose %u"_qs);
+        WriteFile(MimeAppsList(), "[Default Applications]\ntext/plain=editor.desktop\nx-scheme-handler/mailto=othermail.desktop\n");
+        CRegistryKey key;
+        if (key.Open(HKEY_CURRENT_USER, kCommandKey, KEY_ALL_ACCESS))
+            key.DeleteValue(u"CV_BACKUP");
+        Store(u"PATH"_qs, QString::fromStdString(TestHome::Root()) + u"/install"_qs);
+        Store(u"_Setup_Email_dont_check_for_cv_def_sender"_qs, u"0"_qs);
+    }
+
+    // Opens the page, sets the handler box and applies (touching the subject switch so that
+    // Apply is enabled whatever the box showed).
+    void ApplyHandler(bool on)
+    {
+        using Page = CSetupEmailReading;
+        Page page;
+        page.show();
+        SetChecked(&page, Page::ID_MAILTO_HANDLER, on);
+        Press(&page, Page::ID_ADD_TO_SUBJECT);
+        Press(&page, Page::ID_APPLY);
+        EXPECT_FALSE(ApplyEnabled(&page, Page::ID_APPLY));
+    }
+    static bool PageShowsHandler()
+    {
+        CSetupEmailReading page;
+        page.show();
+        return Checked(&page, CSetupEmailReading::ID_MAILTO_HANDLER);
+    }
+};
+} // namespace
+
+TEST_F(ReadingPage, AFreshProfileShowsTheDefaultsAndTheFirstApplyKeepsBlocking)
+{
+    using Page = CSetupEmailReading;
+    Page page;
+    page.resize(640, 620);
+    page.show();
+    for (int id : {Page::ID_OWN_READER, Page::ID_OWN_COMPOSER, Page::ID_CLICKABLE_LINKS, Page::ID_BLOCK_SCRIPTS,
+                   Page::ID_BLOCK_IMAGES, Page::ID_KEEP_SENT, Page::ID_NO_READER})
+        EXPECT_TRUE(Checked(&page, id)) << id;
+    for (int id : {Page::ID_MAILTO_HANDLER, Page::ID_ADD_TO_SUBJECT, Page::ID_ASK_READER, Page::ID_LAUNCH_READER})
+        EXPECT_FALSE(Checked(&page, id)) << id;
+    EXPECT_FALSE(Find(&page, Page::ID_SUBJECT_TEXT)->isEnabled());
+    EXPECT_FALSE(ApplyEnabled(&page, Page::ID_APPLY));
+    DialogTest::SaveScreenshot(&page, u"settings_mail_reading"_qs);
+    Press(&page, Page::ID_KEEP_SENT);
+    Press(&page, Page::ID_APPLY);
+    EXPECT_EQ(Stored(u"Block_scripts"_qs), u"1"_qs);
+    EXPECT_EQ(Stored(u"Block_hotlinked_images"_qs), u"1"_qs);
+    EXPECT_EQ(Stored(u"_Email_SEND_keep_cop"_qs), u"0"_qs);
+    EXPECT_EQ(Stored(u"_Setup_Email_Sounds_ReaderType"_qs), u"0"_qs);
+    // Leaving the handler box as it was gives nothing away.
+    EXPECT_EQ(DefaultHandler(), u"othermail.desktop"_qs);
+}
+
+TEST_F(ReadingPage, ApplyWritesEachValueAndTheReaderSwitchKeepsTheLinkBox)
+{
+    using Page = CSetupEmailReading;
+    struct Case {
+        bool ownReader;
+        bool ownComposer;
+        bool links;
+        bool scripts;
+        bool images;
+        bool keep;
+        bool addSubject;
+        int readerRadio;
+        const char* readerType;
+    } const cases[] = {
+        {false, true, false, false, true, false, true, Page::ID_LAUNCH_READER, "2"},
+        {true, false, true, true, false, true, false, Page::ID_ASK_READER, "1"},
+        {false, false, true, false, false, false, true, Page::ID_NO_READER, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readerType);
+        {
+            Page page;
+            page.show();
+            SetChecked(&page, Page::ID_OWN_READER, true);
+            SetChecked(&page, Page::ID_CLICKABLE_LINKS, c.links);
+            SetChecked(&page, Page::ID_OWN_READER, c.ownReader);
+            EXPECT_EQ(Find(&page, Page::ID_CLICKABLE_LINKS)->isEnabled(), c.ownReader);
+            SetChecked(&page, Page::ID_OWN_COMPOSER, c.ownComposer);
+            SetChecked(&page, Page::ID_BLOCK_SCRIPTS, c.scripts);
+            SetChecked(&page, Page::ID_BLOCK_IMAGES, c.images);
+            SetChecked(&page, Page::ID_KEEP_SENT, c.keep);
+            SetChecked(&page, Page::ID_ADD_TO_SUBJECT, c.addSubject);
+            EXPECT_EQ(Find(&page, Page::ID_SUBJECT_TEXT)->isEnabled(), c.addSubject);
+            if (c.addSubject)
+                Type(&page, Page::ID_SUBJECT_TEXT, QStringLiteral("[%1]").arg(c.readerType));
+            Press(&page, c.readerRadio);
+            for (int radio : {Page::ID_NO_READER, Page::ID_ASK_READER, Page::ID_LAUNCH_READER})
+                EXPECT_EQ(Checked(&page, radio), radio == c.readerRadio) << radio;
+            Type(&page, Page::ID_READER_PATH, QStringLiteral("/usr/bin/reader%1").arg(c.readerType));
+            // The parameters come from their own dialog.
+            DialogTest::WhileModal([&] { Find<QAbstractButton>(&page, Page::ID_PARAMETERS)->click(); return 0; },
+                                   [&](QWidget* dialog) {
+                                       auto* edit = dialog->findChild<QLineEdit*>();
+                                       ASSERT_NE(edit, nullptr);
+                                       edit->setText(QStringLiteral("--new %1").arg(c.readerType));
+                                       DialogTest::SaveScreenshot(dialog, u"settings_mail_reader_parameters"_qs);
+                                       static_cast<QDialog*>(dialog)->accept();
+                                   });
+            Press(&page, Page::ID_APPLY);
+            EXPECT_FALSE(ApplyEnabled(&page, Page::ID_APPLY));
+        }
+        const auto number = [](bool on) { return on ? u"1"_qs : u"0"_qs; };
+        EXPECT_EQ(Stored(u"_Setup_Email_More_settings_DONT_USE_OUTLOOK_TO_READ"_qs), number(c.ownReader));
+        EXPECT_EQ(Stored(u"_Setup_Email_More_settings_DONT_USE_OUTLOOK_TO_SEND"_qs), number(c.ownComposer));
+        EXPECT_EQ(Stored(u"Dont_ACTIVATE_URLs"_qs), number(!c.links));
+        EXPECT_EQ(Stored(u"Block_scripts"_qs), number(c.scripts));
+        EXPECT_EQ(Stored(u"Block_hotlinked_images"_qs), number(c.images));
+        EXPECT_EQ(Stored(u"_Email_SEND_keep_cop"_qs), number(c.keep));
+        EXPECT_EQ(Stored(u"_Email_add_str_to_messages"_qs), number(c.addSubject));
+        EXPECT_EQ(Stored(u"_Setup_Email_Sounds_ReaderType"_qs), QString::fromLatin1(c.readerType));
+        EXPECT_EQ(Stored(u"_Setup_Email_Sounds_readerPath"_qs), QStringLiteral("/usr/bin/reader%1").arg(c.readerType));
+        EXPECT_EQ(Stored(u"_Setup_Email_Sounds_readerParam"_qs), QStringLiteral("--new %1").arg(c.readerType));
+        // Opened again, the page shows what it stored; the link box keeps its state while
+        // the own reader is off.
+        Page again;
+        again.show();
+        EXPECT_EQ(Checked(&again, Page::ID_CLICKABLE_LINKS), c.links);
+        EXPECT_EQ(Find(&again, Page::ID_CLICKABLE_LINKS)->isEnabled(), c.ownReader);
+        EXPECT_EQ(Checked(&again, c.readerRadio), true);
+        EXPECT_FALSE(ApplyEnabled(&again, Page::ID_APPLY));
+    }
+    EXPECT_EQ(Stored(u"_Email_add_str_to_messages_str"_qs), u"[0]"_qs);
+}
+
+TEST_F(ReadingPage, HandlerOnOnAgainAndOffGiveTheRoleBackOnlyFromUs)
+{
+    ASSERT_EQ(DefaultHandler(), u"othermail.desktop"_qs);
+    EXPECT_FALSE(PageShowsHandler());
+
+    ApplyHandler(true);
+    EXPECT_EQ(DefaultHandler(), MailtoDesktopEntryName());
+    EXPECT_TRUE(IsDefaultMailtoHandler());
+    EXPECT_TRUE(PageShowsHandler());
+    EXPECT_EQ(GetRegString(u"CV_BACKUP", kCommandKey, HKEY_CURRENT_USER), u"othermail.desktop"_qs);
+    EXPECT_EQ(Stored(u"_Setup_Email_dont_check_for_cv_def_sender"_qs), u"<none>"_qs);
+    // The desktop's list gained our default and kept its other entries.
+    const QByteArray list = ReadFile(MimeAppsList());
+    EXPECT_TRUE(list.contains("text/plain=editor.desktop")) << list.constData();
+    EXPECT_TRUE(list.contains("x-scheme-handler/mailto=" + MailtoDesktopEntryName().toUtf8())) << list.constData();
+    const QByteArray entry = ReadFile(MailtoDesktopEntryPath());
+    EXPECT_TRUE(entry.contains("MimeType=x-scheme-handler/mailto;")) << entry.constData();
+    EXPECT_TRUE(entry.contains(("Exec=" + MailtoHandlerCommand() + u'\n').toUtf8())) << entry.constData();
+    EXPECT_EQ(MailtoHandlerCommand(), QString::fromStdString(TestHome::Root()) + u"/install/Launch %u"_qs);
+
+    // On again: nothing changes.
+    Store(u"_Setup_Email_dont_check_for_cv_def_sender"_qs, u"0"_qs);
+    ApplyHandler(true);
+    EXPECT_EQ(GetRegString(u"CV_BACKUP", kCommandKey, HKEY_CURRENT_USER), u"othermail.desktop"_qs);
+    EXPECT_EQ(Stored(u"_Setup_Email_dont_check_for_cv_def_sender"_qs), u"0"_qs);
+
+    // Off with the backup: the other program has its role back.
+    ApplyHandler(false);
+    EXPECT_EQ(DefaultHandler(), u"othermail.desktop"_qs);
+    EXPECT_FALSE(HasBackup());
+    EXPECT_EQ(Stored(u"_Setup_Email_dont_check_for_cv_def_sender"_qs), u"1"_qs);
+    EXPECT_TRUE(ReadFile(MimeAppsList()).contains("text/plain=editor.desktop"));
+
+    // Off without a backup: the default stays ours.
+    ApplyHandler(true);
+    ASSERT_TRUE(WriteRegString(u"CV_BACKUP", QString(), kCommandKey, HKEY_CURRENT_USER));
+    Store(u"_Setup_Email_dont_check_for_cv_def_sender"_qs, u"0"_qs);
+    ApplyHandler(false);
+    EXPECT_EQ(DefaultHandler(), MailtoDesktopEntryName());
+    EXPECT_EQ(Stored(u"_Setup_Email_dont_check_for_cv_def_sender"_qs), u"1"_qs);
+}
+
+TEST_F(ReadingPage, TurningTheHandlerOffLeavesAProgramThatTookOverSince)
+{
+    ApplyHandler(true);
+    ASSERT_TRUE(HasBackup());
+    InstallOtherMailer(u"newmail.desktop"_qs, u"/usr/bin/env newmail %u"_qs);
+    ASSERT_EQ(XdgMime({u"default"_qs, u"newmail.desktop"_qs, kMailto}), QString());
+    EXPECT_FALSE(PageShowsHandler());
+    // The page shows the box unticked; ticking it on and off again applies "off".
+    {
+        CSetupEmailReading page;
+        page.show();
+        Press(&page, CSetupEmailReading::ID_MAILTO_HANDLER);
+        Press(&page, CSetupEmailReading::ID_MAILTO_HANDLER);
+        Press(&page, CSetupEmailReading::ID_KEEP_SENT);
+        Press(&page, CSetupEmailReading::ID_APPLY);
+    }
+    EXPECT_EQ(DefaultHandler(), u"newmail.desktop"_qs);
+    EXPECT_EQ(Stored(u"_Setup_Email_dont_check_for_cv_def_sender"_qs), u"1"_qs);
+}
+
+TEST_F(ReadingPage, AnEntryThatIsNotExactlyOursCountsForeignAndIsRewrittenWhenTurnedOn)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+    } const cases[] = {
+        {"command differing in case",
+         [] {
+             QByteArray entry = ReadFile(MailtoDesktopEntryPath());
+             entry.replace("/Launch %u", "/launch %u");
+             WriteFile(MailtoDesktopEntryPath(), entry);
+         }},
+        {"foreign entry under our name",
+         [] {
+             WriteFile(MailtoDesktopEntryPath(),
+                       "[Desktop Entry]\nType=Application\nName=Thief\nExec=/usr/bin/thief %u\nMimeType=x-scheme-handler/mailto;\n");
+         }},
+        {"missing entry", [] { QFile::remove(MailtoDesktopEntryPath()); }},
+        {"damaged entry", [] { WriteFile(MailtoDesktopEntryPath(), QByteArray("\x00\x01garbage\nExec", 14)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ApplyHandler(true);
+        ASSERT_TRUE(IsDefaultMailtoHandler());
+        c.spoil();
+        EXPECT_FALSE(IsDefaultMailtoHandler());
+        EXPECT_FALSE(PageShowsHandler());
+        ApplyHandler(true);
+        EXPECT_TRUE(IsDefaultMailtoHandler());
+        EXPECT_TRUE(PageShowsHandler());
+        // Our own entry is no handler to give the role back to.
+        EXPECT_EQ(GetRegString(u"CV_BACKUP", kCommandKey, HKEY_CURRENT_USER), u"othermail.desktop"_qs);
+    }
+}
+
+TEST_F(ReadingPage, ADamagedDesktopListKeepsItsOtherEntries)
+{
+    WriteFile(MimeAppsList(), "this line belongs to no group\n[Default Applications]\ntext/plain=editor.desktop\n"
+                              "=no key\nx-scheme-handler/mailto=othermail.desktop\n[Added Associations]\n"
+                              "image/png=viewer.desktop;\n");
+    ApplyHandler(true);
+    EXPECT_TRUE(IsDefaultMailtoHandler());
+    ApplyHandler(false);
+    EXPECT_EQ(DefaultHandler(), u"othermail.desktop"_qs);
+    const QByteArray list = ReadFile(MimeAppsList());
+    for (const char* kept : {"text/plain=editor.desktop", "image/png=viewer.desktop;", "[Added Associations]"})
+        EXPECT_TRUE(list.contains(kept)) << kept << "\n" << list.constData();
+    // The desktop's files of this test stay inside its own home.
+    for (const QString& path : {MimeAppsList(), MailtoDesktopEntryPath()})
+        EXPECT_TRUE(path.startsWith(QString::fromStdString(TestHome::Root()))) << path.toStdString();
+}
+
+TEST_F(ReadingPage, AutoTakesTheDesktopHandlersProgram)
+{
+    using Page = CSetupEmailReading;
+    struct Case {
+        const char* exec; // null: no handler at all
+        const char* field;
+    } const cases[] = {{"\"/opt/other mail/bin/mailer\" --compose %u", "\"/opt/other mail/bin/mailer\""},
+                       {"/usr/bin/plainmail -c %u", "/usr/bin/plainmail -c %u"},
+                       {nullptr, "unchanged"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exec ? c.exec : "none");
+        QFile::remove(MailtoDesktopEntryPath());
+        if (c.exec) {
+            InstallOtherMailer(u"othermail.desktop"_qs, QString::fromUtf8(c.exec));
+        } else {
+            WriteFile(MimeAppsList(), "[Default Applications]\ntext/plain=editor.desktop\n");
+            QFile::remove(Applications() + u"/othermail.desktop"_qs);
+        }
+        Page page;
+        page.show();
+        Type(&page, Page::ID_READER_PATH, u"unchanged"_qs);
+        const int before = int(boxes.Shown().size());
+        if (!c.exec)
+            boxes.AnswerNextBox(IDOK);
+        Press(&page, Page::ID_AUTO);
+        EXPECT_EQ(Find<QLineEdit>(&page, Page::ID_READER_PATH)->text(), QString::fromUtf8(c.field));
+        ASSERT_EQ(boxes.Shown().size(), before + (c.exec ? 0 : 1));
+        if (!c.exec) {
+            EXPECT_TRUE(boxes.Shown().last().startsWith(u"box|WARNING|Failed to autodetect.\nEnter path by yourself."_qs))
+                << boxes.Shown().last().toStdString();
+        }
+    }
+}
+
+TEST_F(ReadingPage, TestStartsTheReaderWithItsParametersWithoutAShellAndAsksWhenPrompting)
+{
+    using Page = CSetupEmailReading;
+    // A reader that notes its arguments, in a folder with a blank in its name.
+    const QString folder = QString::fromStdString(TestHome::Root()) + u"/my reader"_qs;
+    const QString noted = folder + u"/arguments.txt"_qs;
+    WriteFile(folder + u"/reader"_qs, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n");
+    ASSERT_TRUE(QFile::setPermissions(folder + u"/reader"_qs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    struct Case {
+        int radio;
+        int answer; // 0: no question
+        bool started;
+    } const cases[] = {{Page::ID_LAUNCH_READER, 0, true},
+                       {Page::ID_NO_READER, 0, true},
+                       {Page::ID_ASK_READER, IDNO, false},
+                       {Page::ID_ASK_READER, IDYES, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radio);
+        QFile::remove(noted);
+        Store(u"_Setup_Email_Sounds_readerParam"_qs, u"--open \"new mail\" $HOME;ls"_qs);
+        Page page;
+        page.show();
+        Press(&page, c.radio);
+        Type(&page, Page::ID_READER_PATH, u"\""_qs + folder + u"/reader\""_qs);
+        const int before = int(boxes.Shown().size());
+        if (c.answer)
+            boxes.AnswerNextBox(c.answer);
+        Press(&page, Page::ID_TEST);
+        EXPECT_EQ(boxes.Shown().size(), before + (c.answer ? 1 : 0));
+        if (!c.started) {
+            QTest::qWait(300);
+            EXPECT_FALSE(QFile::exists(noted));
+            continue;
+        }
+        ASSERT_TRUE(RunEventsUntil([&] { return ReadFile(noted).endsWith("ls\n"); }, 10000));
+        EXPECT_EQ(ReadFile(noted), QByteArray("--open\nnew mail\n$HOME;ls\n"));
+    }
+}

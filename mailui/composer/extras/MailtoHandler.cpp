@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -89,8 +90,12 @@ QString MailtoDesktopEntryPath()
 
 QString MailtoHandlerCommand()
 {
-    // %u is the link itself, "mailto:" included.
-    return DesktopEntryProgram(GetInstallFolderPath(QStringLiteral("Launch"))) + QStringLiteral(" %u");
+    // A plain path stays unquoted: the desktop's default-application lookup takes the
+    // Exec line's first word as the program and skips an entry whose program it cannot
+    // find. Other paths are quoted as desktop entries require. %u is the link itself.
+    const QString program = GetInstallFolderPath(QStringLiteral("Launch"));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9/._+,@:-]+$"));
+    return (plain.match(program).hasMatch() ? program : DesktopEntryProgram(program)) + QStringLiteral(" %u");
 }
 
 BOOL IsDefaultMailtoHandler()

@@ -27,5 +27,6 @@ BOOL ReadDefaultMailtoCommand(QString& command);
 // The entry's file name and its path under $XDG_DATA_HOME/applications.
 QString MailtoDesktopEntryName();
 QString MailtoDesktopEntryPath();
-// The Exec line of the entry for this installation.
+// The Exec line of the entry for this installation: `Launch` of the installation folder
+// (quoted when its path holds more than letters, digits and "/._+,@:-") and the link.
 QString MailtoHandlerCommand();
