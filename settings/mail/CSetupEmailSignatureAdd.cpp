@@ -195,7 +195,10 @@ void CSetupEmailSignatureAdd::OnInitDialog()
             m_plainText->setPlainText(m_signature->content);
             kind = ID_PLAIN;
         } else {
-            WriteTextAsHtmlFile(m_tempPath, m_signature->content);
+            // The signature is a document already: it is shown as it is, not wrapped again.
+            QFile file(m_tempPath);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(AsciiWithCharacterReferences(m_signature->content));
         }
     }
     SelectKind(kind);
@@ -266,10 +269,9 @@ void CSetupEmailSignatureAdd::RunCommand(int command)
 {
     using namespace ComposerCommand;
     CHtmlEditCtrl2& editor = *m_editor;
-    if (command >= CMD_FIRST_FACE) {
-        const QStringList families = QFontDatabase::families();
-        if (command - CMD_FIRST_FACE < families.size())
-            editor.SetFontFace(families[command - CMD_FIRST_FACE]);
+    const QStringList families = QFontDatabase::families();
+    if (command >= CMD_FIRST_FACE && command - CMD_FIRST_FACE < families.size()) {
+        editor.SetFontFace(families[command - CMD_FIRST_FACE]);
         return;
     }
     if (command >= CMD_FIRST_SIZE && command < CMD_FIRST_SIZE + int(std::size(kFontSizes))) {
