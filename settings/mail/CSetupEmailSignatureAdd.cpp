@@ -121,7 +121,6 @@ CSetupEmailSignatureAdd::CSetupEmailSignatureAdd(EmailSignature* signature, QWid
     m_accounts->setRootIsDecorated(false);
     auto* accountsLayout = new QVBoxLayout(accountsGroup);
     accountsLayout->addWidget(m_accounts);
-    accountsGroup->setMaximumWidth(260);
 
     auto* ok = new CTrackLookButton(QStringLiteral("$50 &OK"), this);
     ok->setObjectName(QStringLiteral("1"));
@@ -148,7 +147,8 @@ CSetupEmailSignatureAdd::CSetupEmailSignatureAdd(EmailSignature* signature, QWid
     buttons->addWidget(cancel);
     layout->addLayout(buttons, 8, 0, 1, 3);
     layout->setRowStretch(3, 1);
-    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(0, 2);
+    layout->setColumnStretch(2, 1);
 
     connect(m_htmlRadio, &QRadioButton::clicked, this, [this] { SelectKind(ID_HTML); });
     connect(m_plainRadio, &QRadioButton::clicked, this, [this] { SelectKind(ID_PLAIN); });
