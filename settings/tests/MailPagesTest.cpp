@@ -726,6 +726,17 @@ TEST_F(ReadingPage, AnEntryThatIsNotExactlyOursCountsForeignAndIsRewrittenWhenTu
     }
 }
 
+TEST_F(ReadingPage, WithoutADesktopListTurningOnWritesOne)
+{
+    QFile::remove(MimeAppsList());
+    ApplyHandler(true);
+    EXPECT_TRUE(IsDefaultMailtoHandler());
+    EXPECT_TRUE(ReadFile(MimeAppsList()).contains("x-scheme-handler/mailto=" + MailtoDesktopEntryName().toUtf8()));
+    // No former default was named, so turning off leaves ours.
+    ApplyHandler(false);
+    EXPECT_EQ(Stored(u"_Setup_Email_dont_check_for_cv_def_sender"_qs), u"1"_qs);
+}
+
 TEST_F(ReadingPage, ADamagedDesktopListKeepsItsOtherEntries)
 {
     WriteFile(MimeAppsList(), "this line belongs to no group\n[Default Applications]\ntext/plain=editor.desktop\n"
@@ -814,4 +825,67 @@ TEST_F(ReadingPage, TestStartsTheReaderWithItsParametersWithoutAShellAndAsksWhen
         ASSERT_TRUE(RunEventsUntil([&] { return ReadFile(noted).endsWith("ls\n"); }, 10000));
         EXPECT_EQ(ReadFile(noted), QByteArray("--open\nnew mail\n$HOME;ls\n"));
     }
+}
+
+TEST_F(ReadingPage, NewMailStartsOrOffersTheReaderAsThePageSays)
+{
+    using Page = CSetupEmailReading;
+    SettingsTest::SaveAccounts({u"Home"_qs});
+    const QString folder = QString::fromStdString(TestHome::Root()) + u"/new mail reader"_qs;
+    const QString noted = folder + u"/arguments.txt"_qs;
+    WriteFile(folder + u"/reader"_qs, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n");
+    ASSERT_TRUE(QFile::setPermissions(folder + u"/reader"_qs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    for (const char* name : {"_Setup_Email_BOX_notify_show"})
+        Remove({name});
+    Store(u"_Setup_Email_DONOT_ShowNewMailBalloon"_qs, u"1"_qs);
+    EMAILDATA& data = TheEmailData();
+    {
+        std::lock_guard lock(data.Lock());
+        data.lists[0].assign(1, MAILDETAILS());
+    }
+    struct Case {
+        int radio;
+        int answer; // 0: no question
+        bool started;
+    } const cases[] = {{Page::ID_LAUNCH_READER, 0, true},
+                       {Page::ID_ASK_READER, IDNO, false},
+                       {Page::ID_ASK_READER, IDYES, true},
+                       {Page::ID_NO_READER, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radio);
+        {
+            Page page;
+            page.show();
+            Press(&page, c.radio);
+            Type(&page, Page::ID_READER_PATH, folder + u"/reader"_qs);
+            DialogTest::WhileModal([&] { Find<QAbstractButton>(&page, Page::ID_PARAMETERS)->click(); return 0; },
+                                   [](QWidget* dialog) {
+                                       dialog->findChild<QLineEdit*>()->setText(u"--inbox \"my mail\""_qs);
+                                       static_cast<QDialog*>(dialog)->accept();
+                                   });
+            Press(&page, Page::ID_KEEP_SENT);
+            Press(&page, Page::ID_APPLY);
+        }
+        QFile::remove(noted);
+        ScriptedDialogPresenter shown;
+        DialogService::SetPresenter(&shown);
+        if (c.answer)
+            shown.AnswerNextBox(c.answer);
+        NotifyNewMail(0, 0);
+        DialogService::SetPresenter(&boxes);
+        QStringList questions;
+        for (const QString& line : shown.Shown())
+            if (line.contains(u"Launch your e-mail reader ?"_qs))
+                questions << line;
+        EXPECT_EQ(questions.size(), c.answer ? 1 : 0);
+        if (!c.started) {
+            QTest::qWait(300);
+            EXPECT_FALSE(QFile::exists(noted));
+            continue;
+        }
+        ASSERT_TRUE(RunEventsUntil([&] { return ReadFile(noted).endsWith("mail\n"); }, 10000));
+        EXPECT_EQ(ReadFile(noted), QByteArray("--inbox\nmy mail\n"));
+    }
+    std::lock_guard lock(data.Lock());
+    data.lists[0].clear();
 }
