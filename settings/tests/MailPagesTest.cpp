@@ -39,16 +39,9 @@
 #include <QTimer>
 
 namespace {
+using SettingsTest::Find;
 constexpr LPCWSTR kCommandKey = u"Software\\Classes\\mailto\\shell\\open\\command";
 const QString kMailto = QStringLiteral("x-scheme-handler/mailto");
-
-template <typename T = QWidget>
-T* Find(QWidget* page, int id)
-{
-    T* control = page->findChild<T*>(QString::number(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
 
 void Press(QWidget* page, int id)
 {

@@ -15,12 +15,14 @@
 #include "testsupport/DialogTestSupport.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/ScriptedDialogPresenter.h"
+#include "testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +33,7 @@
 #include <QTreeWidget>
 
 namespace {
+using SettingsTest::Find;
 constexpr int kLoadMs = 30000;
 
 QString NameValue(int index)
@@ -70,14 +73,6 @@ void SetAccountSignature(int account, const QString& name)
 {
     ASSERT_TRUE(WriteRegString(Wide(EmailAccountSettings::ValueName(account, "Signature_Name")), name,
                                EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER));
-}
-
-template <typename T = QWidget>
-T* Find(QWidget* window, int id)
-{
-    T* control = window->findChild<T*>(QString::number(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
 }
 
 void Click(QWidget* window, int id)
@@ -440,4 +435,37 @@ TEST_F(Signatures, TheEditorsMenuSetsFontSizesAndItsMenusAreShown)
     EXPECT_TRUE(editor.HtmlEditor()->IsBold()) << html.toStdString();
     // The stored document was shown as it is, not wrapped in another one.
     EXPECT_FALSE(html.contains(u"Arial"_qs)) << html.toStdString();
+}
+
+TEST_F(Signatures, AFileSignatureIsJudgedByItsTagsInAnyCase)
+{
+    const QString folder = QString::fromStdString(TestHome::Root()) + u"/signature files"_qs;
+    QDir().mkpath(folder);
+    struct Case {
+        QByteArray bytes;
+        int kind;
+    } const cases[] = {
+        {"<P>Regards", EmailSignature::KIND_HTML},
+        {"Regards</Body>", EmailSignature::KIND_HTML},
+        {"Gr\xFC\xDF" "e<BR>", EmailSignature::KIND_HTML},
+        {"<pre>Regards</pre>", EmailSignature::KIND_PLAIN},
+        {"<html >Regards", EmailSignature::KIND_PLAIN},
+        // A binary file holds zero bytes: it is read as UTF-16 and judged like any text.
+        {QByteArray("\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR\x01", 17), EmailSignature::KIND_PLAIN},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const QString path = folder + QStringLiteral("/%1.sig").arg(index++);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        EmailSignature signature;
+        signature.name = u"File"_qs;
+        signature.kind = EmailSignature::KIND_FILE;
+        signature.content = path;
+        EXPECT_EQ(signature.GetKind(), c.kind);
+    }
+    EXPECT_TRUE(boxes.Shown().isEmpty());
 }

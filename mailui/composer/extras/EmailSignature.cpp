@@ -8,6 +8,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <string_view>
+
 namespace {
 const QString kFilePrefix = QStringLiteral("@FILE:");
 const QString kHtmlPrefix = QStringLiteral("@HTML:");
@@ -29,15 +32,24 @@ BOOL ReadSignatureFile(const QString& path, QString& text)
         text.remove(0, 1);
     return TRUE;
 }
+// The marks are ASCII, so comparing ASCII letters without case finds what a lower-cased
+// copy of the whole file would, without making one.
+bool ContainsIgnoringAsciiCase(const QString& text, std::string_view mark)
+{
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    return std::search(text.cbegin(), text.cend(), mark.begin(), mark.end(), [&](QChar a, char b) {
+               return lower(a.unicode()) == char16_t(b);
+           }) != text.cend();
+}
 } // namespace
 
 int EmailSignature::GetKind() const
 {
     if (kind == KIND_HTML || kind == KIND_PLAIN)
         return kind;
-    const QString text = GetText(FALSE).toLower();
+    const QString text = GetText(FALSE);
     for (const char* mark : {"<html>", "<br>", "<p>", "</body>"}) {
-        if (text.contains(QLatin1String(mark)))
+        if (ContainsIgnoringAsciiCase(text, mark))
             return KIND_HTML;
     }
     return KIND_PLAIN;
