@@ -82,12 +82,14 @@ CSetupEmailReading::CSetupEmailReading(QWidget* parent)
 
     m_mailtoHandler = NewCheckBox(this, ID_MAILTO_HANDLER,
                                   "$1269 Use Calvoro as a default e-mail sender application in your system.");
-    m_ownComposer = NewCheckBox(this, ID_OWN_COMPOSER,
-                                "$1270 Use built-in composer to create e-mail messages (un-check if you want to use "
-                                "default mail composer of MS Windows).");
-    m_ownReader = NewCheckBox(this, ID_OWN_READER,
-                              "$520 Use built-in reader to read messages (un-check if you want to use default mail "
-                              "reader of MS Windows).");
+    QWidget* ownComposer = NewWrappingCheckBox(this, ID_OWN_COMPOSER,
+                                               "$1270 Use built-in composer to create e-mail messages (un-check if "
+                                               "you want to use default mail composer of MS Windows).");
+    m_ownComposer = ownComposer->findChild<QCheckBox*>();
+    QWidget* ownReader = NewWrappingCheckBox(this, ID_OWN_READER,
+                                             "$520 Use built-in reader to read messages (un-check if you want to use "
+                                             "default mail reader of MS Windows).");
+    m_ownReader = ownReader->findChild<QCheckBox*>();
     m_clickableLinks = NewCheckBox(this, ID_CLICKABLE_LINKS,
                                    "$347 Make URLs click-able in \"HTML\" and \"Plain text + word wrap\" mode");
     m_blockScripts = NewCheckBox(this, ID_BLOCK_SCRIPTS, "$1468 Block scripts embed in HTML body of messages");
@@ -139,8 +141,8 @@ CSetupEmailReading::CSetupEmailReading(QWidget* parent)
     layout->addWidget(caption);
     layout->addWidget(m_mailtoHandler);
     layout->addWidget(separator);
-    layout->addWidget(m_ownComposer);
-    layout->addWidget(m_ownReader);
+    layout->addWidget(ownComposer);
+    layout->addWidget(ownReader);
     layout->addWidget(m_clickableLinks);
     layout->addWidget(m_blockScripts);
     layout->addWidget(m_blockImages);

@@ -3,6 +3,8 @@
 // mailto handler against the real xdg-mime in the test's own XDG folders.
 #include "settings/mail/CSetupEmailNetwork.h"
 #include "settings/mail/CSetupEmailReading.h"
+#include "settings/mail/CSetupEmailSignatures.h"
+#include "settings/CSetupPagePopUp.h"
 
 #include "foundation/RegistryAccess.h"
 #include "foundation/RegistryKey.h"
@@ -30,11 +32,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -141,6 +145,21 @@ protected:
     ScriptedDialogPresenter boxes;
 };
 } // namespace
+
+TEST_F(MailPages, TheSettingsWindowHostsThePagesOfReadingAndSignatures)
+{
+    CSetupPagePopUp reading(7);
+    reading.resize(900, 640);
+    reading.show();
+    EXPECT_NE(qobject_cast<CSetupEmailReading*>(reading.HostedPage()), nullptr);
+    DialogTest::SaveScreenshot(&reading, u"settings_mail_window_reading"_qs);
+    reading.TabControl()->setCurrentIndex(1);
+    EXPECT_EQ(reading.TabControl()->tabText(1), u"More settings"_qs);
+    EXPECT_NE(qobject_cast<CSetupEmailNetwork*>(reading.HostedPage()), nullptr);
+    CSetupPagePopUp signatures(10);
+    signatures.show();
+    EXPECT_NE(qobject_cast<CSetupEmailSignatures*>(signatures.HostedPage()), nullptr);
+}
 
 // ---- notification and network page ----------------------------------------------------
 
@@ -538,6 +557,15 @@ TEST_F(ReadingPage, AFreshProfileShowsTheDefaultsAndTheFirstApplyKeepsBlocking)
     EXPECT_FALSE(Find(&page, Page::ID_SUBJECT_TEXT)->isEnabled());
     EXPECT_FALSE(ApplyEnabled(&page, Page::ID_APPLY));
     DialogTest::SaveScreenshot(&page, u"settings_mail_reading"_qs);
+    // The wrapped text of a long box ticks it like the box itself.
+    auto* composerText = Find(&page, Page::ID_OWN_COMPOSER)->parentWidget()->findChild<QLabel*>();
+    ASSERT_NE(composerText, nullptr);
+    QTest::mouseClick(composerText, Qt::LeftButton);
+    SettingsTest::RunPosted();
+    EXPECT_FALSE(Checked(&page, Page::ID_OWN_COMPOSER));
+    EXPECT_TRUE(ApplyEnabled(&page, Page::ID_APPLY));
+    QTest::mouseClick(composerText, Qt::LeftButton);
+    SettingsTest::RunPosted();
     Press(&page, Page::ID_KEEP_SENT);
     Press(&page, Page::ID_APPLY);
     EXPECT_EQ(Stored(u"Block_scripts"_qs), u"1"_qs);
