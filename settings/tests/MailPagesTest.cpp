@@ -6,6 +6,8 @@
 #include "settings/mail/CSetupEmailSignatures.h"
 #include "settings/CSetupPagePopUp.h"
 
+#include "foundation/BalloonQueue.h"
+#include "foundation/HostMessages.h"
 #include "foundation/RegistryAccess.h"
 #include "foundation/RegistryKey.h"
 #include "mail/accounts/ApplicationServices.h"
@@ -18,7 +20,9 @@
 #include "mailui/EmailColumns.h"
 #include "mailui/composer/extras/MailtoHandler.h"
 #include "platform/DialogService.h"
+#include "platform/Messaging.h"
 #include "platform/WideText.h"
+#include "platform/WindowHandle.h"
 #include "settings/tests/SettingsTestProgram.h"
 #include "testsupport/DialogTestSupport.h"
 #include "testsupport/EventLoopWait.h"
@@ -368,10 +372,19 @@ TEST_F(MailPages, NetworkValuesAreReadByTheMailCheckAndTheSmtpSession)
         bool autoClose;
         const char* closeTime;
         bool tray;
+        bool balloon;
+        bool restore;
         const char* expectedAutoClose; // null: no box
-    } const notifications[] = {{true, true, "3", false, "5"},
-                               {true, false, "40", true, ""},
-                               {false, true, "40", true, nullptr}};
+    } const notifications[] = {{true, true, "3", false, true, false, "5"},
+                               {true, false, "40", true, false, true, ""},
+                               {false, true, "40", true, true, true, nullptr}};
+    // The main window, told to come up on new mail.
+    int restores = 0;
+    WindowHandle mainWindow([&restores](UINT message, WPARAM wParam, LPARAM) {
+        if (message == WM_MAIL_ICON_NOTIFY && wParam == 513)
+            ++restores;
+        return LRESULT(0);
+    });
     for (const Notification& n : notifications) {
         SCOPED_TRACE(n.closeTime);
         {
@@ -382,17 +395,23 @@ TEST_F(MailPages, NetworkValuesAreReadByTheMailCheckAndTheSmtpSession)
             Type(&page, Page::ID_AUTO_CLOSE_TIME, QString::fromLatin1(n.closeTime));
             SetChecked(&page, Page::ID_SHOW_BOX, n.showBox);
             SetChecked(&page, Page::ID_TRAY_ICON, n.tray);
-            SetChecked(&page, Page::ID_BALLOON, false);
+            SetChecked(&page, Page::ID_BALLOON, n.balloon);
+            SetChecked(&page, Page::ID_RESTORE_WINDOW, n.restore);
             Press(&page, Page::ID_APPLY);
         }
         ScriptedDialogPresenter shown;
         DialogService::SetPresenter(&shown);
         host.icons = 0;
+        restores = 0;
+        ClearBalloonQueue();
         if (n.expectedAutoClose)
             shown.AnswerNextBox(IDOK);
-        NotifyNewMail(0, 0);
+        NotifyNewMail(mainWindow.Handle(), 0);
         DialogService::SetPresenter(&boxes);
+        SettingsTest::RunPosted();
         EXPECT_EQ(host.icons, n.tray ? 1 : 0);
+        EXPECT_EQ(TakeQueuedBalloon() != nullptr, n.balloon);
+        EXPECT_EQ(restores, n.restore ? 1 : 0);
         QStringList boxesShown;
         for (const QString& line : shown.Shown())
             if (line.startsWith(u"box|"))
