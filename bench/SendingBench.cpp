@@ -1,5 +1,6 @@
 // The composer sending a tracked HTML message separately to 100 recipients through exim on
-// loopback, and the reply page of a 5 MB HTML message with 50 inline pictures.
+// loopback, with an empty sent folder and with one that holds 3000 older copies, and the
+// reply page of a 5 MB HTML message with 50 inline pictures.
 #include "bench/WebEngineBench.h"
 #include "HtmlMessageMaker.h"
 
@@ -9,6 +10,8 @@
 #include "mail/accounts/EmailAccountList.h"
 #include "mail/accounts/EmailAccountSettings.h"
 #include "mail/accounts/MAILDETAILS.h"
+#include "mail/store/FolderOperations.h"
+#include "mail/store/MailFolders.h"
 #include "mailui/composer/CSendEmailDlg.h"
 #include "mailui/composer/ComposerCommands.h"
 #include "mailui/sending/CEmailReplyBody.h"
@@ -48,6 +51,21 @@ bool Prepare(int smtpPort)
     account.iSMTPPort = smtpPort;
     account.sPOP3server = QStringLiteral("localhost");
     return account.SaveAccountSettings(0) && TheAccountList().Reload() == 1;
+}
+
+// Older copies in the sent folder, so that work that grows with the folder shows.
+bool FillSentFolder(int count)
+{
+    FolderSaveBatch older;
+    for (int i = 0; i < count; ++i) {
+        const std::string text = "From: bench@localhost\r\nTo: old" + std::to_string(i) + "@localhost\r\nSubject: Older " +
+                                 std::to_string(i) + "\r\n\r\nAn older letter.\r\n";
+        if (SaveMessageToFolder(text, {}, 0, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, QStringLiteral("bench@localhost"),
+                                QStringLiteral("Bench"), QString::fromLatin1(kSentFolder), 0, &older)
+                .isEmpty())
+            return false;
+    }
+    return FinishSavingToFolder(older, QString::fromLatin1(kSentFolder)) == TRUE;
 }
 
 // Messages per second; negative when the messages did not all arrive.
@@ -135,8 +153,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const double rate = SendSeparately(server);
+    const double rateFullSent = FillSentFolder(3000) ? SendSeparately(server) : -1;
     const double reply = ReplyBodyMs();
     std::printf("bench send_separate_100: %.1f msg/s (target >= 10)\n", rate);
+    std::printf("bench send_separate_100_sent_3000: %.1f msg/s (target >= 10)\n", rateFullSent);
     std::printf("bench reply_body_5mb: %.0f ms (target <= 1500)\n", reply);
-    return rate < 0 || reply < 0 ? 1 : 0;
+    return rate < 0 || rateFullSent < 0 || reply < 0 ? 1 : 0;
 }

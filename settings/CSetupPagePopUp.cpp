@@ -18,6 +18,9 @@
 #include "settings/SettingsWindow.h"
 #include "settings/ToolbarImages.h"
 #include "settings/general/CSetupOgolne.h"
+#include "settings/mail/CSetupEmailNetwork.h"
+#include "settings/mail/CSetupEmailReading.h"
+#include "settings/mail/CSetupEmailSignatures.h"
 #include "settings/general/CSetupOgolneTime.h"
 #include "settings/general/CSetupOgolneTray.h"
 #include "settings/general/CSetupOgolneUpgrade.h"
@@ -67,6 +70,9 @@ constexpr PageFactory CreateFilterExtrasPage = NewPage<CSetupEmailFiltryDodatek>
 constexpr PageFactory CreateWhiteListPage = NewPage<CSetupEmailFiltryWhiteList>;
 constexpr PageFactory CreateAutoResponderPage = NewPage<CSetupEmailAutoResponder>;
 constexpr PageFactory CreateAutoResponderMorePage = NewPage<CSetupEmailAutoResponderMore>;
+constexpr PageFactory CreateReadingPage = NewPage<CSetupEmailReading>;
+constexpr PageFactory CreateNetworkPage = NewPage<CSetupEmailNetwork>;
+constexpr PageFactory CreateSignaturesPage = NewPage<CSetupEmailSignatures>;
 // The filter list needs the filter editor, which lives above the settings window and
 // hands the page in under its caption.
 const char* const kFilterListPageRef = "$100 E-mail filters";
@@ -88,7 +94,8 @@ constexpr CategoryTab kMobileTabs[] = {{"$1204 Default mobile device", CreateDef
                                    {"$570 Forward to mobile device", CreateForwardingPage}};
 constexpr CategoryTab kAgentTabs[] = {{"$546 Basic settings", CreateAgentPage},
                                   {"$1326 Change what characters say", CreateAgentTextsPage}};
-constexpr CategoryTab kReadingTabs[] = {{"$128 Reading and sending mail", nullptr}, {"$505 More settings", nullptr}};
+constexpr CategoryTab kReadingTabs[] = {{"$128 Reading and sending mail", CreateReadingPage},
+                                    {"$505 More settings", CreateNetworkPage}};
 constexpr CategoryTab kFilterTabs[] = {{"$546 Basic settings", CreateFilterListPage},
                                    {"$103 Additional settings", CreateFilterExtrasPage},
                                    {"$1433 \"White list\"", CreateWhiteListPage},
@@ -97,7 +104,7 @@ constexpr CategoryTab kAutoResponderTabs[] = {{"$546 Basic settings", CreateAuto
                                           {"$103 Additional settings", CreateAutoResponderMorePage}};
 // The categories with one page and no tabs: the white list, signatures and plug-ins.
 constexpr CategoryTab kWhiteListPage[] = {{nullptr, CreateWhiteListPage}};
-constexpr CategoryTab kSinglePage[] = {{nullptr, nullptr}};
+constexpr CategoryTab kSignaturesPage[] = {{nullptr, CreateSignaturesPage}};
 // The plug-in manager lives above the settings window and is handed in under its caption.
 const char* const kPluginsPageRef = "$406 Downloading and installing";
 constexpr CategoryTab kPluginsPage[] = {{nullptr, [] {
@@ -129,7 +136,7 @@ CategoryTabs TabsOfCategory(int category)
     case 4: return Tabs(kAgentTabs);
     case 7: return Tabs(kReadingTabs);
     case 8: return Tabs(kWhiteListPage);
-    case 10: return Tabs(kSinglePage);
+    case 10: return Tabs(kSignaturesPage);
     case 12: return Tabs(kPluginsPage);
     case 9: return Tabs(kFilterTabs);
     case 11: return Tabs(kAutoResponderTabs);

@@ -24,7 +24,7 @@
 #include "shell/CTrayArea.h"
 #include "modules/clients/ComModuleClients.h"
 #include "shell/AgentMailAnnouncer.h"
-#include "shell/ComposeRequestBlock.h"
+#include "foundation/ComposeRequestBlock.h"
 #include "shell/MobileForwarder.h"
 #include "platform/CodePage.h"
 #include "shell/CQuillonApp.h"

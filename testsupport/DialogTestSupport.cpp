@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -85,6 +88,16 @@ int WhileModal(const std::function<int()>& run, const std::function<void(QWidget
     else
         EXPECT_TRUE(sawDialog) << "no modal dialog came up";
     return result;
+}
+
+void TypeFileName(QFileDialog* dialog, const QString& path)
+{
+    ASSERT_NE(dialog, nullptr);
+    const QFileInfo file(path);
+    dialog->setDirectory(file.absolutePath());
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr) << "the dialog's own file dialog is expected";
+    name->setText(file.fileName());
 }
 
 void SaveScreenshot(QWidget* window, const QString& name)

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 namespace DialogTest {
@@ -17,6 +18,10 @@ void Prepare();
 // came up at all; otherwise a run that shows none is a failure.
 int WhileModal(const std::function<int()>& run, const std::function<void(QWidget*)>& action,
                bool* shown = nullptr);
+// Puts path into the file dialog's name field as a user types it, so that accepting takes
+// it whatever the dialog's view has loaded (a chosen file is not written into the field
+// while the field has the focus).
+void TypeFileName(QFileDialog* dialog, const QString& path);
 // Saves the window as screenshots/<name>.png under the working folder.
 void SaveScreenshot(QWidget* window, const QString& name);
 } // namespace DialogTest

@@ -85,7 +85,10 @@ bool SmtpTestServer::WriteConfiguration()
          << "tls_certificate = " << m_folder << "/tls/server.crt\n"
          << "tls_privatekey = " << m_folder << "/tls/server.key\n"
          << "auth_advertise_hosts = *\n"
+         // No name look-ups: a client greeting with the server's own name would otherwise make
+         // exim ask the system's DNS server about it, and a lost answer costs 5 s.
          << "host_lookup = \n"
+         << "helo_lookup_domains = \n"
          << "rfc1413_hosts = \n"
          << "acl_smtp_rcpt = check_rcpt\n"
          << "acl_smtp_data = accept_data\n"

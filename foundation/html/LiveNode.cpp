@@ -126,7 +126,23 @@ HRESULT LiveNode::get_innerHTML(BSTR* html)
 
 HRESULT LiveNode::put_innerHTML(BSTR html)
 {
-    return Run(u"E.innerHTML = %1; return true;"_qs.arg(ScriptLiteral(FromBstr(html))));
+    // The HTML is parsed in a detached copy of the element (the same context, so the same
+    // nodes), and only the run of children between the ones that are already equal is
+    // replaced: the engine lays out again what changed, not a whole long message for one
+    // corrected word. A template keeps its content apart, and foreign elements are left to
+    // the engine's own rule.
+    return Run(uR"(const html = %1;
+if (E.namespaceURI !== 'http://www.w3.org/1999/xhtml' || E.localName === 'template') { E.innerHTML = html; return true; }
+const fresh = E.cloneNode(false);
+fresh.innerHTML = html;
+const had = Array.from(E.childNodes), made = Array.from(fresh.childNodes);
+let first = 0, hadEnd = had.length, madeEnd = made.length;
+while (first < hadEnd && first < madeEnd && had[first].isEqualNode(made[first])) ++first;
+while (hadEnd > first && madeEnd > first && had[hadEnd - 1].isEqualNode(made[madeEnd - 1])) { --hadEnd; --madeEnd; }
+for (let i = first; i < hadEnd; ++i) had[i].remove();
+const rest = hadEnd < had.length ? had[hadEnd] : null;
+for (let i = first; i < madeEnd; ++i) E.insertBefore(made[i], rest);
+return true;)"_qs.arg(ScriptLiteral(FromBstr(html))));
 }
 
 HRESULT LiveNode::get_innerText(BSTR* text)

@@ -5,6 +5,7 @@
 #include "foundation/HostMessages.h"
 #include "foundation/MessagePump.h"
 #include "foundation/RegistryAccess.h"
+#include "mail/accounts/GetNetworkTimeoutMs.h"
 #include "mail/smtp/HeaderText.h"
 #include "mail/smtp/MimeMessageBuilder.h"
 #include "mail/smtp/SmtpDataPieces.h"
@@ -42,7 +43,7 @@ bool StartsWith(const std::string& reply, char code)
 
 SmtpSession::SmtpSession()
 {
-    m_timeoutSeconds = ReadRegInt(u"_Setup_Email_Network_TimeOut", 30, CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+    m_timeoutSeconds = GetNetworkTimeoutMs() / 1000;
 }
 
 std::string SmtpSession::GetSentText() const

@@ -19,11 +19,13 @@ class SmtpReplyReader;
 
 class SmtpSession {
 public:
-    // Reads the network time-out ("_Setup_Email_Network_TimeOut", seconds, default 30).
+    // Takes the network time-out of every mail-server dialogue (GetNetworkTimeoutMs).
     SmtpSession();
     SmtpSession(const SmtpSession&) = delete;
     SmtpSession& operator=(const SmtpSession&) = delete;
 
+    // The seconds each step of the dialogue may wait.
+    int TimeoutSeconds() const { return m_timeoutSeconds; }
     void SetKeepAlive(BOOL keepAlive) { m_keepAlive = keepAlive; }
     void SetStatusWindow(HWND window) { m_statusWindow = window; }
 

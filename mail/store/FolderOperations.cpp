@@ -110,6 +110,33 @@ BOOL AddFileRow(CEmailFolderCache& cache, const QString& path, const QString& fo
         return FALSE;
     return cache.Save();
 }
+
+// Flushes the batch's files and then the folder, which names them; false when any of them
+// may not be on the disk.
+bool FlushSavedFiles(const FolderSaveBatch& batch, const QString& folder)
+{
+    // Every file's write-out is started first, so the flushes that follow mostly find
+    // their data on the way already.
+    std::vector<int> files;
+    for (const auto& entry : batch.saved) {
+        const int fd = open(QFile::encodeName(entry.first).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0)
+            sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        files.push_back(fd);
+    }
+    bool flushed = true;
+    for (const int fd : files) {
+        flushed = fd >= 0 && fdatasync(fd) == 0 && flushed;
+        if (fd >= 0)
+            close(fd);
+    }
+    const int directory =
+        open(QFile::encodeName(GetMailFolderPath(folder)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    flushed = directory >= 0 && fsync(directory) == 0 && flushed;
+    if (directory >= 0)
+        close(directory);
+    return flushed;
+}
 } // namespace
 
 void SetShownMailFolder(const QString& folder, HWND window)
@@ -161,10 +188,12 @@ QString SaveMessageToFolder(const std::string& rawText, const QString& trackingK
             message.m_ReadTracking.m_nReadCount = 0;
             message.m_ReadTracking.m_sTrackingKey = trackingKey;
         }
-        // A batch's files are listed by FinishSavingToFolder, or by the next check of the
-        // index against the folder when the process ends before that.
-        written = (batch || cache.JournalFileChange(RemovePathExtension(StripPath(path)))) &&
-                  message.WriteFile(path, nullptr, batch == nullptr);
+        // A batch's files are listed by FinishSavingToFolder; when the process ends before
+        // that, by the next load (from the change journal) or, for files flushed at the
+        // finish, by the next check of the index against the folder.
+        const bool flushLater = batch && batch->flush == FolderSaveBatch::Flush::AtFinish;
+        written = (flushLater || cache.JournalFileChange(RemovePathExtension(StripPath(path)))) &&
+                  message.WriteFile(path, nullptr, !flushLater);
     }
     if (!written) {
         const int error = errno;
@@ -189,26 +218,7 @@ BOOL FinishSavingToFolder(FolderSaveBatch& batch, const QString& folder)
 {
     if (batch.saved.empty())
         return TRUE;
-    // Every file's write-out is started first, so the flushes that follow mostly find
-    // their data on the way already; then the folder itself, which names them.
-    std::vector<int> files;
-    for (const auto& entry : batch.saved) {
-        const int fd = open(QFile::encodeName(entry.first).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0)
-            sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-        files.push_back(fd);
-    }
-    bool flushed = true;
-    for (const int fd : files) {
-        flushed = fd >= 0 && fdatasync(fd) == 0 && flushed;
-        if (fd >= 0)
-            close(fd);
-    }
-    const int directory =
-        open(QFile::encodeName(GetMailFolderPath(folder)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    flushed = directory >= 0 && fsync(directory) == 0 && flushed;
-    if (directory >= 0)
-        close(directory);
+    const bool flushed = batch.flush == FolderSaveBatch::Flush::EachFile || FlushSavedFiles(batch, folder);
     {
         CMailStoreLock lock;
         CEmailFolderCache cache;
@@ -255,7 +265,10 @@ BOOL RemoveMessageFromFolderCache(const QString& path, const QString& folder)
     if (!cache.SetFolder(folder) || !cache.Load(FALSE))
         return FALSE;
     cache.RemoveByFileName(RemovePathExtension(StripPath(path)));
-    return cache.Save();
+    if (!cache.Save())
+        return FALSE;
+    RefreshIfShown(folder);
+    return TRUE;
 }
 
 int MoveMessagesToFolder(const QString& sourceFolder, const QStringList& fileNames, const QString& targetFolder,

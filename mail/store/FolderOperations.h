@@ -17,9 +17,19 @@
 class MAILDETAILS;
 
 // Messages stored into one folder as one piece of work (SaveMessageToFolder with a batch):
-// each message file is written at once but neither flushed to the disk nor listed in the
-// folder's index; FinishSavingToFolder does both once for all of them.
+// each message file is written at once, and FinishSavingToFolder lists them all in the
+// folder's index with one save.
 struct FolderSaveBatch {
+    enum class Flush {
+        // The files reach the disk together in FinishSavingToFolder; until then a file
+        // is listed only by the next check of the index against the folder.
+        AtFinish,
+        // Each file is named in the folder's change journal and flushed as it is written,
+        // so a stored file stays stored and is listed by the next load whatever happens
+        // before the finish.
+        EachFile,
+    };
+    Flush flush = Flush::AtFinish;
     // File paths with their ratings.
     std::vector<std::pair<QString, int32_t>> saved;
 };
@@ -31,9 +41,9 @@ QString SaveMessageToFolder(const std::string& rawText, const QString& trackingK
                             BOOL read, BOOL forwarded, BOOL replied, BOOL bounced, BOOL bounceFailed,
                             const QString& accountEmail, const QString& accountShortName, const QString& folder,
                             HWND parent, FolderSaveBatch* batch = nullptr);
-// Flushes the batch's files to the disk and then lists them in the folder's index. FALSE
-// when they may not all be on the disk (the files stay, and the index lists them the
-// next time it is checked against the folder).
+// Flushes the batch's files to the disk (unless each was flushed as it was written) and
+// then lists them in the folder's index. FALSE when they may not all be on the disk (the
+// files stay, and the index lists them the next time it is checked against the folder).
 BOOL FinishSavingToFolder(FolderSaveBatch& batch, const QString& folder);
 
 // SaveMessageToFolder with the server record's raw text, rating and six flags and no
@@ -74,5 +84,6 @@ struct SentReadReport {
 BOOL UpdateSentReadStatus(const std::vector<SentReadReport>& reports);
 
 // The folders window publishes the folder it shows; storing into that folder posts
-// WM_FOLDER_REFRESH to it. An empty folder or a null window ends the publishing.
+// WM_FOLDER_REFRESH to it, and so does removing a message from its index. An empty folder
+// or a null window ends the publishing.
 void SetShownMailFolder(const QString& folder, HWND window);

@@ -1,8 +1,9 @@
 // Repeats one kind of store operation on small folders without end, so that the kill test
 // can stop it at any point. The operation is the second argument: "move" (selections back
 // and forth between two folders), "trash" (selections to the trash and back), "delete"
-// (selections deleted for good), "flags" (several flag changes, then one save) or
-// "compact" (old-version files compacted). New messages are stored as the folders run
+// (selections deleted for good), "flags" (several flag changes, then one save), "batch"
+// (messages stored as one batch listed at its end, then some deleted) or "compact"
+// (old-version files compacted). New messages are stored as the folders run
 // low; the child prints "saved <id>" once a message is stored, "deleting <id>" before and
 // "deleted <id>" after a delete for good.
 #include "mail/store/CEmailFolderCache.h"
@@ -42,14 +43,19 @@ int MessageCount(const QString& folder)
     return cache.SetFolder(folder) && cache.Load(FALSE) ? cache.GetCount() : 0;
 }
 
-void StoreMessages(int count)
+// Stores the messages one by one, or as one batch whose files are flushed as they are
+// written and listed together at its end.
+void StoreMessages(int count, bool asBatch = false)
 {
+    FolderSaveBatch batch;
+    batch.flush = FolderSaveBatch::Flush::EachFile;
     for (int i = 0; i < count; ++i, ++g_nextId) {
         if (!SaveMessageToFolder(KillTestMessage(g_nextId), {}, 0, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE,
-                                 u"me@x.example"_qs, u"Me"_qs, kKillFolderA, 0)
+                                 u"me@x.example"_qs, u"Me"_qs, kKillFolderA, 0, asBatch ? &batch : nullptr)
                  .isEmpty())
             Report("saved", g_nextId);
     }
+    FinishSavingToFolder(batch, kKillFolderA);
 }
 
 // A message file as the previous program version wrote it (the text uncompressed), put in
@@ -132,6 +138,9 @@ int main(int argc, char** argv)
             DeleteForGood();
         } else if (std::strcmp(mode, "flags") == 0) {
             ChangeFlags(round);
+        } else if (std::strcmp(mode, "batch") == 0) {
+            StoreMessages(4, true);
+            DeleteForGood();
         } else {
             PutOldVersionFile();
             CEmailFolderCache cache;

@@ -1,8 +1,8 @@
 // Kills a child that repeats one kind of store operation (moves, trashes, deletes for
-// good, flag changes, compactions) at random points, then loads the folders once, as the
-// next start would, and checks that every stored message is whole and listed exactly
-// once, that every index row agrees with its file, that no deleted message came back, and
-// that no journal or temporary file is left over.
+// good, flag changes, batches of stored messages, compactions) at random points, then
+// loads the folders once, as the next start would, and checks that every stored message
+// is whole and listed exactly once, that every index row agrees with its file, that no
+// deleted message came back, and that no journal or temporary file is left over.
 #include "mail/store/CEmailFile.h"
 #include "mail/store/CEmailFolderCache.h"
 #include "mail/store/MailFolders.h"
@@ -121,7 +121,7 @@ void CheckFolder(const QString& folder, const std::string& where, std::multiset<
 TEST(StoreKill, EveryMessageListedOnceAfterKillsInEachOperation)
 {
     StoreTestInstall::Prepare();
-    const char* const modes[] = {"move", "trash", "delete", "flags", "compact"};
+    const char* const modes[] = {"move", "trash", "delete", "flags", "batch", "compact"};
     const QStringList folders = {kKillFolderA, kKillFolderB, kTrash};
     std::mt19937 random(20261217);
     std::set<int> stored;

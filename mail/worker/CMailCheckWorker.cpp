@@ -1,7 +1,7 @@
 #include "mail/worker/CMailCheckWorker.h"
 
 #include "mail/worker/GetAccountPassword.h"
-#include "mail/worker/GetNetworkTimeoutMs.h"
+#include "mail/accounts/GetNetworkTimeoutMs.h"
 
 #include "foundation/CLogFile.h"
 #include "foundation/HostMessages.h"

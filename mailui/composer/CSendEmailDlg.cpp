@@ -68,6 +68,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
@@ -1456,6 +1457,12 @@ void CSendEmailDlg::OnOK()
     const EmailAddressPair envelope(account.sEmail);
     bool sentAll = true;
     bool failed = false;
+    // Each sent copy is on the disk as soon as it is stored; the sent folder's index takes
+    // the copies of this send together, also when the send ends early.
+    FolderSaveBatch sentCopies;
+    sentCopies.flush = FolderSaveBatch::Flush::EachFile;
+    const auto listSentCopies = [&sentCopies] { FinishSavingToFolder(sentCopies, QString::fromLatin1(kSentFolder)); };
+    const auto listOnEarlyReturn = qScopeGuard(listSentCopies);
 
     auto sendTo = [&](const QString& caption, const QString& trackingId, auto&& call) -> int {
         progress.SetSendingState(caption);
@@ -1484,7 +1491,7 @@ void CSendEmailDlg::OnOK()
                 return;
             // A message the server accepted has gone, however late the Cancel came.
             if (result == 1)
-                AfterMessageSent(session, plan, trackingId, address, sender);
+                AfterMessageSent(session, plan, trackingId, address, sender, sentCopies);
             if (progress.IsCancelled() || IsShuttingDown()) {
                 sentAll = false;
                 break;
@@ -1514,11 +1521,12 @@ void CSendEmailDlg::OnOK()
         if (!self)
             return;
         if (result == 1)
-            AfterMessageSent(session, plan, trackingId, m_rows[TO_ROW]->currentText(), sender);
+            AfterMessageSent(session, plan, trackingId, m_rows[TO_ROW]->currentText(), sender, sentCopies);
         else
             sentAll = false;
         failed = result != 1 && !progress.IsCancelled() && !IsShuttingDown();
     }
+    listSentCopies();
     progress.hide();
     if (failed)
         ShowSmtpError(session, OrDefault(LangLine(1279), QStringLiteral("Unable to send this message!")), QString(),
@@ -1542,19 +1550,20 @@ void CSendEmailDlg::OnOK()
 }
 
 void CSendEmailDlg::AfterMessageSent(SmtpSession& session, const SendPlan& plan, const QString& trackingId,
-                                     const QString& recipient, const SenderAndCharset& sender)
+                                     const QString& recipient, const SenderAndCharset& sender,
+                                     FolderSaveBatch& sentCopies)
 {
     QString storedPath;
     if (m_bKeepCopy)
         storedPath = SaveMessageToFolder(session.GetSentText(), trackingId, 0, FALSE, TRUE, FALSE, FALSE, FALSE,
                                          FALSE, recipient, sender.accountShortName,
-                                         QString::fromLatin1(kSentFolder), 0);
+                                         QString::fromLatin1(kSentFolder), 0, &sentCopies);
     DeleteDraftAfterSending();
     if (trackingId.isEmpty())
         return;
     OnlineLogin& login = TheOnlineLogin();
     TRACK_EMAIL_INFO track;
-    track.session = login.Session(0);
+    track.session = login.Session(m_window.Handle());
     track.sender = QStringToBstr(m_strFromAddress);
     track.recipient = QStringToBstr(recipient);
     track.subject = QStringToBstr(sender.subject);

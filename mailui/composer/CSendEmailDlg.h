@@ -39,6 +39,7 @@ class QUrl;
 class QVBoxLayout;
 class SmtpSession;
 class EmailAccountSettings;
+struct FolderSaveBatch;
 
 class CSendEmailDlg : public CResizableDialog {
     Q_OBJECT
@@ -208,7 +209,7 @@ private:
     // uses: a copy under a name of its own in the temporary folder.
     QString DistinctInlineCopy(const QString& path);
     void AfterMessageSent(SmtpSession& session, const SendPlan& plan, const QString& trackingId,
-                          const QString& recipient, const SenderAndCharset& sender);
+                          const QString& recipient, const SenderAndCharset& sender, FolderSaveBatch& sentCopies);
     void DeleteDraftAfterSending();
     void EndUnsentMessage();
     void SetContentEnabled(bool enabled);

@@ -11,7 +11,7 @@
 #include "mail/store/CEmailHelperClient.h"
 #include "mail/store/FolderOperations.h"
 #include "mail/store/MailFolders.h"
-#include "mail/worker/GetNetworkTimeoutMs.h"
+#include "mail/accounts/GetNetworkTimeoutMs.h"
 #include "mail/worker/ShowNetworkError.h"
 #include "mailui/CEmailPP.h"
 #include "mailui/MessageRowKey.h"

@@ -4,11 +4,48 @@
 #include "foundation/controls/CTrackLookButton.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+
+namespace {
+// The text of a wrapping check box: a click on it is a click on the box.
+class CheckBoxText : public QLabel {
+public:
+    CheckBoxText(const QString& text, QCheckBox* box, QWidget* parent)
+        : QLabel(text, parent), m_box(box)
+    {
+        setWordWrap(true);
+        setBuddy(box);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        if (m_box->isEnabled())
+            m_box->click();
+    }
+
+private:
+    QCheckBox* m_box;
+};
+} // namespace
+
+QWidget* NewWrappingCheckBox(QWidget* parent, int id, const char* textRef)
+{
+    auto* row = new QWidget(parent);
+    auto* box = new QCheckBox(row);
+    box->setObjectName(QString::number(id));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(box, 0, Qt::AlignTop);
+    layout->addWidget(new CheckBoxText(QString::fromUtf8(textRef), box, row), 1);
+    return row;
+}
 
 QCheckBox* NewCheckBox(QWidget* parent, int id, const char* textRef)
 {

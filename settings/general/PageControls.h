@@ -14,6 +14,9 @@ class QWidget;
 
 // textRef is a language-line reference ("$320 Run application...").
 QCheckBox* NewCheckBox(QWidget* parent, int id, const char* textRef);
+// A check box whose long text wraps to the page's width: the box (named by id, without a
+// text of its own) and beside it the text, which ticks the box when clicked. Gives the row.
+QWidget* NewWrappingCheckBox(QWidget* parent, int id, const char* textRef);
 // A button with the main program's icon iconId, cut to width by height.
 CTrackLookButton* NewIconButton(QWidget* parent, int id, const char* textRef, UINT iconId, int width, int height);
 QPushButton* NewButton(QWidget* parent, int id, const char* textRef);

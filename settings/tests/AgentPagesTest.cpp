@@ -281,7 +281,7 @@ TEST_F(AgentPages, BrowsePutsTheChosenFileAndMoreInfoOpensTheHelpPage)
                 auto* files = qobject_cast<QFileDialog*>(dialog);
                 ASSERT_NE(files, nullptr);
                 filters = files->nameFilters();
-                files->selectFile(character);
+                DialogTest::TypeFileName(files, character);
                 QMetaObject::invokeMethod(files, accept ? "accept" : "reject", Qt::QueuedConnection);
             });
     };

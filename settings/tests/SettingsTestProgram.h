@@ -1,17 +1,27 @@
 #pragma once
 // What the settings tests share: the program with the English language file, accounts
-// in the settings store, the mouse as a user moves and clicks it, and the name server the
-// look-ups ask.
+// in the settings store, controls by their ids, the mouse as a user moves and clicks it,
+// and the name server the look-ups ask.
+#include <gtest/gtest.h>
+
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 class CWndDirectUI;
 class CDirectUIItem;
-class QWidget;
 
 namespace SettingsTest {
 void Prepare();
+// The control of the window by its id (its object name); a missing one fails the test.
+template <typename T = QWidget>
+T* Find(QWidget* window, int id)
+{
+    T* control = window->findChild<T*>(QString::number(id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
 // Replaces the account list with accounts of these short names.
 void SaveAccounts(const QStringList& shortNames);
 // Runs the events that are waiting, posted messages included.

@@ -13,6 +13,7 @@
 #include "settings/CSetupDodajKonto.h"
 #include "settings/CSetupEmailKonto.h"
 #include "settings/CSetupProxy.h"
+#include "settings/mail/CSetupEmailReading.h"
 #include "settings/CWndDirectUI.h"
 #include "settings/SettingsWindow.h"
 #include "settings/tests/SettingsTestProgram.h"
@@ -100,7 +101,7 @@ TEST_F(SettingsWindow, TaskPaneListsTheCategoriesAndEachLinkOpensItsCategory)
     EXPECT_EQ(window.TabControl()->currentIndex(), 3);
     // Another one replaces the page.
     SettingsTest::ClickLink(pane, 33008);
-    EXPECT_EQ(window.HostedPage(), nullptr);
+    EXPECT_NE(qobject_cast<CSetupEmailReading*>(window.HostedPage()), nullptr);
     EXPECT_TRUE(proxy == nullptr || window.findChildren<CSetupProxy*>().isEmpty());
 }
 

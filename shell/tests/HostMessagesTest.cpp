@@ -20,7 +20,7 @@
 #include "shell/CPropertyAPPLICATION.h"
 #include "shell/CQuillonApp.h"
 #include "shell/CTrayArea.h"
-#include "shell/ComposeRequestBlock.h"
+#include "foundation/ComposeRequestBlock.h"
 #include "shell/ComposerOpener.h"
 #include "shell/MailCheckProgressRelay.h"
 #include "shell/MobileForwarder.h"

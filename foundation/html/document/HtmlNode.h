@@ -15,6 +15,8 @@ struct HtmlNode {
 
     Kind kind = Kind::Element;
     QString name; // lower-case tag name for elements, the doctype's name for a doctype
+    // An SVG or MathML element: a "style" or "script" there holds parsed content, not raw text.
+    bool foreign = false;
     QList<std::pair<QString, QString>> attributes; // names in lower case, in source order
     QString text; // for texts and comments
     HtmlNode* parent = nullptr;

@@ -61,7 +61,14 @@ QString TagName(const GumboElement& element)
         return KnownTagName(element.tag);
     GumboStringPiece original = element.original_tag;
     gumbo_tag_from_original_text(&original);
-    return QString::fromUtf8(original.data, qsizetype(original.length)).toLower();
+    // Only ASCII letters fold, as a parser reads the name: "SCRİPT" must not come back
+    // as a script.
+    QByteArray name(original.data, qsizetype(original.length));
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    }
+    return QString::fromUtf8(name);
 }
 
 void AppendChildren(HtmlNode& target, const GumboVector& children, int depth, NameCache& names);
@@ -84,6 +91,7 @@ std::unique_ptr<HtmlNode> Convert(const GumboNode& source, int depth, NameCache&
         const GumboElement& element = source.v.element;
         node->kind = HtmlNode::Kind::Element;
         node->name = TagName(element);
+        node->foreign = element.tag_namespace != GUMBO_NAMESPACE_HTML;
         node->attributes.reserve(qsizetype(element.attributes.length));
         for (unsigned i = 0; i < element.attributes.length; ++i) {
             const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);

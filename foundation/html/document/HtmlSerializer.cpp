@@ -13,12 +13,54 @@ bool IsVoid(const QString& name)
     return names.contains(name);
 }
 
-// Elements whose text is written as it stands.
-bool KeepsTextRaw(const HtmlNode* node)
+// HTML elements whose text a parser reads raw, up to their own end tag.
+bool HoldsRawText(const HtmlNode* node)
 {
     static const QSet<QString> names{u"script"_qs, u"style"_qs, u"xmp"_qs, u"iframe"_qs, u"noembed"_qs,
                                    u"noframes"_qs, u"plaintext"_qs};
-    return node && node->kind == HtmlNode::Kind::Element && names.contains(node->name);
+    return node && node->kind == HtmlNode::Kind::Element && !node->foreign && names.contains(node->name);
+}
+
+// Whether the text of such an element reads back as it stands: text made by editing can
+// hold the element's own end tag, which would end it early and turn the rest into markup.
+bool ReadsBackRaw(const QString& text, const QString& elementName)
+{
+    if (elementName == u"plaintext")
+        return true;
+    for (qsizetype at = text.indexOf(u"</"); at >= 0; at = text.indexOf(u"</", at + 1)) {
+        const qsizetype after = at + 2 + elementName.size();
+        if (after >= text.size())
+            break;
+        // Parsers fold only ASCII letters here.
+        bool named = true;
+        for (qsizetype i = 0; named && i < elementName.size(); ++i) {
+            const char16_t c = text.at(at + 2 + i).unicode();
+            named = (c >= 'A' && c <= 'Z' ? c + 32 : c) == elementName.at(i).unicode();
+        }
+        const QChar c = text.at(after);
+        if (named && (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'/' || c == u'>'))
+            return false;
+    }
+    return true;
+}
+
+// An attribute name a parser reads back as the same name of its own attribute: one with
+// a blank, '/', '>' or '=' would be cut into other attributes or end the tag, and quotes
+// or '<' are read only as a parse error that other readers take differently.
+bool IsWritableAttributeName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        switch (c.unicode()) {
+        case ' ': case '\t': case '\n': case '\r': case '\f': case '/': case '>': case '=': case '"': case '\'':
+        case '<': case 0:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
 }
 
 void Escape(const QString& text, bool inAttribute, QString& out)
@@ -47,7 +89,7 @@ void Open(const HtmlNode& node, QString& out)
 {
     switch (node.kind) {
     case HtmlNode::Kind::Text:
-        if (KeepsTextRaw(node.parent))
+        if (HoldsRawText(node.parent) && ReadsBackRaw(node.text, node.parent->name))
             out += node.text;
         else
             Escape(node.text, false, out);
@@ -64,6 +106,8 @@ void Open(const HtmlNode& node, QString& out)
         out += u'<';
         out += node.name;
         for (const auto& [name, value] : node.attributes) {
+            if (!IsWritableAttributeName(name))
+                continue;
             out += u' ';
             out += name;
             out += u"=\"";

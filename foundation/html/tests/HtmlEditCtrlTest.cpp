@@ -207,6 +207,40 @@ TEST_F(HtmlEditor, ShownDocumentAnswersTheDocumentInterfaces)
     EXPECT_TRUE(body);
 }
 
+// Writing the inner HTML of a long message changes only the children that differ, so the
+// view lays out one paragraph again rather than the whole message; the HTML reads back as
+// written.
+TEST_F(HtmlEditor, InnerHtmlReplacesOnlyTheChildrenThatChanged)
+{
+    HtmlPtr<IHTMLDocument2> document;
+    ASSERT_EQ(editor.GetDocument(document.Out()), S_OK);
+    HtmlPtr<IHTMLElement> body;
+    ASSERT_EQ(document->get_body(body.Out()), S_OK);
+    const auto write = [&](const QString& html) {
+        const DocumentChecks::Bstr text(html);
+        ASSERT_EQ(body->put_innerHTML(text.value), S_OK);
+        EXPECT_EQ(DocumentChecks::Text([&](BSTR* out) { return body->get_innerHTML(out); }), html);
+    };
+    // An element taken before the write is still in the body when it stayed the same.
+    const auto attached = [](const HtmlPtr<IHTMLElement>& element) {
+        HtmlPtr<IHTMLElement> parent;
+        EXPECT_EQ(element->get_parentElement(parent.Out()), S_OK);
+        return bool(parent);
+    };
+    write(u"<p id=\"a\">One</p><p id=\"b\">Two</p><p id=\"c\">Three</p>"_qs);
+    const HtmlPtr<IHTMLElement> a = DocumentChecks::ById(document.Get(), u"a"_qs);
+    const HtmlPtr<IHTMLElement> b = DocumentChecks::ById(document.Get(), u"b"_qs);
+    const HtmlPtr<IHTMLElement> c = DocumentChecks::ById(document.Get(), u"c"_qs);
+    ASSERT_TRUE(a && b && c);
+    write(u"<p id=\"a\">One</p><p id=\"b\">Too <b>bold</b></p>text<p id=\"c\">Three</p>"_qs);
+    EXPECT_TRUE(attached(a));
+    EXPECT_FALSE(attached(b));
+    EXPECT_TRUE(attached(c));
+    // Fewer children, and none.
+    write(u"<p id=\"c\">Three</p>"_qs);
+    write(QString());
+}
+
 TEST_F(HtmlEditor, CaretMovesAndPastesAtIt)
 {
     // Where 1 puts the caret at the end whatever the count.

@@ -1,11 +1,15 @@
 #include "mailui/composer/extras/EmailSignature.h"
 
 #include "foundation/RegistryAccess.h"
+#include "foundation/RegistryKey.h"
 #include "platform/CodePage.h"
 #include "platform/DialogService.h"
 #include "platform/WideText.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <string_view>
 
 namespace {
 const QString kFilePrefix = QStringLiteral("@FILE:");
@@ -28,15 +32,24 @@ BOOL ReadSignatureFile(const QString& path, QString& text)
         text.remove(0, 1);
     return TRUE;
 }
+// The marks are ASCII, so comparing ASCII letters without case finds what a lower-cased
+// copy of the whole file would, without making one.
+bool ContainsIgnoringAsciiCase(const QString& text, std::string_view mark)
+{
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    return std::search(text.cbegin(), text.cend(), mark.begin(), mark.end(), [&](QChar a, char b) {
+               return lower(a.unicode()) == char16_t(b);
+           }) != text.cend();
+}
 } // namespace
 
 int EmailSignature::GetKind() const
 {
     if (kind == KIND_HTML || kind == KIND_PLAIN)
         return kind;
-    const QString text = GetText(FALSE).toLower();
+    const QString text = GetText(FALSE);
     for (const char* mark : {"<html>", "<br>", "<p>", "</body>"}) {
-        if (text.contains(QLatin1String(mark)))
+        if (ContainsIgnoringAsciiCase(text, mark))
             return KIND_HTML;
     }
     return KIND_PLAIN;
@@ -55,13 +68,14 @@ QString EmailSignature::GetText(BOOL bodyOnly) const
     }
     if (kind != KIND_HTML || !bodyOnly)
         return content;
-    const qsizetype body = content.indexOf(u"<BODY");
+    // Editors write the tags in either case; a whole document must not land in a message.
+    const qsizetype body = content.indexOf(u"<body", 0, Qt::CaseInsensitive);
     if (body < 0)
         return content;
     const qsizetype start = content.indexOf(u'>', body);
     if (start < 0)
         return content;
-    const qsizetype end = content.indexOf(u"</BODY", start + 1);
+    const qsizetype end = content.indexOf(u"</body", start + 1, Qt::CaseInsensitive);
     if (end < 0)
         return content;
     return content.mid(start + 1, end - start - 1);
@@ -75,18 +89,27 @@ BOOL EmailSignature::IsRtf(const QString& text)
     return QStringView(text).mid(at).startsWith(u"{\\rtf");
 }
 
+namespace {
+QString NameValue(int index)
+{
+    return QStringLiteral("_Setup_email_signature_") + QString::number(index);
+}
+
+QString ContentValue(int index)
+{
+    return NameValue(index) + QStringLiteral("_content");
+}
+} // namespace
+
 void LoadEmailSignatures(EmailSignatureList& signatures)
 {
     for (int index = 0; index < EmailSignature::MAX_SIGNATURES; ++index) {
-        const QString number = QString::number(index);
         QString name;
-        const QString nameValue = QStringLiteral("_Setup_email_signature_") + number;
+        const QString nameValue = NameValue(index);
         if (!ReadRegString(Wide(nameValue), name, CALVORO_MAIN_KEY, HKEY_CURRENT_USER) ||
             name.isEmpty())
             continue;
-        const QString contentValue = nameValue + QStringLiteral("_content");
-        const QString content =
-            GetRegString(Wide(contentValue), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
+        const QString content = GetRegString(Wide(ContentValue(index)), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
         auto signature = std::make_unique<EmailSignature>();
         signature->name = name;
         if (content.startsWith(kFilePrefix)) {
@@ -101,4 +124,28 @@ void LoadEmailSignatures(EmailSignatureList& signatures)
         }
         signatures.push_back(std::move(signature));
     }
+}
+
+BOOL SaveEmailSignatures(const EmailSignatureList& signatures)
+{
+    // Only the first hundred slots are ever loaded: more would be lost at the next load.
+    if (signatures.size() > size_t(EmailSignature::MAX_SIGNATURES))
+        return FALSE;
+    CRegistryKey key;
+    if (!key.Open(HKEY_CURRENT_USER, CALVORO_MAIN_KEY, KEY_ALL_ACCESS))
+        return FALSE;
+    for (int index = 0; index < EmailSignature::MAX_SIGNATURES; ++index) {
+        key.DeleteValue(Wide(NameValue(index)));
+        key.DeleteValue(Wide(ContentValue(index)));
+    }
+    bool saved = true;
+    for (size_t index = 0; index < signatures.size(); ++index) {
+        const EmailSignature& signature = *signatures[index];
+        const QString prefix = signature.kind == EmailSignature::KIND_FILE   ? kFilePrefix
+                               : signature.kind == EmailSignature::KIND_HTML ? kHtmlPrefix
+                                                                             : QString();
+        saved = key.WriteString(Wide(NameValue(int(index))), Wide(signature.name)) &&
+                key.WriteString(Wide(ContentValue(int(index))), Wide(prefix + signature.content)) && saved;
+    }
+    return saved ? TRUE : FALSE;
 }

@@ -25,7 +25,7 @@ public:
     // holds "<html>", "<br>", "<p>" or "</body>", else 2 (the file is read every time).
     int GetKind() const;
     // With bodyOnly, an HTML signature gives the text between the end of its first "<BODY"
-    // tag and the next "</BODY" (upper case only), or the whole content without them. A
+    // tag and the next "</BODY" (in any case), or the whole content without them. A
     // file signature gives the whole file: UTF-16 when it holds a zero byte, else text in
     // the system code page; a file that will not open is reported in a box and gives "".
     QString GetText(BOOL bodyOnly) const;
@@ -40,3 +40,7 @@ using EmailSignatureList = std::vector<std::unique_ptr<EmailSignature>>;
 // that begins with "@FILE:" is a file signature of the rest, "@HTML:" an HTML signature of
 // the rest, anything else plain text.
 void LoadEmailSignatures(EmailSignatureList& signatures);
+// Writes the signatures at indexes 0, 1, 2... in list order after removing every stored
+// one. FALSE, writing nothing, for more than MAX_SIGNATURES (they could not all be loaded
+// again) or when the key cannot be opened; FALSE too when a value could not be written.
+BOOL SaveEmailSignatures(const EmailSignatureList& signatures);

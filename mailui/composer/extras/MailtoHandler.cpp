@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -39,18 +40,32 @@ BOOL QueryDefaultHandler(QString& desktopId)
     return RunXdgMime({QStringLiteral("query"), QStringLiteral("default"), kMimeType}, &desktopId);
 }
 
-// The Exec line of our entry as it is on disk; empty when the file or the line is missing.
-QString EntryExecLine()
+// The Exec line of the desktop entry file's main group as it is on disk; empty when the
+// file or the line is missing.
+QString ExecLineOf(const QString& path)
 {
-    QFile file(MailtoDesktopEntryPath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
+    bool mainGroup = false;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(u"Exec="))
+        if (line.startsWith(u'['))
+            mainGroup = line == u"[Desktop Entry]";
+        else if (mainGroup && line.startsWith(u"Exec="))
             return line.mid(5);
     }
     return QString();
+}
+
+QString EntryExecLine()
+{
+    return ExecLineOf(MailtoDesktopEntryPath());
+}
+
+BOOL IsOurEntry(const QString& desktopId)
+{
+    return desktopId == MailtoDesktopEntryName() && EntryExecLine() == MailtoHandlerCommand();
 }
 
 BOOL WriteEntry()
@@ -75,16 +90,28 @@ QString MailtoDesktopEntryPath()
 
 QString MailtoHandlerCommand()
 {
-    // %u is the link itself, "mailto:" included.
-    return DesktopEntryProgram(GetInstallFolderPath(QStringLiteral("Launch"))) + QStringLiteral(" %u");
+    // A plain path stays unquoted: the desktop's default-application lookup takes the
+    // Exec line's first word as the program and skips an entry whose program it cannot
+    // find. Other paths are quoted as desktop entries require. %u is the link itself.
+    const QString program = GetInstallFolderPath(QStringLiteral("Launch"));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9/._+,@:-]+$"));
+    return (plain.match(program).hasMatch() ? program : DesktopEntryProgram(program)) + QStringLiteral(" %u");
 }
 
 BOOL IsDefaultMailtoHandler()
 {
     QString current;
-    if (!QueryDefaultHandler(current) || current != MailtoDesktopEntryName())
+    return QueryDefaultHandler(current) && IsOurEntry(current);
+}
+
+BOOL ReadDefaultMailtoCommand(QString& command)
+{
+    QString current;
+    if (!QueryDefaultHandler(current) || current.isEmpty())
         return FALSE;
-    return EntryExecLine() == MailtoHandlerCommand();
+    command = ExecLineOf(QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                QStringLiteral("applications/") + current));
+    return !command.isEmpty();
 }
 
 void SetDefaultMailtoHandler(BOOL enable)
@@ -96,7 +123,7 @@ void SetDefaultMailtoHandler(BOOL enable)
     if (!QueryDefaultHandler(current))
         return;
     if (enable) {
-        if (current == MailtoDesktopEntryName() && EntryExecLine() == MailtoHandlerCommand())
+        if (IsOurEntry(current))
             return;
         if (!WriteEntry())
             return;
@@ -110,9 +137,11 @@ void SetDefaultMailtoHandler(BOOL enable)
             main.DeleteValue(kDontAskValue);
         return;
     }
+    // The kept handler gets the role back only from us: a program that took it over since
+    // keeps it.
     QString backup;
-    if (ReadRegString(kBackupValue, backup, kCommandKey, HKEY_CURRENT_USER) && !backup.isEmpty() &&
-        RunXdgMime({QStringLiteral("default"), backup, kMimeType}))
+    if (current == MailtoDesktopEntryName() && ReadRegString(kBackupValue, backup, kCommandKey, HKEY_CURRENT_USER) &&
+        !backup.isEmpty() && RunXdgMime({QStringLiteral("default"), backup, kMimeType}))
         key.DeleteValue(kBackupValue);
     WriteRegString(kDontAskValue, QStringLiteral("1"), CALVORO_MAIN_KEY, HKEY_CURRENT_USER);
 }

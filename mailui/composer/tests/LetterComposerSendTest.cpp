@@ -15,6 +15,7 @@
 #include "mailui/composer/CSendEmailDlg.h"
 #include "mailui/composer/ComposerCommands.h"
 #include "modules/clients/ComModuleClients.h"
+#include "testsupport/DialogTestSupport.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 
@@ -109,7 +110,7 @@ TEST(LetterComposerSend, TemplateAppliedInTheComposerTravelsWithItsPictureAndSub
         ComposerTest::OnNextModal([paper](QWidget* modal) {
             auto* files = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(files, nullptr);
-            files->selectFile(paper);
+            DialogTest::TypeFileName(files, paper);
             static_cast<QDialog*>(files)->accept();
         });
         tabs->currentWidget()->findChild<QPushButton*>(u"1007"_qs)->click();

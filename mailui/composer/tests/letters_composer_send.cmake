@@ -6,7 +6,7 @@ calvoro_add_test(letters_composer_send_test
     ${CMAKE_CURRENT_LIST_DIR}/ComposerTestSupport.cpp
     ${CMAKE_SOURCE_DIR}/mail/tests/PythonMimeParser.cpp
     ${CMAKE_SOURCE_DIR}/mailui/sending/tests/SendingServers.cpp ${CMAKE_CURRENT_LIST_DIR}/LetterComposerSendTest.cpp
-  LIBS composer mailui calvoro_mailservers Qt6::Test
+  LIBS composer mailui calvoro_mailservers calvoro_dialogtests Qt6::Test
   LABELS templates-ui real-peer)
 if(TARGET letters_composer_send_test)
   target_include_directories(letters_composer_send_test PRIVATE ${CMAKE_SOURCE_DIR}/foundation/html/tests

@@ -174,7 +174,7 @@ TEST_F(FoldersWindow, SentFolderWithTrackingShowsItsColumnsAndPanel)
 
 TEST_F(FoldersWindow, DraftsOfferContinueEditAndOnlyTheirMenuItems)
 {
-    StoreMessage(u"CV_drafts"_qs, RawMessage(u"Me <me@home.example>"_qs, u"unfinished"_qs));
+    const QString draft = StoreMessage(u"CV_drafts"_qs, RawMessage(u"Me <me@home.example>"_qs, u"unfinished"_qs));
     Open();
     Show(u"CV_drafts"_qs);
     Select({u"unfinished"_qs});
@@ -195,6 +195,10 @@ TEST_F(FoldersWindow, DraftsOfferContinueEditAndOnlyTheirMenuItems)
     EXPECT_EQ(texts, QStringList({u"Continue edit"_qs, u"Delete selected"_qs, u"Mark selected messages read"_qs,
                                   u"Mark selected messages unread"_qs, u"Set default size of columns"_qs,
                                   u"Auto set size of columns on this list control"_qs}));
+
+    // A draft that a composer sends or saves anew leaves the shown list.
+    ASSERT_TRUE(RemoveMessageFromFolderCache(draft, u"CV_drafts"_qs));
+    EXPECT_TRUE(RunEventsUntil([&] { return window->List()->GetItemCount() == 0; }, 5000));
 
     Show(u"CV_trash"_qs);
     EXPECT_EQ(window->ToolButton(1052)->text(), u"Read"_qs);

@@ -17,6 +17,7 @@
 #include "mail/smtp/ShowSmtpError.h"
 #include "mail/smtp/SmtpSession.h"
 #include "mail/smtp/WaitProgressInfo.h"
+#include "mail/store/CEmailFolderCache.h"
 #include "mail/store/MailFolders.h"
 #include "mailui/composer/CSendEmailDlg.h"
 #include "mailui/composer/ComposerCommands.h"
@@ -338,6 +339,15 @@ TEST_F(ComposerSend, SeparateModeSendsOneTrackedMessagePerAddress)
     ids.removeDuplicates();
     EXPECT_EQ(ids.size(), 3);
     EXPECT_EQ(SentCopies(), m_copies + 3);
+    // The send itself lists its copies in the sent folder's index, with nothing left for
+    // the next load to finish.
+    const QString sentFolder = QString::fromLatin1(kSentFolder);
+    EXPECT_FALSE(QFile::exists(GetMailFolderPath(sentFolder) + u'/' + QLatin1String(kChangeJournalFileName)));
+    CEmailFolderCache sent;
+    ASSERT_TRUE(sent.SetFolder(sentFolder) && sent.Load(FALSE));
+    EXPECT_EQ(sent.GetCount(), m_copies + 3);
+    for (const QString& id : std::as_const(ids))
+        EXPECT_NE(sent.FindByTrackingKey(id), nullptr) << id.toStdString();
     const QStringList calls = TrackCalls().mid(m_tracked);
     ASSERT_EQ(calls.size(), 3);
     for (int i = 0; i < 3; ++i) {

@@ -11,7 +11,7 @@
 #include "mail/store/MessageLog.h"
 #include "mail/tests/StoreTestInstall.h"
 #include "mail/worker/GetAccountPassword.h"
-#include "mail/worker/GetNetworkTimeoutMs.h"
+#include "mail/accounts/GetNetworkTimeoutMs.h"
 #include "mailui/serverops/AutoResponder.h"
 #include "mailui/serverops/BuildQuotedPlainText.h"
 #include "mailui/serverops/BuildReplySubject.h"

@@ -1,5 +1,7 @@
 #include "modules/spellcheck/html/HtmlMarkupScanner.h"
 
+#include <QStringList>
+
 namespace {
 bool IsAsciiLetter(QChar c)
 {
@@ -42,6 +44,36 @@ qsizetype TagEnd(const QString& html, qsizetype at)
     return html.size();
 }
 
+// Elements whose content a parser reads as text up to their own end tag: a tag inside
+// them is text, and an entity in the raw ones is too. A correction must not cut into them.
+bool IsRawTextElement(const QString& name)
+{
+    static const QStringList names{u"script"_qs,  u"style"_qs,    u"xmp"_qs,      u"iframe"_qs,   u"noembed"_qs,
+                                   u"noframes"_qs, u"noscript"_qs, u"textarea"_qs, u"title"_qs, u"plaintext"_qs};
+    return names.contains(name);
+}
+
+// The end of a raw-text element whose start tag ends at from: after its end tag, or the end
+// of the text. Only "</name" followed by a blank, "/" or ">" ends it ("</stylep>" is text
+// inside), and nothing ends a plaintext element.
+qsizetype RawTextEnd(const QString& html, qsizetype from, const QString& name)
+{
+    if (name == u"plaintext")
+        return html.size();
+    for (qsizetype close = html.indexOf(u"</", from); close >= 0; close = html.indexOf(u"</", close + 1)) {
+        const qsizetype after = close + 2 + name.size();
+        if (after >= html.size())
+            break;
+        bool named = true;
+        for (qsizetype i = 0; named && i < name.size(); ++i)
+            named = HtmlMarkupScanner::AsciiLower(html.at(close + 2 + i)) == name.at(i);
+        const QChar c = html.at(after);
+        if (named && (HtmlMarkupScanner::IsBlank(c) || c == u'/' || c == u'>'))
+            return TagEnd(html, close);
+    }
+    return html.size();
+}
+
 qsizetype AfterText(const QString& html, qsizetype from, QStringView what)
 {
     const qsizetype found = html.indexOf(what, from, Qt::CaseInsensitive);
@@ -66,21 +98,9 @@ HtmlPiece HtmlMarkupScanner::PieceAt(const QString& html, qsizetype at)
             piece.kind = HtmlPiece::Tag;
             piece.end = TagEnd(html, at);
             const QString name = TagName(html, piece);
-            if (name == u"script" || name == u"style") {
+            if (IsRawTextElement(name)) {
                 piece.kind = HtmlPiece::Hidden;
-                // Only "</script" or "</style" followed by a blank, "/" or ">" ends the
-                // raw text: "</stylep>" is text inside.
-                const QString end = u"</"_qs + name;
-                qsizetype close = piece.end;
-                for (;;) {
-                    close = html.indexOf(end, close, Qt::CaseInsensitive);
-                    const qsizetype after = close + end.size();
-                    if (close < 0 || after >= html.size() || IsBlank(html.at(after)) || html.at(after) == u'/' ||
-                        html.at(after) == u'>')
-                        break;
-                    close = after;
-                }
-                piece.end = close < 0 ? html.size() : TagEnd(html, close);
+                piece.end = RawTextEnd(html, piece.end, name);
             }
         }
     } else if (c == u'&') {
@@ -113,7 +133,7 @@ QString HtmlMarkupScanner::TagName(const QString& html, const HtmlPiece& piece)
         const QChar c = html.at(i);
         if (IsBlank(c) || c == u'>' || (c == u'/' && name.size() > 0))
             break;
-        name += c.toLower();
+        name += AsciiLower(c);
     }
     return name;
 }

@@ -112,11 +112,9 @@ QString SpellHtmlText::StripHtmlForRewrite(const QString& html)
         const QStringView source = QStringView(html).mid(piece.begin, piece.end - piece.begin);
         if (piece.kind == HtmlPiece::Tag) {
             const QString name = HtmlMarkupScanner::TagName(html, piece);
-            const qsizetype nameStart = name.startsWith(u'/') ? 2 : 1;
-            const qsizetype nameLength = name.size() - (nameStart - 1);
-            out += source.left(nameStart);
-            out += source.mid(nameStart, nameLength).toString().toLower();
-            out += source.mid(nameStart + nameLength);
+            out += u'<';
+            out += name;
+            out += source.mid(name.size() + 1);
         } else if (!(piece.kind == HtmlPiece::Hidden && HtmlMarkupScanner::TagName(html, piece) == u"script")) {
             out += source;
         }

@@ -68,6 +68,12 @@ TEST(SpellHtmlText, VisibleTextHasBreaksAtBlocksAndLines)
         {u"<!-- <p>hidden</p> -->Hi"_qs, u"Hi"_qs},
         {u"Hi<!-- never closed <p>x"_qs, u"Hi"_qs},
         {u"Hi<script>never closed"_qs, u"Hi"_qs},
+        // Raw-text elements are not read: what looks like a tag in them is their text.
+        {u"a <xmp>b <p>c</xmp> d"_qs, u"a d"_qs},
+        {u"a <textarea>b <p>c</textarea> d<title>e</title>"_qs, u"a d"_qs},
+        {u"a <noscript><p>b</noscript><plaintext>c </plaintext> d"_qs, u"a"_qs},
+        // A long s is no "s" in an end tag.
+        {u"<style>a</\u017Ftyle>b</style>c"_qs, u"c"_qs},
         {u"a\uf8feb"_qs, u"a\ufffdb"_qs},
         {u"<a href=\"x>y\">link</a> text"_qs, u"link text"_qs},
     };
@@ -321,6 +327,11 @@ TEST_P(SpellHtmlDocument, CorrectionsChangeOnlyTheChangedWords)
          u"<style>p { color: red }</style><!-- note --><p>The end.</p>"_qs},
         {u"<p><a href=\"Files/Doc.HTML\" id=\"BodyText\">Teh link</a> here</p>"_qs, u"Teh link here"_qs,
          u"The link here"_qs, u"<p><a href=\"Files/Doc.HTML\" id=\"BodyText\">The link</a> here</p>"_qs},
+        // Raw-text elements stay whole: their text is never cut or rewritten.
+        {u"<div>Teh <xmp>a <b>teh</b></xmp> cta</div>"_qs, u"Teh cta"_qs, u"The cat"_qs,
+         u"<div>The <xmp>a <b>teh</b></xmp> cat</div>"_qs},
+        {u"<div>Teh <textarea>a &lt;/b&gt; teh</textarea> cta</div>"_qs, u"Teh cta"_qs, u"The cat"_qs,
+         u"<div>The <textarea>a &lt;/b&gt; teh</textarea> cat</div>"_qs},
         // Words added and removed.
         {u"<p>a <b>b</b> c.</p>"_qs, u"a b c."_qs, u"a b c d."_qs, u"<p>a <b>b</b> c d.</p>"_qs},
         {u"<p>a <b>b</b> c.</p>"_qs, u"a b c."_qs, u"a c."_qs, u"<p>a <b>c</b>.</p>"_qs},

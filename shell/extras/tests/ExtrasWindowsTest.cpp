@@ -608,7 +608,7 @@ TEST_F(ExtrasWindows, CrashReportWithoutAccountsIsSaved)
                                QTimer::singleShot(0, [&] {
                                    auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                                    ASSERT_NE(picker, nullptr);
-                                   picker->selectFile(saved);
+                                   DialogTest::TypeFileName(picker, saved);
                                    QMetaObject::invokeMethod(picker, "accept");
                                });
                                Child<QPushButton>(&dialog, QStringLiteral("1"))->click();

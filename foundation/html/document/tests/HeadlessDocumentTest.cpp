@@ -189,6 +189,58 @@ TEST(HeadlessDocument, SerialisedTextAndAttributesAreEscaped)
     EXPECT_EQ(Text([&](BSTR* out) { return body->get_innerText(out); }), u"a < b &\u00A0c\r\nx  y"_qs);
 }
 
+// What the body is written as parses back into the same body: markup that a parser read
+// only with errors, or text set by editing, never turns into other elements.
+TEST(HeadlessDocument, SerialisedBodyParsesBackAsItself)
+{
+    const auto bodyHtml = [](IHTMLDocument2* document) {
+        HtmlPtr<IHTMLElement> body;
+        document->get_body(body.Out());
+        return Text([&](BSTR* out) { return body->get_innerHTML(out); });
+    };
+    struct Case {
+        const char* name;
+        QString html;
+        QString written;
+    };
+    const Case cases[] = {
+        // In SVG a style holds parsed text: written raw, its "</style>" would end it and
+        // the image would break out of the SVG.
+        {"foreign style", u"<svg><style>&lt;/style&gt;&lt;img src=x&gt;</style></svg><p>after</p>"_qs,
+         u"<svg><style>&lt;/style&gt;&lt;img src=x&gt;</style></svg><p>after</p>"_qs},
+        // Names read only with a parse error ("=x", "\"y", "a<b") are not written.
+        {"attribute names", u"<p =x \"y='1' a<b=2 ok=3>t</p>"_qs, u"<p ok=\"3\">t</p>"_qs},
+        // Only ASCII letters fold in names: with a Kelvin sign this is no (empty) link.
+        {"unknown element", u"<p>a</p><LIN\u212A>x</LIN\u212A>"_qs, u"<p>a</p><lin\u212A>x</lin\u212A>"_qs},
+        {"raw text kept", u"<p>x</p><style>a > b { }</style><xmp><b>&amp;</b></xmp>"_qs,
+         u"<p>x</p><style>a > b { }</style><xmp><b>&amp;</b></xmp>"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = Parse(c.html);
+        const QString written = bodyHtml(document.Get());
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(bodyHtml(Parse(written).Get()), written);
+    }
+
+    // Text set on a style element that holds its own end tag is written escaped.
+    const auto document = Parse(u"<p>x</p><style id=\"s\">p { }</style>"_qs);
+    auto style = ById(document.Get(), u"s"_qs);
+    ASSERT_TRUE(style);
+    OwnedBstr text(u"a</style ><img src=x>"_qs);
+    ASSERT_EQ(style->put_innerText(text.value), S_OK);
+    const QString written = bodyHtml(document.Get());
+    EXPECT_EQ(written, u"<p>x</p><style id=\"s\">a&lt;/style &gt;&lt;img src=x&gt;</style>"_qs);
+    EXPECT_EQ(bodyHtml(Parse(written).Get()), written);
+
+    // Attributes set through the interface with names no parser reads back are left out.
+    auto element = HtmlNode::MakeElement(u"p"_qs);
+    element->SetAttribute(u"a b"_qs, u"1"_qs);
+    element->SetAttribute(u"x/y"_qs, u"2"_qs);
+    element->SetAttribute(u"title"_qs, u"3"_qs);
+    EXPECT_EQ(HtmlSerializer::OuterHtml(*element), u"<p title=\"3\"></p>"_qs);
+}
+
 TEST(HeadlessDocument, InnerTextLaysOutBlocksBreaksAndCells)
 {
     auto document = Parse(u"<div>one <b> two</b>\n  three</div><p>four<br>five</p>"

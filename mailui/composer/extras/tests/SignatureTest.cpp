@@ -61,15 +61,16 @@ TEST_F(Signatures, LoadTakesStoredIndexesInOrderAndTellsTheKindsApart)
     }
 }
 
-TEST_F(Signatures, BodyOnlyCutsBetweenUpperCaseBodyTags)
+TEST_F(Signatures, BodyOnlyCutsBetweenBodyTagsOfEitherCase)
 {
     struct Case {
         const char* content;
         const char* body;
     } const cases[] = {
         {"<HTML><BODY bgcolor=\"#fff\">Kind <b>regards</b></BODY></HTML>", "Kind <b>regards</b>"},
-        {"<html><body>lower case tags are not looked for</body></html>",
-         "<html><body>lower case tags are not looked for</body></html>"},
+        {"<html><head></head><body style=\"margin:0\">as <b>our</b> editor writes</body></html>",
+         "as <b>our</b> editor writes"},
+        {"<Html><Body>Mixed</bOdY></Html>", "Mixed"},
         {"no body at all", "no body at all"},
         {"<BODY>never closed", "<BODY>never closed"},
     };

@@ -18,6 +18,7 @@
 #include "modules/letters/pages/CMarginPropertyPage.h"
 #include "modules/letters/pages/LetterEditorEvent.h"
 #include "modules/letters/pages/LetterPageEditor.h"
+#include "testsupport/DialogTestSupport.h"
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/ScriptedDialogPresenter.h"
 
@@ -79,7 +80,7 @@ void PickFile(const QString& path)
     OnNextModal([path](QWidget* modal) {
         auto* files = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(files, nullptr);
-        files->selectFile(path);
+        DialogTest::TypeFileName(files, path);
         static_cast<QDialog*>(files)->accept();
     });
 }
@@ -294,7 +295,7 @@ TEST_F(LetterCreatorDialog, VanishedRecentFileIsDropped)
         OnNextModal([path = paths.last()](QWidget* modal) {
             auto* picker = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(picker, nullptr);
-            picker->selectFile(path);
+            DialogTest::TypeFileName(picker, path);
             static_cast<QDialog*>(picker)->accept();
         });
         dialog.OnCommand(CLetterCreatorDlg::ID_SAVE_AS);

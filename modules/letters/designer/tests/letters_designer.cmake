@@ -3,7 +3,7 @@
 calvoro_add_test(letters_designer_test
   SOURCES ${CMAKE_SOURCE_DIR}/foundation/html/tests/HtmlTestApp.cpp ${CMAKE_CURRENT_LIST_DIR}/LetterComposerFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TemplateDesignerTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LetterCreatorDlgTest.cpp
-  LIBS lettersdesigner calvoro_testmain
+  LIBS lettersdesigner calvoro_testmain calvoro_dialogtests
   LABELS templates-ui)
 if(TARGET letters_designer_test)
   target_include_directories(letters_designer_test PRIVATE ${CMAKE_SOURCE_DIR}/foundation/html/tests)

@@ -12,4 +12,7 @@ public:
     // The block's text up to its first NUL, at most MAX_TEXT_BYTES bytes (a writer that left
     // no NUL is cut there); nullopt when the block cannot be created or mapped.
     static std::optional<std::string> Read();
+    // Puts the line into the block, cut to MAX_TEXT_BYTES bytes and terminated; false when
+    // the block cannot be created or mapped.
+    static bool Write(const std::string& line);
 };

@@ -1,8 +1,9 @@
-#include "shell/ComposeRequestBlock.h"
+#include "foundation/ComposeRequestBlock.h"
 
 #include "foundation/HostMessages.h"
 #include "platform/SharedMemoryBlock.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -22,4 +23,15 @@ std::optional<std::string> ComposeRequestBlock::Read()
     // Never past the block: a writer that left no terminator is cut at the last byte.
     const size_t length = strnlen(bytes, MAX_TEXT_BYTES);
     return std::string(bytes, length);
+}
+
+bool ComposeRequestBlock::Write(const std::string& line)
+{
+    SharedMemoryBlock block;
+    if (!OpenBlock(block))
+        return false;
+    const size_t length = std::min(line.size(), MAX_TEXT_BYTES);
+    std::memcpy(block.Data(), line.data(), length);
+    std::memset(block.Data() + length, 0, COMPOSE_REQUEST_BLOCK_SIZE - length);
+    return true;
 }

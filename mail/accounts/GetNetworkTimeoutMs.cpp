@@ -1,4 +1,4 @@
-#include "mail/worker/GetNetworkTimeoutMs.h"
+#include "mail/accounts/GetNetworkTimeoutMs.h"
 
 #include "foundation/RegistryAccess.h"
 

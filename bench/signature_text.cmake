@@ -1,0 +1,2 @@
+add_executable(bench_signature_text ${CMAKE_CURRENT_LIST_DIR}/SignatureTextBench.cpp)
+target_link_libraries(bench_signature_text PRIVATE composerextras)
