@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -74,12 +75,17 @@ void PickColor(const QColor& color)
     });
 }
 
+// Picks path in the next file dialog. A shown dialog changes the name in its name field
+// only while that field has no focus, so the focus leaves it first.
 void PickFile(const QString& path)
 {
     OnNextModal([path](QWidget* modal) {
         auto* files = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(files, nullptr);
+        if (QWidget* focused = files->focusWidget())
+            focused->clearFocus();
         files->selectFile(path);
+        EXPECT_EQ(files->selectedFiles().value(0), QFileInfo(path).absoluteFilePath());
         static_cast<QDialog*>(files)->accept();
     });
 }
@@ -291,12 +297,7 @@ TEST_F(LetterCreatorDialog, VanishedRecentFileIsDropped)
     for (const char* name : {"a.cvl", "b.cvl", "c.cvl"}) {
         paths << files + u'/' + QString::fromLatin1(name);
         dialog.Pages()[5]->TakeSnapshot();
-        OnNextModal([path = paths.last()](QWidget* modal) {
-            auto* picker = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(picker, nullptr);
-            picker->selectFile(path);
-            static_cast<QDialog*>(picker)->accept();
-        });
+        PickFile(paths.last());
         dialog.OnCommand(CLetterCreatorDlg::ID_SAVE_AS);
         dialog.LoadFile(paths.last());
     }
