@@ -122,16 +122,6 @@ void BodyTemplate::ApplyToDocument(IHTMLDocument2* document)
     if (!document)
         return;
     SetTemplateAttribute(document, u"CvIgnoreBody"_qs, m_hasOwnBody ? u"0"_qs : u"1"_qs);
-    HtmlPtr<IHTMLElement> text;
-    GetMessageTextElement(document, text);
-    if (m_hasOwnBody && text) {
-        // A long text costs the view a new parse and layout; reading it back costs little.
-        ScopedBstr current;
-        if (FAILED(text->get_innerHTML(current.Out())) || current.Text() != m_ownBody) {
-            ScopedBstr html(m_ownBody);
-            text->put_innerHTML(html.Get());
-        }
-    }
     const bool hasPicture = !m_backgroundPicture.isEmpty();
     SetDocBackground(document, m_backgroundPicture);
     SetStyleSheetText(document, hasPicture ? BodyStyleText() : QString());
@@ -141,9 +131,28 @@ void BodyTemplate::ApplyToDocument(IHTMLDocument2* document)
     SetDocLinkColor(document, ColorText(m_linkColorSet, m_linkColor), false);
     SetDocLinkColor(document, ColorText(m_visitedColorSet, m_visitedColor), true);
 
+    HtmlPtr<IHTMLElement> text;
+    GetMessageTextElement(document, text);
     SetStyleFontFamily(text.Get(), m_fontFace);
     if (m_fontSize != -1)
         SetStyleFontSizePt(text.Get(), m_fontSize);
+
+    // The text goes in last. A view parses and lays out a long text after taking it, and
+    // every later call into that view waits for that; written last, the settings above
+    // reach the document while it is still small, and the caller's next calls go to other
+    // documents while this view lays the text out. Its element is looked up again just
+    // before: while the fonts went in, a section's edit may have moved the text into the
+    // template table, and the text written into the old place would wipe that table out.
+    if (m_hasOwnBody)
+        GetMessageTextElement(document, text);
+    if (m_hasOwnBody && text) {
+        // Reading the text back costs little next to parsing it again.
+        ScopedBstr current;
+        if (FAILED(text->get_innerHTML(current.Out())) || current.Text() != m_ownBody) {
+            ScopedBstr html(m_ownBody);
+            text->put_innerHTML(html.Get());
+        }
+    }
 }
 
 QString BodyTemplate::GetStateString() const

@@ -7,6 +7,28 @@
 namespace {
 constexpr uint32_t kSectionBlockVersion = 2;
 const QString kTableId = u"TemplateTable"_qs;
+
+QString ContentOf(IHTMLElement* element)
+{
+    if (!element)
+        return QString();
+    ScopedBstr html;
+    element->get_innerHTML(html.Out());
+    return html.Text();
+}
+
+QString CellBackgroundOf(IHTMLElement* cell)
+{
+    QString color;
+    return GetElementAttribute(cell, u"bgcolor"_qs, color) ? NormalizeHtmlColor(color) : QString();
+}
+
+QString CellValignOf(IHTMLElement* cell)
+{
+    QString align;
+    GetElementAttribute(cell, u"valign"_qs, align);
+    return align;
+}
 }
 
 const QString SectionTemplate::kEmptyContent = u"<DIV>&nbsp;</DIV>"_qs;
@@ -102,11 +124,9 @@ QString SectionTemplate::ReadSectionContent(IHTMLDocument2* document) const
 {
     document = Target(document);
     HtmlPtr<IHTMLElement> element;
-    if (FAILED(SectionElement(document, element)) || !element)
+    if (FAILED(SectionElement(document, element)))
         return QString();
-    ScopedBstr html;
-    element->get_innerHTML(html.Out());
-    return html.Text();
+    return ContentOf(element.Get());
 }
 
 void SectionTemplate::WriteSectionContent(const QString& html, IHTMLDocument2* document) const
@@ -131,9 +151,9 @@ QString SectionTemplate::ReadSectionBackground(IHTMLDocument2* document) const
         return color;
     }
     HtmlPtr<IHTMLElement> element;
-    if (SUCCEEDED(SectionElement(document, element)) && GetElementAttribute(element.Get(), u"bgcolor"_qs, color))
-        return NormalizeHtmlColor(color);
-    return QString();
+    if (FAILED(SectionElement(document, element)))
+        return QString();
+    return CellBackgroundOf(element.Get());
 }
 
 void SectionTemplate::WriteSectionBackground(const QString& color, IHTMLDocument2* document) const
@@ -160,9 +180,9 @@ QString SectionTemplate::ReadSectionValign(IHTMLDocument2* document) const
         return align;
     }
     HtmlPtr<IHTMLElement> element;
-    if (SUCCEEDED(SectionElement(document, element)))
-        GetElementAttribute(element.Get(), u"valign"_qs, align);
-    return align;
+    if (FAILED(SectionElement(document, element)))
+        return QString();
+    return CellValignOf(element.Get());
 }
 
 void SectionTemplate::WriteSectionValign(const QString& align, IHTMLDocument2* document) const
@@ -194,11 +214,22 @@ HRESULT SectionTemplate::EnsureSectionCell(IHTMLDocument2* document) const
 
 void SectionTemplate::ReadDocument(IHTMLDocument2* document)
 {
-    m_content = ReadSectionContent(document);
-    QString background = ReadSectionBackground(document);
+    QString background;
+    if (IsEditor(Target(document))) {
+        m_content = ReadSectionContent(document);
+        background = ReadSectionBackground(document);
+        m_valign = ReadSectionValign(document);
+    } else {
+        // One look-up of the cell for all three: each is a walk over the whole message.
+        HtmlPtr<IHTMLElement> cell;
+        if (FAILED(SectionElement(Target(document), cell)))
+            cell.Reset();
+        m_content = ContentOf(cell.Get());
+        background = CellBackgroundOf(cell.Get());
+        m_valign = CellValignOf(cell.Get());
+    }
     m_backgroundSet = !background.isEmpty();
     ParseHtmlColor(background, m_background);
-    m_valign = ReadSectionValign(document);
 }
 
 void SectionTemplate::ApplyToDocument(IHTMLDocument2* document)

@@ -121,12 +121,17 @@ CBodyPropertyPage::CBodyPropertyPage(BodyTemplate& body, QWidget* parent)
 void CBodyPropertyPage::OnEditorReady(IHTMLDocument2* document)
 {
     m_body.SetEditorDocument(document);
+    // The mode is set while the document is still the small start page: switched over a long
+    // text, it costs the view a pass over all of it, and every call waits for the view to lay
+    // out the text it has just taken. The part's own setting decides, as the box follows it
+    // only once the controls are refreshed and the editor may get ready while a document is
+    // being read.
+    m_view->SetDesignMode(m_body.m_hasOwnBody ? TRUE : FALSE);
     m_body.ApplyToDocument(document);
     if (m_fontCombo->currentIndex() < 0)
         m_fontCombo->SelectFontByName(u"Times New Roman"_qs);
     if (m_sizeCombo->currentIndex() < 0)
         m_sizeCombo->setCurrentIndex(2);
-    m_view->SetDesignMode(m_ownBody->isChecked());
 }
 
 void CBodyPropertyPage::ShowEditor(bool show)

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -75,12 +76,14 @@ void PickColor(const QColor& color)
     });
 }
 
+// Picks path in the next file dialog, typed into its name field.
 void PickFile(const QString& path)
 {
     OnNextModal([path](QWidget* modal) {
         auto* files = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(files, nullptr);
         DialogTest::TypeFileName(files, path);
+        EXPECT_EQ(files->selectedFiles().value(0), QFileInfo(path).absoluteFilePath());
         static_cast<QDialog*>(files)->accept();
     });
 }
@@ -292,12 +295,7 @@ TEST_F(LetterCreatorDialog, VanishedRecentFileIsDropped)
     for (const char* name : {"a.cvl", "b.cvl", "c.cvl"}) {
         paths << files + u'/' + QString::fromLatin1(name);
         dialog.Pages()[5]->TakeSnapshot();
-        OnNextModal([path = paths.last()](QWidget* modal) {
-            auto* picker = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(picker, nullptr);
-            DialogTest::TypeFileName(picker, path);
-            static_cast<QDialog*>(picker)->accept();
-        });
+        PickFile(paths.last());
         dialog.OnCommand(CLetterCreatorDlg::ID_SAVE_AS);
         dialog.LoadFile(paths.last());
     }
