@@ -595,8 +595,10 @@ TEST_F(LetterCreatorDialog, EditorMenuAndEditorMessages)
     top->Editor()->SelectAll();
     host->UiHandler().RunCommand(CHTMLDocHostUIHandler::ID_BOLD);
     EXPECT_TRUE(RunEventsUntil([&] { return host->EditorMessages().contains(LetterEditorEvent::DISPID_MOUSEDOWN); }, 3000));
-    EXPECT_TRUE(RunEventsUntil([&] { return !host->IsSyncArmed(); }, 3000));
-    EXPECT_TRUE(top->Section().m_content.contains(u"<b>"_qs, Qt::CaseInsensitive)) << top->Section().m_content.toStdString();
+    // The command's change reaches the section at the next sync, which may not be armed yet.
+    EXPECT_TRUE(RunEventsUntil([&] {
+        return !host->IsSyncArmed() && top->Section().m_content.contains(u"<b>"_qs, Qt::CaseInsensitive);
+    }, 5000)) << top->Section().m_content.toStdString();
 
     // Keys are reported, mouse moves are not.
     const qsizetype before = host->EditorMessages().size();
