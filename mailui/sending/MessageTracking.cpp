@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <atomic>
+
 namespace {
 const QString kBuiltInOnlineServer = QStringLiteral("online.calvoro.com");
 const QString kBuiltInMailDomain = QStringLiteral("online.calvoro.com");
@@ -100,8 +102,17 @@ QString ReadReceiptAddress(int receiptMode, const QString& displayAddress, const
 
 QString GetOnlineServerAddress()
 {
-    QString list;
-    if (!GetLiveUpdateFilePath(list, 1))
-        return kBuiltInOnlineServer;
+    // A list that could not be fetched is not fetched again in this run: the address has a
+    // built-in default, and one message read offline asks for it once per reference to the
+    // service, each failed download showing its own error box.
+    static std::atomic<bool> fetchFailed{false};
+    const QString local = QString::fromUtf16(GetUserDataPath()) + QStringLiteral("/Live_update.dat2");
+    QString list = local;
+    if (!QFileInfo::exists(local)) {
+        if (fetchFailed || !GetLiveUpdateFilePath(list, 1)) {
+            fetchFailed = true;
+            return kBuiltInOnlineServer;
+        }
+    }
     return ProfileText(list, QStringLiteral("CVO_SERVER"), kBuiltInOnlineServer, kServerTextLength + 1);
 }

@@ -4,11 +4,15 @@
 #include "HtmlTestApp.h"
 #include "PreviewFixtures.h"
 
+#include "foundation/DataFolders.h"
 #include "foundation/RegistryAccess.h"
+#include "foundation/http/UpdateSource.h"
 #include "mail/store/CEmailHelperClient.h"
 #include "mailui/reader/preview/ReaderPreview.h"
 #include "mailui/sending/BlockExternalHtmlReferences.h"
 #include "mailui/sending/MessageTracking.h"
+#include "platform/DialogService.h"
+#include "testsupport/ScriptedDialogPresenter.h"
 
 #include <QDir>
 #include <QFile>
@@ -448,3 +452,23 @@ TEST_F(ReaderPreview, PrintFilesKeepEveryCharacter)
     EXPECT_EQ(untouched, u"unchanged"_qs);
 }
 
+
+TEST_F(ReaderPreview, AServerListThatCannotBeFetchedIsTriedOnceInARun)
+{
+    // Without the installation's list and without a network, every reference to the online
+    // service would try the download again and report it in a box of its own.
+    const QString list = QString::fromUtf16(GetUserDataPath()) + u"/Live_update.dat2"_qs;
+    ASSERT_TRUE(QFile::rename(list, list + u".kept"_qs));
+    ASSERT_TRUE(WriteRegString(UpdateSource::kSiteValue, u"http://127.0.0.1:9"_qs, CALVORO_MAIN_KEY, HKEY_CURRENT_USER));
+    ScriptedDialogPresenter presenter;
+    DialogService::SetPresenter(&presenter);
+    const QString first = GetOnlineServerAddress();
+    const QString second = GetOnlineServerAddress();
+    DialogService::SetPresenter(nullptr);
+    ASSERT_TRUE(QFile::rename(list + u".kept"_qs, list));
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(presenter.Shown().filter(QStringLiteral("box|")).size(), 1) << presenter.Shown().join(u'\n').toStdString();
+    // Once the list is there, its address serves again.
+    EXPECT_EQ(GetOnlineServerAddress(), u"tracker.test"_qs);
+}
