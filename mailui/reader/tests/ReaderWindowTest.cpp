@@ -478,7 +478,11 @@ TEST_F(ReaderWindow, TheViewTypeMenuSwitchesViewsAndTheNextReaderKeepsTheChoice)
     reader->OnViewTypeCommand(kCommandRawWithHeaders);
     auto next = OpenReader(ReaderTestMessages::Plain("Next", "Next message."));
     EXPECT_EQ(next->ViewType(), kViewRawWithHeaders);
-    EXPECT_TRUE(FileBytes(next->ShownPreviewPath()).startsWith("From: Alice Example"));
+    // The charset correction may already have rewritten the raw file as UTF-8 with its mark.
+    QByteArray shown = FileBytes(next->ShownPreviewPath());
+    if (shown.startsWith("\xEF\xBB\xBF"))
+        shown.remove(0, 3);
+    EXPECT_TRUE(shown.startsWith("From: Alice Example")) << shown.left(80).toStdString();
 }
 
 TEST_F(ReaderWindow, ClosingReadersWhileALongMessageIsTakenApartIsClean)
