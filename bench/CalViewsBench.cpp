@@ -15,6 +15,7 @@
 #include "plugins/calendar/CalendarValues.h"
 
 #include "testsupport/TestHome.h"
+#include "MedianTime.h"
 
 #include <QApplication>
 #include <QImage>
@@ -41,12 +42,6 @@ double ResidentMegabytes()
     long resident = 0;
     statm >> pages >> resident;
     return double(resident) * 4096.0 / (1024.0 * 1024.0);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 double Paint(CCalendarWnd* view, DATE date, QImage& image)

@@ -12,6 +12,7 @@
 #include "mailui/folders/CEmailFindDlg.h"
 #include "mailui/folders/CEmailFoldersDialog.h"
 #include "testsupport/TestHome.h"
+#include "MedianTime.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,19 +30,6 @@
 namespace {
 constexpr int kMessages = 50000;
 const QString kFolder = QStringLiteral("USER_Bench");
-
-double Ms(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 std::string MessageText(int i)
 {
@@ -93,7 +81,7 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         window.Tree()->setCurrentItem(window.FolderItem(QStringLiteral("CV_trash")));
         QApplication::processEvents();
-        fills.push_back(Ms([&] {
+        fills.push_back(ElapsedMs([&] {
             window.Tree()->setCurrentItem(window.FolderItem(kFolder));
             Paint(window);
         }));
@@ -104,7 +92,7 @@ int main(int argc, char** argv)
         }
         if (run == 0) {
             for (int column = 0; column < window.List()->GetColumnCount(); ++column) {
-                const double sort = Ms([&] {
+                const double sort = ElapsedMs([&] {
                     window.List()->SortByColumn(column);
                     Paint(window);
                 });
@@ -112,7 +100,7 @@ int main(int argc, char** argv)
             }
             window.List()->scrollToTop();
             Paint(window);
-            scroll = Ms([&] {
+            scroll = ElapsedMs([&] {
                 window.List()->scrollToBottom();
                 Paint(window);
             });
@@ -128,7 +116,7 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         find.findChild<QComboBox*>(QStringLiteral("1218"))->setCurrentText(QStringLiteral("person 42"));
         find.findChild<QComboBox*>(QStringLiteral("8043"))->setCurrentText(QStringLiteral("holiday"));
-        searches.push_back(Ms([&] {
+        searches.push_back(ElapsedMs([&] {
             find.OnFindNow();
             find.ResultList()->viewport()->repaint();
         }));

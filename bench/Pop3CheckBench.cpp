@@ -21,6 +21,7 @@
 #include "testsupport/EventLoopWait.h"
 #include "testsupport/TestCertificates.h"
 #include "testsupport/TestHome.h"
+#include "MedianTime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,12 +39,6 @@
 namespace {
 
 constexpr int kRuns = 7;
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void Fill(DovecotServer& dovecot, const std::string& user, int messages)
 {

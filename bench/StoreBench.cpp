@@ -12,6 +12,7 @@
 #include "mail/tests/StoreTestChecks.h"
 #include "mail/tests/StoreTestInstall.h"
 #include "testsupport/TestHome.h"
+#include "MedianTime.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -30,19 +31,6 @@
 namespace {
 constexpr int kMessages = 10000;
 const QString kFolder = QStringLiteral("USER_Bench");
-
-double Ms(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 std::string MessageText(int i)
 {
@@ -94,7 +82,7 @@ double MoveIntoBigFolder(int& moved)
         QStringList names;
         for (int i = 0; i < cache.GetCount(); ++i)
             names << cache.GetAt(i).GetFileName();
-        times.push_back(Ms([&] { moved += MoveMessagesToFolder(source, names, big, 0); }));
+        times.push_back(ElapsedMs([&] { moved += MoveMessagesToFolder(source, names, big, 0); }));
     }
     return Median(times);
 }
@@ -150,7 +138,7 @@ int main()
 
     CEmailFolderCache cache;
     cache.SetFolder(kFolder);
-    const double rebuild = Ms([&] { cache.Rebuild(); });
+    const double rebuild = ElapsedMs([&] { cache.Rebuild(); });
 
     // An index of 50,000 rows: the folder's rows five times over.
     const QString bigFolder = QStringLiteral("USER_Big");
@@ -177,20 +165,20 @@ int main()
     for (int run = 0; run < 5; ++run) {
         CEmailFolderCache big;
         big.SetFolder(bigFolder);
-        loads.push_back(Ms([&] { big.Load(FALSE); }));
+        loads.push_back(ElapsedMs([&] { big.Load(FALSE); }));
         bigRows = big.GetCount();
     }
 
     bool grew = false;
     int coldFound = 0;
-    const double cold = Ms([&] { coldFound = Search(grew); });
+    const double cold = ElapsedMs([&] { coldFound = Search(grew); });
     std::vector<double> warm;
     std::vector<double> grep;
     int warmFound = 0;
     bool grepFound = false;
     for (int run = 0; run < 5; ++run) {
-        warm.push_back(Ms([&] { warmFound = Search(grew); }));
-        grep.push_back(Ms([&] { grepFound = Grep(plainPath); }));
+        warm.push_back(ElapsedMs([&] { warmFound = Search(grew); }));
+        grep.push_back(ElapsedMs([&] { grepFound = Grep(plainPath); }));
     }
     int moved = 0;
     const double move = MoveIntoBigFolder(moved);

@@ -6,6 +6,7 @@
 #include "modules/letters/model/ApplyLetterTemplate.h"
 #include "modules/letters/model/LetterTemplate.h"
 #include "modules/letters/model/LetterTemplateFile.h"
+#include "MedianTime.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,12 +18,6 @@
 
 namespace {
 constexpr int kRounds = 5;
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void ShowInEditor(SectionTemplate& section, const QString& html)
 {
