@@ -11,6 +11,7 @@
 #include "mail/filters/CSpamFilterCollection.h"
 #include "mail/filters/MobileDevice.h"
 #include "mail/store/MailFolders.h"
+#include "mail/tests/MailCheckTestAccounts.h"
 #include "mail/worker/CMailCheckWorker.h"
 #include "mail/worker/IMailCheckHost.h"
 #include "mailui/serverops/AutoResponder.h"
@@ -145,23 +146,6 @@ EmailAccountSettings Account(const char* user, int interval)
     return account;
 }
 
-void SaveAccounts(std::vector<EmailAccountSettings> accounts)
-{
-    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY));
-    for (int i = int(accounts.size()); i < 4; ++i)
-        EmailAccountSettings().DeleteAccountSettings(i);
-    for (size_t i = 0; i < accounts.size(); ++i)
-        ASSERT_TRUE(accounts[i].SaveAccountSettings(int(i)));
-    ASSERT_EQ(TheAccountList().Reload(), int(accounts.size()));
-    // Due at once, whatever an earlier case's checks left.
-    for (size_t i = 0; i < accounts.size(); ++i)
-        TheAccountList().SetLastCheck(int(i), 0.0);
-    EMAILDATA& data = TheEmailData();
-    std::lock_guard lock(data.Lock());
-    for (size_t i = 0; i < accounts.size(); ++i)
-        data.lists[i].clear();
-}
-
 double LastCheck(int account)
 {
     EmailAccountSettings settings;
@@ -206,7 +190,7 @@ protected:
     void SetUp() override
     {
         FilterDialogsTest::SetUp();
-        SaveAccounts({Account("alice", 3600)});
+        MailCheckTestAccounts::Save({Account("alice", 3600)});
         WriteRegString(u"_AUTO_RESPONDER_ENABLED", QStringLiteral("0"), EMAIL_ACCOUNTS_KEY, HKEY_CURRENT_USER);
         CSpamFilterCollection::Global().Clear();
         CSpamFilterCollection::Global().Save(TRUE);
@@ -381,7 +365,7 @@ TEST_F(RulesEndToEnd, AForwardToAnExtraDeviceArrivesCutRelayedAndAuthenticatedWi
 
 TEST_F(RulesEndToEnd, AnAutomaticReplyLeavesOnlyFromTheSelectedAccountAndNeverToAnIgnoredSender)
 {
-    SaveAccounts({Account("alice", 60), Account("bob", 60)});
+    MailCheckTestAccounts::Save({Account("alice", 60), Account("bob", 60)});
     g_dovecot->ClearMailbox("bob");
     {
         CSetupEmailAutoResponder page;

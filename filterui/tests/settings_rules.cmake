@@ -14,6 +14,7 @@ endif()
 # The same settings read back by the running mail check against dovecot and exim.
 calvoro_add_test(settings_rules_e2e_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RulesEndToEndTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterDialogsFixture.cpp
+    ${CMAKE_SOURCE_DIR}/mail/tests/MailCheckTestAccounts.cpp
   LIBS filterui serverops calvoro_dialogtests calvoro_mailservers
   LABELS settings-rules real-peer)
 if(TARGET settings_rules_e2e_test)

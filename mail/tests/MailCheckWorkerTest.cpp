@@ -11,6 +11,7 @@
 #include "mail/worker/IMailCheckHost.h"
 #include "mail/store/MailFolders.h"
 #include "mail/tests/StoreTestInstall.h"
+#include "mail/tests/MailCheckTestAccounts.h"
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
 #include "platform/Messaging.h"
@@ -173,28 +174,9 @@ EmailAccountSettings AliceAccount()
     return account;
 }
 
-// The accounts in this order; the list holds exactly them.
-void SaveAccounts(std::vector<EmailAccountSettings> accounts)
-{
-    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, CALVORO_MAIN_KEY));
-    ASSERT_TRUE(CreateRegKey(HKEY_CURRENT_USER, EMAIL_ACCOUNTS_KEY));
-    for (int i = int(accounts.size()); i < 4; ++i)
-        EmailAccountSettings().DeleteAccountSettings(i);
-    for (size_t i = 0; i < accounts.size(); ++i)
-        ASSERT_TRUE(accounts[i].SaveAccountSettings(int(i)));
-    ASSERT_EQ(TheAccountList().Reload(), int(accounts.size()));
-    // Due at once, whatever an earlier test's checks left.
-    for (size_t i = 0; i < accounts.size(); ++i)
-        TheAccountList().SetLastCheck(int(i), 0.0);
-    EMAILDATA& data = TheEmailData();
-    std::lock_guard lock(data.Lock());
-    for (size_t i = 0; i < accounts.size(); ++i)
-        data.lists[i].clear();
-}
-
 void SaveAccount()
 {
-    SaveAccounts({AliceAccount()});
+    MailCheckTestAccounts::Save({AliceAccount()});
 }
 
 // The worker with the main window, e-mail page, tray and dialogs it reports to.
@@ -376,7 +358,7 @@ EmailAccountSettings FailingAccount(const char* email, const char* host, int sec
 TEST(MailCheckWorker, AFailingServersBoxClosesItselfAfterAMinute)
 {
     g_dovecot->ClearMailbox("alice");
-    SaveAccounts({FailingAccount("wrong@example.org", "localhost", POP3_SECURITY_NONE, "wrong"), AliceAccount()});
+    MailCheckTestAccounts::Save({FailingAccount("wrong@example.org", "localhost", POP3_SECURITY_NONE, "wrong"), AliceAccount()});
     SetProduct(u"_Setup_Email_BOX_notify_show", "0");
     Clock::SetNow(Clock::NowMs());
     {
@@ -404,7 +386,7 @@ TEST(MailCheckWorker, AFailingServersBoxClosesItselfAfterAMinute)
 // chosen the checks go on without them.
 TEST(MailCheckWorker, ErrorBoxesNameTheReasonAndHonourDontShow)
 {
-    SaveAccounts({FailingAccount("wrong@example.org", "localhost", POP3_SECURITY_NONE, "wrong"),
+    MailCheckTestAccounts::Save({FailingAccount("wrong@example.org", "localhost", POP3_SECURITY_NONE, "wrong"),
                   FailingAccount("stls@example.org", "127.1", POP3_SECURITY_STLS, "pop-secret")});
     ScriptedDialogPresenter presenter;
     presenter.AnswerNextBox(IDOK);

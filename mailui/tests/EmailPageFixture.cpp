@@ -4,7 +4,11 @@
 #include "foundation/RegistryAccess.h"
 #include "mail/accounts/EMAILDATA.h"
 #include "mail/accounts/EmailAccountList.h"
+#include "mail/store/CEmailFile.h"
+#include "mail/store/MailFolders.h"
 #include "testsupport/DialogTestSupport.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +64,18 @@ void AddMessages(int account, const std::vector<MAILDETAILS>& records)
     std::lock_guard<CCriticalSection> lock(TheEmailData().Lock());
     auto& list = TheEmailData().lists[size_t(account)];
     list.insert(list.end(), records.begin(), records.end());
+}
+
+std::vector<std::string> TrashTexts()
+{
+    std::vector<std::string> texts;
+    const QDir trash(GetMailFolderPath(QString::fromLatin1(kTrashFolder)));
+    for (const QString& name : trash.entryList({QStringLiteral("*.cv_mail")}, QDir::Files)) {
+        CEmailFile file;
+        EXPECT_TRUE(file.ReadFile(trash.filePath(name)));
+        texts.push_back(file.m_sText);
+    }
+    return texts;
 }
 
 } // namespace EmailPageFixture

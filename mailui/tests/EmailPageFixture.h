@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <string>
 #include <vector>
 
 namespace EmailPageFixture {
@@ -15,5 +16,7 @@ void Prepare();
 void SetAccounts(const std::vector<QString>& shortNames);
 MAILDETAILS Message(const QString& subject, bool read, int size = 2048, int day = 1);
 void AddMessages(int account, const std::vector<MAILDETAILS>& records);
+// The texts of the messages kept in the trash folder, in the folder's file order.
+std::vector<std::string> TrashTexts();
 
 } // namespace EmailPageFixture

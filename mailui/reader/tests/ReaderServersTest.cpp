@@ -15,6 +15,7 @@
 #include "mailui/reader/tests/ReaderTestMessages.h"
 #include "mailui/serverops/PageServerOperations.h"
 #include "mailui/tests/EmailPageServers.h"
+#include "mailui/tests/EmailPageFixture.h"
 #include "platform/Clock.h"
 #include "platform/DialogService.h"
 #include "testsupport/DialogTestSupport.h"
@@ -93,18 +94,6 @@ void Mailbox(const std::vector<std::string>& messages)
     }
 }
 
-std::vector<std::string> TrashTexts()
-{
-    std::vector<std::string> texts;
-    const QDir trash(GetMailFolderPath(QString::fromLatin1(kTrashFolder)));
-    for (const QString& name : trash.entryList({QStringLiteral("*.cv_mail")}, QDir::Files)) {
-        CEmailFile file;
-        EXPECT_TRUE(file.ReadFile(trash.filePath(name)));
-        texts.push_back(file.m_sText);
-    }
-    return texts;
-}
-
 std::vector<QString> ListedUids()
 {
     std::vector<QString> uids;
@@ -175,7 +164,7 @@ TEST_F(ReaderServers, DeleteKeepsTheWholeMessageInTheTrashAndDropsOnlyItsRecord)
     const auto after = ServerMessages();
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0], before[1]);
-    EXPECT_EQ(TrashTexts(), std::vector<std::string>{before[0].second});
+    EXPECT_EQ(EmailPageFixture::TrashTexts(), std::vector<std::string>{before[0].second});
     EXPECT_EQ(ListedUids(), std::vector<QString>{QString::fromStdString(before[1].first)});
     EXPECT_FALSE(TheAccountList().Copy()[0].bBusy);
     EXPECT_EQ(m_boxes.Unscripted(), 0) << m_boxes.Shown().join('\n').toStdString();
@@ -207,7 +196,7 @@ TEST_F(ReaderServers, ADeleteThatCannotBeDoneLosesNothing)
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0], before[1]);
     EXPECT_EQ(ListedUids().size(), 2u);
-    EXPECT_TRUE(TrashTexts().empty());
+    EXPECT_TRUE(EmailPageFixture::TrashTexts().empty());
     EXPECT_FALSE(TheAccountList().Copy()[0].bBusy);
 
     // The list changed under the reader: another message at its index is never deleted.

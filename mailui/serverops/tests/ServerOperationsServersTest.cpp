@@ -126,14 +126,8 @@ void ListAccount(int account, const char* login, bool bodies)
 
 std::set<std::string> TrashTexts()
 {
-    std::set<std::string> texts;
-    const QDir trash(GetMailFolderPath(QString::fromLatin1(kTrashFolder)));
-    for (const QString& name : trash.entryList({QStringLiteral("*.cv_mail")}, QDir::Files)) {
-        CEmailFile file;
-        EXPECT_TRUE(file.ReadFile(trash.filePath(name)));
-        texts.insert(file.m_sText);
-    }
-    return texts;
+    const std::vector<std::string> texts = EmailPageFixture::TrashTexts();
+    return {texts.begin(), texts.end()};
 }
 
 void EmptyTrash()
