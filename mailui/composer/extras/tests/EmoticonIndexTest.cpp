@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 namespace {
 class Emoticons : public ExtrasTest {
 protected:
@@ -119,4 +121,7 @@ TEST_F(Emoticons, AwkwardNamesEnterThePageEscapedAndComeBackWhole)
     EXPECT_TRUE(page.contains("class=\"fade\""));
     EXPECT_TRUE(page.contains("img.fade:hover"));
     EXPECT_EQ(index.Find(QUrl::fromLocalFile(folder + QStringLiteral("/other.gif"))), nullptr);
+    // The temporary folder cannot remove a name that is not valid in the file name encoding.
+    for (const QByteArray& name : names)
+        std::remove((nativeFolder + '/' + name).constData());
 }
